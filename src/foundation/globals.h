@@ -1,0 +1,61 @@
+#pragma once
+// The one engine-wide object: everything the engine shares lives behind these members.
+// create_all fills every empty member in the program's fixed order at start; destroy_all
+// deletes them in the fixed reverse-dependency order at exit (world first, loggers and
+// timers last, so every destructor before them can still log).
+
+#include "foundation/buildmode.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+class recursive_lock;
+}
+class logger;
+
+class globals {
+public:
+    globals() = default;
+    virtual ~globals();
+    globals(const globals&) = delete;
+    globals& operator=(const globals&) = delete;
+
+    // Creates every member that is still empty, for the given program. False when one
+    // could not be created (the program then ends).
+    bool create_all(buildmode mode);
+    // Deletes every member that is set; a second call finds nothing to delete.
+    void destroy_all();
+
+    buildmode theBuildMode = buildmode::client;
+
+    platform::recursive_lock* theGlobalLock = nullptr;
+
+    std::array<std::int32_t, 4> theTradeRates{};   // food per sell, food per buy, gold per sell, gold per buy
+    std::array<std::int32_t, 6> theHeroBonuses{};  // hero bonus percentages
+    std::int32_t theNextUnitId = 0;
+    std::int32_t theUnitTemplateCount = 0;
+    std::int32_t theArmorTableSize = 0;
+    std::int32_t theHeroFameTableSize = 0;
+    std::int32_t theProjectileTemplateCount = 0;
+    std::atomic<bool> theNetworkGame{false};
+    std::int32_t theHungerDamageRate = 0;
+    std::int32_t theFoodIntakeRate = 0;
+    std::int32_t theMaxHeroes = 0;
+    std::int32_t theHeroInflationRate = 0;
+    std::atomic<bool> theMinimized{false};
+    bool theCircularSight = true;
+
+    logger* theLog = nullptr;
+    logger* theNetLog = nullptr;
+    logger* theGameLog = nullptr;     // server: per-game log, opened by each game start
+    logger* theGameNetLog = nullptr;  // server: per-game net log
+    std::atomic<std::int32_t> theLocalPlayer{0};
+    std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
+
+private:
+    bool m_created = false;
+};
+
+extern globals theGlobals;

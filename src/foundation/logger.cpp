@@ -1,0 +1,91 @@
+#include "foundation/logger.h"
+
+#include "platform/files.h"
+
+#include <cstdarg>
+#include <ctime>
+
+namespace {
+
+constexpr std::size_t entry_limit = 1024;
+
+void local_time_stamp(char (&stamp)[11]) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%H:%M:%S  ", &local);
+}
+
+} // namespace
+
+logger::logger(bool silent) : m_silent(silent) {}
+
+logger::logger(const char* path, bool silent) : m_silent(silent) {
+    if (path != nullptr)
+        open(path);
+}
+
+logger::~logger() {
+    std::lock_guard guard(m_mutex);
+    if (m_file != nullptr)
+        std::fclose(m_file);
+}
+
+bool logger::open(const char* path) {
+    if (m_silent)
+        return true;
+    std::lock_guard guard(m_mutex);
+    if (m_file != nullptr)
+        std::fclose(m_file);
+    m_file = path != nullptr ? platform::open_file(path, "w") : nullptr;
+    return m_file != nullptr;
+}
+
+bool logger::open_console() {
+    if (m_silent)
+        return true;
+    std::lock_guard guard(m_mutex);
+    m_consoleOpen = true;
+    return true;
+}
+
+void logger::close() {
+    std::lock_guard guard(m_mutex);
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    } else {
+        m_consoleOpen = false;
+    }
+}
+
+bool logger::is_open() const {
+    std::lock_guard guard(m_mutex);
+    return m_file != nullptr;
+}
+
+void logger::write(const char* format, ...) {
+    if (m_silent)
+        return;
+    char stamp[11];
+    local_time_stamp(stamp);
+
+    char text[entry_limit] = {};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+
+    std::lock_guard guard(m_mutex);
+    // The formatted text goes out as plain bytes: a '%' from a player's name stays a '%'.
+    if (m_file != nullptr) {
+        std::fputs(stamp, m_file);
+        std::fputs(text, m_file);
+        std::fflush(m_file);
+    }
+    if (m_consoleOpen) {
+        std::fputs(stamp, stdout);
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+}
