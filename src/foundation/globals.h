@@ -14,6 +14,9 @@ namespace platform {
 class recursive_lock;
 }
 class logger;
+class memorymanager;
+class settings;
+class timer;
 
 class globals {
 public:
@@ -31,6 +34,11 @@ public:
     buildmode theBuildMode = buildmode::client;
 
     platform::recursive_lock* theGlobalLock = nullptr;
+    memorymanager* theNodePool = nullptr;  // list nodes
+    settings* theSettings = nullptr;
+    settings* theGameSettings = nullptr;   // server: the game thread's settings
+    timer* theTimer = nullptr;
+    timer* theGameTimer = nullptr;         // server: the game thread's timer
 
     std::array<std::int32_t, 4> theTradeRates{};   // food per sell, food per buy, gold per sell, gold per buy
     std::array<std::int32_t, 6> theHeroBonuses{};  // hero bonus percentages
