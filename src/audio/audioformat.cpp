@@ -1,8 +1,12 @@
 #include "audio/audioformat.h"
 
+#include "foundation/log.h"
+
 #include <array>
 #include <string_view>
 #include <utility>
+
+namespace {
 
 std::optional<std::string> file_extension(const char* path) {
     std::string_view text(path);
@@ -11,6 +15,19 @@ std::optional<std::string> file_extension(const char* path) {
     if (dot == std::string_view::npos || (name != std::string_view::npos && dot < name))
         return std::nullopt;
     return std::string(text.substr(dot + 1));
+}
+
+} // namespace
+
+std::optional<std::string> checked_extension(const char* path, const char* owner) {
+    if (path == nullptr) {
+        write_log("%s::initialize() NULL filename passed in.\n", owner);
+        return std::nullopt;
+    }
+    std::optional<std::string> extension = file_extension(path);
+    if (!extension)
+        write_log("%s::initialize() Invalid filename passed in: %s\n", owner, path);
+    return extension;
 }
 
 std::optional<platform::audio_format> audio_format_of(const std::string& extension) {

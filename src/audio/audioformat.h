@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 
-// The text after the last '.' of the path's last component ('/' or '\' separated); nullopt
-// when that component has no '.', so a dot in a folder name is never taken for one.
-std::optional<std::string> file_extension(const char* path);
+// The text after the last '.' of the path's last component ('/' or '\' separated), for the
+// file a music or sound is initialised from. A dot in a folder name is never taken for an
+// extension. A null path or one without extension gives nullopt, logged as owner's refusal
+// ("<owner>::initialize() ...").
+std::optional<std::string> checked_extension(const char* path, const char* owner);
 
 // The format named by a lower-case extension (wav, ogg, raw, mp2, wma); nullopt for any other.
 std::optional<platform::audio_format> audio_format_of(const std::string& extension);

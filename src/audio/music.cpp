@@ -18,15 +18,9 @@ bool music::initialize(const char* path) {
     platform::audio_driver* audio = active_audio();
     if (audio == nullptr)
         return true;
-    if (path == nullptr) {
-        write_log("music::initialize() NULL filename passed in.\n");
+    std::optional<std::string> extension = checked_extension(path, "music");
+    if (!extension)
         return false;
-    }
-    std::optional<std::string> extension = file_extension(path);
-    if (!extension) {
-        write_log("music::initialize() Invalid filename passed in: %s\n", path);
-        return false;
-    }
     if (*extension == "mid") {
         write_log("music::initialize() Unsupported file format for %s.\n", path);
         return false;

@@ -22,15 +22,9 @@ bool sound::initialize(const char* path, int index) {
     platform::audio_driver* audio = active_audio();
     if (audio == nullptr)
         return true;
-    if (path == nullptr) {
-        write_log("sound::initialize() NULL filename passed in.\n");
+    std::optional<std::string> extension = checked_extension(path, "sound");
+    if (!extension)
         return false;
-    }
-    std::optional<std::string> extension = file_extension(path);
-    if (!extension) {
-        write_log("sound::initialize() Invalid filename passed in: %s\n", path);
-        return false;
-    }
     std::optional<platform::audio_format> format = audio_format_of(*extension);
     if (!format) {
         write_log("sound::initialize() Unsupported file format for %s.\n", path);

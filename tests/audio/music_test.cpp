@@ -10,12 +10,7 @@ namespace {
 using calls = std::vector<std::string>;
 
 TEST(music, opens_streams_and_songs_by_the_extension_of_the_file_name) {
-    struct example {
-        const char* path;
-        const char* call;    // what the device is asked, or null
-        const char* logged;  // the line written on refusal
-    };
-    const example examples[] = {
+    check_opens({
         {"music/theme.ogg", "open_stream music/theme.ogg ogg", nullptr},
         {"music/theme.wav", "open_stream music/theme.wav wav", nullptr},
         {"music/theme.raw", "open_stream music/theme.raw raw", nullptr},
@@ -31,33 +26,18 @@ TEST(music, opens_streams_and_songs_by_the_extension_of_the_file_name) {
         {"../music.old/theme", nullptr, "music::initialize() Invalid filename passed in: ../music.old/theme\n"},
         {"theme", nullptr, "music::initialize() Invalid filename passed in: theme\n"},
         {"music/theme.mid", nullptr, "music::initialize() Unsupported file format for music/theme.mid.\n"},
-    };
-    for (const example& e : examples) {
-        SCOPED_TRACE(e.path);
-        log_capture log;
-        audio_setup audio;
-        music track;
-        EXPECT_EQ(track.initialize(e.path), e.logged == nullptr);
-        EXPECT_EQ(audio.device.calls, e.call == nullptr ? calls{} : calls{e.call});
-        if (e.logged != nullptr) {
-            EXPECT_TRUE(log.contains(e.logged)) << log.text();
-        }
-    }
+        {nullptr, nullptr, "music::initialize() NULL filename passed in.\n"},
+        {"music/missing.ogg", "open_stream music/missing.ogg ogg", "music::initialize() Error loading file music/missing.ogg\n"},
+        // Songs are checked like streams.
+        {"music/missing.xm", "load_song music/missing.xm", "music::initialize() Error loading file music/missing.xm\n"},
+    }, [](const char* path) { return music().initialize(path); });
 }
 
-TEST(music, a_null_path_or_a_file_that_does_not_open_fails) {
-    log_capture log;
+TEST(music, with_no_track_open_play_has_nothing_to_start) {
     audio_setup audio;
-    audio.device.unreadable = {"music/gone.ogg", "music/gone.xm"};
     music track;
-    EXPECT_FALSE(track.initialize(nullptr));
-    EXPECT_TRUE(log.contains("music::initialize() NULL filename passed in.\n"));
-    EXPECT_FALSE(track.initialize("music/gone.ogg"));
-    EXPECT_TRUE(log.contains("music::initialize() Error loading file music/gone.ogg\n"));
-    // Songs are checked like streams.
-    EXPECT_FALSE(track.initialize("music/gone.xm"));
-    EXPECT_TRUE(log.contains("music::initialize() Error loading file music/gone.xm\n"));
-    EXPECT_TRUE(track.play()) << "nothing open: nothing to start";
+    EXPECT_FALSE(track.initialize("music/missing.ogg"));
+    EXPECT_TRUE(track.play());
     EXPECT_EQ(audio.device.count("play_music"), 0);
 }
 

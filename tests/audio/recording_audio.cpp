@@ -1,6 +1,9 @@
 #include "recording_audio.h"
 
 #include "foundation/globals.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -38,7 +41,7 @@ void recording_audio::close() { calls.push_back("close"); }
 std::shared_ptr<platform::audio_sample> recording_audio::load_sample(const std::string& path,
                                                                      platform::audio_format format) {
     calls.push_back("load_sample " + path + " " + format_name(format));
-    if (unreadable.count(path) != 0)
+    if (path.find("missing") != std::string::npos)
         return nullptr;
     return std::make_shared<counted<platform::audio_sample>>(live_samples);
 }
@@ -68,14 +71,14 @@ bool recording_audio::is_playing(int channel) {
 std::unique_ptr<platform::audio_music> recording_audio::open_stream(const std::string& path,
                                                                     platform::audio_format format) {
     calls.push_back("open_stream " + path + " " + format_name(format));
-    if (unreadable.count(path) != 0)
+    if (path.find("missing") != std::string::npos)
         return nullptr;
     return std::make_unique<counted<platform::audio_music>>(live_tracks);
 }
 
 std::unique_ptr<platform::audio_music> recording_audio::load_song(const std::string& path) {
     calls.push_back("load_song " + path);
-    if (unreadable.count(path) != 0)
+    if (path.find("missing") != std::string::npos)
         return nullptr;
     return std::make_unique<counted<platform::audio_music>>(live_tracks);
 }
@@ -124,3 +127,16 @@ audio_setup::audio_setup(std::unique_ptr<recording_audio> owned, bool soundOn)
 }
 
 audio_setup::~audio_setup() { theGlobals.theMusicWrapper = nullptr; }
+
+void check_opens(const std::vector<open_example>& examples, const std::function<bool(const char*)>& open) {
+    for (const open_example& e : examples) {
+        SCOPED_TRACE(e.path == nullptr ? "null path" : e.path);
+        log_capture log;
+        audio_setup audio;
+        EXPECT_EQ(open(e.path), e.logged == nullptr);
+        EXPECT_EQ(audio.device.calls, e.call == nullptr ? std::vector<std::string>{} : std::vector<std::string>{e.call});
+        if (e.logged != nullptr) {
+            EXPECT_TRUE(log.contains(e.logged)) << log.text();
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "audio/musicwrapper.h"
 #include "platform/audio.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,9 +16,9 @@ class recording_audio final : public platform::audio_driver {
 public:
     // Every call in order, e.g. "open 44100 32", "play_sample -1", "set_pan 0 128".
     std::vector<std::string> calls;
+    // Loads of a path with "missing" in it fail.
     bool fail_open = false;
     bool fail_music_volume = false;
-    std::set<std::string> unreadable;  // paths whose load fails
     std::set<int> playing;             // channels that report playing
     bool music_is_playing = false;
     int next_free_channel = 0;
@@ -43,6 +44,17 @@ public:
     // How many recorded calls start with prefix.
     int count(const std::string& prefix) const;
 };
+
+// One file an audio class is asked to open: the call the device should see for it (null:
+// none) and the line logged when it is refused (null: it is accepted).
+struct open_example {
+    const char* path;
+    const char* call;
+    const char* logged;
+};
+
+// Runs each example through open with a fresh recording device and checks both.
+void check_opens(const std::vector<open_example>& examples, const std::function<bool(const char*)>& open);
 
 // Puts a musicwrapper over a recording_audio into theGlobals (sound on and opened unless
 // asked otherwise) and takes it out again at the end of the test.

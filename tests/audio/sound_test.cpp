@@ -11,12 +11,7 @@ namespace {
 using calls = std::vector<std::string>;
 
 TEST(sound, loads_only_the_sample_formats) {
-    struct example {
-        const char* path;
-        const char* call;    // what the device is asked, or null
-        const char* logged;  // the line written on refusal
-    };
-    const example examples[] = {
+    check_opens({
         {"sfx/hit.wav", "load_sample sfx/hit.wav wav", nullptr},
         {"sfx/hit.ogg", "load_sample sfx/hit.ogg ogg", nullptr},
         {"sfx/hit.raw", "load_sample sfx/hit.raw raw", nullptr},
@@ -25,24 +20,8 @@ TEST(sound, loads_only_the_sample_formats) {
         {"sfx/hit.WAV", nullptr, "sound::initialize() Unsupported file format for sfx/hit.WAV.\n"},
         {"sfx.v2/hit", nullptr, "sound::initialize() Invalid filename passed in: sfx.v2/hit\n"},
         {"sfx/missing.wav", "load_sample sfx/missing.wav wav", "sound::initialize() Failed to load sfx file sfx/missing.wav\n"},
-    };
-    for (const example& e : examples) {
-        SCOPED_TRACE(e.path);
-        log_capture log;
-        audio_setup audio;
-        audio.device.unreadable = {"sfx/missing.wav"};
-        sound effect;
-        EXPECT_EQ(effect.load(e.path), e.logged == nullptr);
-        EXPECT_EQ(audio.device.calls, e.call == nullptr ? calls{} : calls{e.call});
-        if (e.logged != nullptr) {
-            EXPECT_TRUE(log.contains(e.logged)) << log.text();
-        }
-    }
-    log_capture log;
-    audio_setup audio;
-    sound effect;
-    EXPECT_FALSE(effect.load(nullptr));
-    EXPECT_TRUE(log.contains("sound::initialize() NULL filename passed in.\n"));
+        {nullptr, nullptr, "sound::initialize() NULL filename passed in.\n"},
+    }, [](const char* path) { return sound().load(path); });
 }
 
 TEST(sound, pan_follows_the_position_in_the_view) {
