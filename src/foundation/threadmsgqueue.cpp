@@ -10,13 +10,13 @@ threadmsgqueue::threadmsgqueue(const threadmsgqueue& other) {
 }
 
 void threadmsgqueue::put(threadmsg message) {
-    {
-        std::lock_guard guard(m_mutex);
-        if (message.get_id() == TM_STOP)
-            m_messages.push_front(std::move(message));
-        else
-            m_messages.push_back(std::move(message));
-    }
+    std::lock_guard guard(m_mutex);
+    if (message.get_id() == TM_STOP)
+        m_messages.push_front(std::move(message));
+    else
+        m_messages.push_back(std::move(message));
+    // Notified under the lock: once the reader can see the message, put no longer touches
+    // the queue, so a reader may free it right after taking its last message.
     m_arrived.notify_one();
 }
 
