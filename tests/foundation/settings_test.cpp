@@ -396,11 +396,16 @@ TEST(settings, concurrent_loads_share_one_store_under_the_global_lock) {
             --running;
         });
     }
+    const char* texts[] = {"even", "a much longer odd text"};
+    ASSERT_TRUE(store.set_string("live", "s", "text", texts[0]));
     threads.emplace_back([&] {
-        for (int round = 0; running > 0 || round < 100; ++round) {
-            EXPECT_TRUE(store.set_string("live", "s", "text", round % 2 == 0 ? "even" : "a much longer odd text"));
+        for (int round = 0; running > 0 || round < 200; ++round)
+            EXPECT_TRUE(store.set_string("live", "s", "text", texts[round % 2]));
+    });
+    threads.emplace_back([&] {
+        for (int round = 0; running > 0 || round < 200; ++round) {
             std::optional<std::string> text = store.get_string("live", "s", "text");
-            EXPECT_TRUE(text == "even" || text == "a much longer odd text");
+            EXPECT_TRUE(text == texts[0] || text == texts[1]);
             store.get_int(shared.c_str(), "t0", "v199");
         }
     });
