@@ -144,7 +144,8 @@ bool fileparser::read_section() {
         return true;
     }
     if (m_text[end] == '\n') {
-        write_log("settings::load - (%s) Syntax error: Unexpected newline in section name on line %i\n", m_path, m_line);
+        write_log("settings::load - (%s) Syntax error: Unexpected newline in section name on line %i\n", m_path,
+                  m_line);
         m_pos = end;
         return true;
     }
@@ -152,7 +153,8 @@ bool fileparser::read_section() {
     bool existed;
     m_section = find_or_add_list(m_file.children(), name, existed);
     if (existed)
-        write_log("settings::load - (%s) Warning: section [%s] already loaded, or is framented.\n", m_path, name.c_str());
+        write_log("settings::load - (%s) Warning: section [%s] already loaded, or is framented.\n", m_path,
+                  name.c_str());
     m_pos = end + 1;
     return true;
 }
@@ -160,19 +162,22 @@ bool fileparser::read_section() {
 bool fileparser::read_value() {
     std::size_t stop = m_text.find_first_of("=;\n", m_pos);
     if (stop == npos) {
-        write_log("settings::load - (%s) Syntax error: End of file reached while reading setting name in section [%s].\n",
+        write_log("settings::load - (%s) Syntax error: End of file reached while reading setting name in section "
+                  "[%s].\n",
                   m_path, section_name());
         return false;
     }
     if (m_text[stop] == ';') {
-        write_log("settings::load - (%s) Syntax error: Unexpected ';' found in setting name in section [%s], on line %i\n",
+        write_log("settings::load - (%s) Syntax error: Unexpected ';' found in setting name in section [%s], on line "
+                  "%i\n",
                   m_path, section_name(), m_line);
         m_pos = stop;
         skip_line();
         return true;
     }
     if (m_text[stop] == '\n') {
-        write_log("settings::load - (%s) Syntax error: Unexpected newline in setting name in section [%s], on line %i\n",
+        write_log("settings::load - (%s) Syntax error: Unexpected newline in setting name in section [%s], on line "
+                  "%i\n",
                   m_path, section_name(), m_line);
         m_pos = stop;
         return true;
@@ -201,10 +206,10 @@ bool fileparser::read_value() {
         // A lone quote opens a string that nothing closes.
         if (text.size() < 2 || text.back() != text.front()) {
             write_log(text.front() == '"'
-                          ? "settings::load - (%s) Syntax error: Quoted (\") string expected, but no ending quote found, "
-                            "or extra data after string for data value %s in section [%s]\n"
-                          : "settings::load - (%s) Syntax error: Quoted (') string expected, but no ending quote found, "
-                            "or extra data after string for data value %s in section [%s]\n",
+                          ? "settings::load - (%s) Syntax error: Quoted (\") string expected, but no ending quote "
+                            "found, or extra data after string for data value %s in section [%s]\n"
+                          : "settings::load - (%s) Syntax error: Quoted (') string expected, but no ending quote "
+                            "found, or extra data after string for data value %s in section [%s]\n",
                       m_path, name.c_str(), section_name());
             return false;
         }

@@ -69,6 +69,21 @@ private:
     platform::recursive_lock* m_previous;
 };
 
+// A settings file written to a fresh folder and loaded into a fresh store, with the log
+// captured from before the load.
+struct loaded_file {
+    explicit loaded_file(const std::string& text) : path(dir.write("test.ini", text)) {
+        EXPECT_TRUE(store.load(path.c_str()));
+    }
+    // The log holds line (with "{p}" for the path) exactly this many times.
+    int logged(const std::string& line) const { return log.count(with_path(line, path)); }
+
+    temp_dir dir;
+    log_capture log;
+    settings store;
+    std::string path;
+};
+
 struct value_case {
     std::string line;  // a line of section [s]
     const char* name;
@@ -102,13 +117,10 @@ TEST(settings, classifies_and_trims_values) {
         {"a = 12345678901234567890.5\n", "a", 12345678901234567890.5},
         {"A = 1\n", "a", std::monostate()},
     };
-    temp_dir dir;
     for (const value_case& test : cases) {
         SCOPED_TRACE(test.line);
-        std::string path = dir.write("values.ini", "[s]\n" + test.line);
-        settings store;
-        ASSERT_TRUE(store.load(path.c_str()));
-        expect_value(store, path, "s", test.name, test.value);
+        loaded_file file("[s]\n" + test.line);
+        expect_value(file.store, file.path, "s", test.name, test.value);
     }
 }
 
@@ -161,45 +173,34 @@ TEST(settings, logs_syntax_errors_and_keeps_what_came_before) {
          "settings::load - ({p}) Warning: Value 2147483648 for 'a' in section [s] is too large, using 2147483647.\n",
          {{"a", int_max}}},
     };
-    temp_dir dir;
     for (const syntax_case& test : cases) {
         SCOPED_TRACE(test.text);
-        std::string path = dir.write("errors.ini", test.text);
-        log_capture log;
-        settings store;
-        EXPECT_TRUE(store.load(path.c_str()));
-        EXPECT_EQ(log.count(with_path(test.message, path)), 1);
-        EXPECT_EQ(log.count("settings::"), 1);
-        EXPECT_EQ(store.section_names(path.c_str()), std::vector<std::string>{"s"});
+        loaded_file file(test.text);
+        EXPECT_EQ(file.logged(test.message), 1);
+        EXPECT_EQ(file.logged("settings::"), 1);
+        EXPECT_EQ(file.store.section_names(file.path.c_str()), std::vector<std::string>{"s"});
         for (const auto& [name, value] : test.values)
-            expect_value(store, path, "s", name, value);
+            expect_value(file.store, file.path, "s", name, value);
     }
 }
 
 TEST(settings, tokens_follow_a_section_header_on_its_line_and_comments_hide_everything) {
-    temp_dir dir;
-    std::string path = dir.write("mixed.ini", "[a] x = 1 ; [b] y = 2\n[c]y=\"q\";z=3\n; [d]\n");
-    settings store;
-    ASSERT_TRUE(store.load(path.c_str()));
-    EXPECT_EQ(store.section_names(path.c_str()), (std::vector<std::string>{"a", "c"}));
-    expect_value(store, path, "a", "x", 1);
-    expect_value(store, path, "c", "y", std::string("q"));
-    EXPECT_EQ(store.value_names(path.c_str(), "c"), std::vector<std::string>{"y"});
+    loaded_file file("[a] x = 1 ; [b] y = 2\n[c]y=\"q\";z=3\n; [d]\n");
+    EXPECT_EQ(file.store.section_names(file.path.c_str()), (std::vector<std::string>{"a", "c"}));
+    expect_value(file.store, file.path, "a", "x", 1);
+    expect_value(file.store, file.path, "c", "y", std::string("q"));
+    EXPECT_EQ(file.store.value_names(file.path.c_str(), "c"), std::vector<std::string>{"y"});
 }
 
 TEST(settings, a_repeated_section_collects_its_values_and_later_values_overwrite) {
-    temp_dir dir;
-    std::string path = dir.write("repeat.ini", "[s]\na = 1\nb = x\n[t]\n[s]\na = 2\nc = 3\n");
-    log_capture log;
-    settings store;
-    ASSERT_TRUE(store.load(path.c_str()));
-    EXPECT_TRUE(log.contains(with_path("settings::load - ({p}) Warning: section [s] already loaded, or is framented.\n", path)));
-    EXPECT_TRUE(log.contains(with_path("settings::load - ({p}) Warning: Overwriting value for 'a' in section [s].\n", path)));
-    EXPECT_EQ(store.section_names(path.c_str()), (std::vector<std::string>{"s", "t"}));
-    EXPECT_EQ(store.value_names(path.c_str(), "s"), (std::vector<std::string>{"a", "b", "c"}));
-    expect_value(store, path, "s", "a", 2);
-    expect_value(store, path, "s", "b", std::string("x"));
-    expect_value(store, path, "s", "c", 3);
+    loaded_file file("[s]\na = 1\nb = x\n[t]\n[s]\na = 2\nc = 3\n");
+    EXPECT_EQ(file.logged("settings::load - ({p}) Warning: section [s] already loaded, or is framented.\n"), 1);
+    EXPECT_EQ(file.logged("settings::load - ({p}) Warning: Overwriting value for 'a' in section [s].\n"), 1);
+    EXPECT_EQ(file.store.section_names(file.path.c_str()), (std::vector<std::string>{"s", "t"}));
+    EXPECT_EQ(file.store.value_names(file.path.c_str(), "s"), (std::vector<std::string>{"a", "b", "c"}));
+    expect_value(file.store, file.path, "s", "a", 2);
+    expect_value(file.store, file.path, "s", "b", std::string("x"));
+    expect_value(file.store, file.path, "s", "c", 3);
 }
 
 TEST(settings, an_overwrite_keeps_the_kind_of_the_first_value) {
@@ -221,36 +222,27 @@ TEST(settings, an_overwrite_keeps_the_kind_of_the_first_value) {
         {"text", "'q'", std::string("q"), false},
         {"text", "", std::string(), false},
     };
-    temp_dir dir;
     for (const change& test : changes) {
         SCOPED_TRACE(std::string(test.first) + " then " + test.second);
-        std::string path = dir.write("change.ini", std::string("[s]\na = ") + test.first + "\na = " + test.second + "\n");
-        log_capture log;
-        settings store;
-        ASSERT_TRUE(store.load(path.c_str()));
-        expect_value(store, path, "s", "a", test.result);
-        EXPECT_EQ(log.count("Warning: Overwriting value for 'a' in section [s]"), 1);
-        EXPECT_EQ(log.count(with_path("settings::load - ({p}) Error: Cannot alter setting 'a' in section [s] due to "
-                                      "incompatable data types.\n",
-                                      path)),
+        loaded_file file(std::string("[s]\na = ") + test.first + "\na = " + test.second + "\n");
+        expect_value(file.store, file.path, "s", "a", test.result);
+        EXPECT_EQ(file.logged("Warning: Overwriting value for 'a' in section [s]"), 1);
+        EXPECT_EQ(file.logged("settings::load - ({p}) Error: Cannot alter setting 'a' in section [s] due to "
+                              "incompatable data types.\n"),
                   test.refused ? 1 : 0);
     }
 }
 
 TEST(settings, loading_a_path_again_merges_into_the_first_load) {
-    temp_dir dir;
-    std::string path = dir.write("twice.ini", "[s]\na = 1\nb = 1\n");
-    log_capture log;
-    settings store;
-    ASSERT_TRUE(store.load(path.c_str()));
-    EXPECT_EQ(log.count("settings::"), 0);
-    dir.write("twice.ini", "[s]\nb = 2\n[t]\nc = 3\n");
-    ASSERT_TRUE(store.load(path.c_str()));
-    EXPECT_TRUE(log.contains(
-        with_path("settings::load - Warning: file \"{p}\" has been loaded before.  Continuing to load...\n", path)));
-    expect_value(store, path, "s", "a", 1);
-    expect_value(store, path, "s", "b", 2);
-    expect_value(store, path, "t", "c", 3);
+    loaded_file file("[s]\na = 1\nb = 1\n");
+    EXPECT_EQ(file.logged("settings::"), 0);
+    file.dir.write("test.ini", "[s]\nb = 2\n[t]\nc = 3\n");
+    ASSERT_TRUE(file.store.load(file.path.c_str()));
+    EXPECT_EQ(
+        file.logged("settings::load - Warning: file \"{p}\" has been loaded before.  Continuing to load...\n"), 1);
+    expect_value(file.store, file.path, "s", "a", 1);
+    expect_value(file.store, file.path, "s", "b", 2);
+    expect_value(file.store, file.path, "t", "c", 3);
 }
 
 TEST(settings, files_are_keyed_by_the_path_as_given_to_load) {
@@ -354,19 +346,16 @@ TEST(settings, set_setting_adds_and_replaces_values_but_never_changes_their_kind
 }
 
 TEST(settings, set_values_join_a_loaded_file_and_clear_forgets_everything) {
-    temp_dir dir;
-    std::string path = dir.write("game.ini", "[s]\na = 1\n");
-    log_capture log;
-    settings store;
-    ASSERT_TRUE(store.load(path.c_str()));
-    ASSERT_TRUE(store.set_int(path.c_str(), "s", "b", 2));
-    EXPECT_EQ(store.value_names(path.c_str(), "s"), (std::vector<std::string>{"a", "b"}));
+    loaded_file file("[s]\na = 1\n");
+    const char* path = file.path.c_str();
+    ASSERT_TRUE(file.store.set_int(path, "s", "b", 2));
+    EXPECT_EQ(file.store.value_names(path, "s"), (std::vector<std::string>{"a", "b"}));
 
-    store.clear();
-    expect_value(store, path, "s", "a", std::monostate());
-    ASSERT_TRUE(store.load(path.c_str()));
-    EXPECT_FALSE(log.contains("loaded before"));
-    expect_value(store, path, "s", "a", 1);
+    file.store.clear();
+    expect_value(file.store, file.path, "s", "a", std::monostate());
+    ASSERT_TRUE(file.store.load(path));
+    EXPECT_EQ(file.logged("loaded before"), 0);
+    expect_value(file.store, file.path, "s", "a", 1);
 }
 
 // Loader threads share one store, as the client's loading threads share its settings, while
