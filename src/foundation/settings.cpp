@@ -6,6 +6,8 @@
 #include "platform/files.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -317,6 +319,36 @@ bool settings::load_from_memory(const char* path, const char* bytes, std::size_t
     return true;
 }
 
+namespace {
+
+// The file syntax has no signed numbers: "-300" is stored as a string. A number reader still
+// takes such a value when it is a sign followed by what would have been an int or a double.
+std::optional<std::string_view> unsigned_part(std::string_view text) {
+    if (text.size() < 2 || (text[0] != '-' && text[0] != '+'))
+        return std::nullopt;
+    return text.substr(1);
+}
+
+std::optional<std::int32_t> signed_int(std::string_view text) {
+    std::optional<std::string_view> digits = unsigned_part(text);
+    if (!digits || classify(*digits, false) != ST_INT)
+        return std::nullopt;
+    std::int64_t magnitude = std::min<std::int64_t>(std::strtoll(std::string(*digits).c_str(), nullptr, 10),
+                                                    std::int64_t{1} << 31);
+    std::int64_t value = text[0] == '-' ? -magnitude : magnitude;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+std::optional<double> signed_double(std::string_view text) {
+    std::optional<std::string_view> number = unsigned_part(text);
+    if (!number || classify(*number, false) == ST_STRING)
+        return std::nullopt;
+    double magnitude = std::atof(std::string(*number).c_str());
+    return text[0] == '-' ? -magnitude : magnitude;
+}
+
+} // namespace
+
 const settingnode* settings::find_value(const char* file, const char* section, const char* name) const {
     if (file == nullptr || section == nullptr || name == nullptr)
         return nullptr;
@@ -330,9 +362,11 @@ const settingnode* settings::find_value(const char* file, const char* section, c
 std::optional<std::int32_t> settings::get_int(const char* file, const char* section, const char* name) const {
     global_lock_guard guard;
     const settingnode* node = find_value(file, section, name);
-    if (node == nullptr || node->kind() != ST_INT)
-        return std::nullopt;
-    return static_cast<const intsettingnode*>(node)->value();
+    if (node != nullptr && node->kind() == ST_INT)
+        return static_cast<const intsettingnode*>(node)->value();
+    if (node != nullptr && node->kind() == ST_STRING)
+        return signed_int(static_cast<const stringsettingnode*>(node)->value());
+    return std::nullopt;
 }
 
 std::optional<double> settings::get_double(const char* file, const char* section, const char* name) const {
@@ -342,6 +376,8 @@ std::optional<double> settings::get_double(const char* file, const char* section
         return static_cast<const doublesettingnode*>(node)->value();
     if (node != nullptr && node->kind() == ST_INT)
         return static_cast<const intsettingnode*>(node)->value();
+    if (node != nullptr && node->kind() == ST_STRING)
+        return signed_double(static_cast<const stringsettingnode*>(node)->value());
     return std::nullopt;
 }
 

@@ -39,8 +39,11 @@ void expect_value(const settings& store, const std::string& file, const char* se
         EXPECT_EQ(as_double, *real);
         EXPECT_EQ(as_string, std::nullopt);
     } else if (auto* text = std::get_if<std::string>(&value)) {
-        EXPECT_EQ(as_int, std::nullopt);
-        EXPECT_EQ(as_double, std::nullopt);
+        // Signed numbers are strings that the number getters also read (tested on their own).
+        if (text->empty() || (text->front() != '-' && text->front() != '+')) {
+            EXPECT_EQ(as_int, std::nullopt);
+            EXPECT_EQ(as_double, std::nullopt);
+        }
         EXPECT_EQ(as_string, *text);
     } else {
         EXPECT_EQ(as_int, std::nullopt);
@@ -294,6 +297,28 @@ TEST(settings, zero_bytes_are_blanks_and_binary_junk_never_breaks_the_parse) {
                 EXPECT_FALSE(is_string && (is_int || is_double));
             }
         }
+    }
+}
+
+TEST(settings, number_getters_read_signed_numbers_that_the_syntax_stores_as_strings) {
+    settings store;
+    std::string text = "[s]\nneg = -300\nplus = +7\nreal = -2.5\nhuge = -99999999999\nbad = -3x\n"
+                       "twodots = -1.2.3\nsign = -\nmid = 3-4\n";
+    ASSERT_TRUE(store.load_from_memory("f", text.data(), text.size()));
+    struct signed_case {
+        const char* name;
+        std::optional<std::int32_t> as_int;
+        std::optional<double> as_double;
+    } cases[] = {
+        {"neg", -300, -300.0},       {"plus", 7, 7.0},
+        {"real", std::nullopt, -2.5}, {"huge", std::numeric_limits<std::int32_t>::min(), -99999999999.0},
+        {"bad", std::nullopt, std::nullopt}, {"twodots", std::nullopt, std::nullopt},
+        {"sign", std::nullopt, std::nullopt}, {"mid", std::nullopt, std::nullopt},
+    };
+    for (const signed_case& c : cases) {
+        EXPECT_EQ(store.get_int("f", "s", c.name), c.as_int) << c.name;
+        EXPECT_EQ(store.get_double("f", "s", c.name), c.as_double) << c.name;
+        EXPECT_TRUE(store.get_string("f", "s", c.name).has_value()) << c.name;
     }
 }
 
