@@ -192,16 +192,15 @@ text_size text_extent(const char* text, const text_style& style) {
 
 bool draw_text(surface& target, int x, int y, const char* text, const text_style& style) {
     std::string line = printable_line(text);
-    SDL_Surface* glyphs = nullptr;
-    {
-        std::lock_guard guard(fonts().mutex());
-        TTF_Font* font = fonts().find(style);
-        if (font == nullptr)
-            return false;
-        if (line.empty())
-            return true;
-        glyphs = TTF_RenderText_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
-    }
+    // Rendered surfaces share pixel formats that SDL counts without a lock we can see, so
+    // they are made, read and freed under the font lock.
+    std::lock_guard guard(fonts().mutex());
+    TTF_Font* font = fonts().find(style);
+    if (font == nullptr)
+        return false;
+    if (line.empty())
+        return true;
+    SDL_Surface* glyphs = TTF_RenderText_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
     if (glyphs == nullptr)
         return false;
     // The rendered glyphs fill exactly the box text_extent reports.

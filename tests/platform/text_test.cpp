@@ -36,8 +36,9 @@ std::uint32_t channel(std::uint32_t pixel, int shift) { return (pixel >> shift) 
 // A pixel the text may leave: each channel lies between the background's and the colour's.
 bool is_mix(std::uint32_t pixel, std::uint32_t under, std::uint32_t colour) {
     for (int shift : {0, 8, 16}) {
-        auto [low, high] = std::minmax(channel(under, shift), channel(colour, shift));
-        if (channel(pixel, shift) < low || channel(pixel, shift) > high)
+        std::uint32_t a = channel(under, shift);
+        std::uint32_t b = channel(colour, shift);
+        if (channel(pixel, shift) < std::min(a, b) || channel(pixel, shift) > std::max(a, b))
             return false;
     }
     return true;
