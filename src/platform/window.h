@@ -86,7 +86,6 @@ public:
     // What a window does with a message its procedure leaves alone: MSG_CLOSE destroys it.
     static std::intptr_t default_procedure(window& target, const window_message& message);
 
-    message_queue& queue() { return m_queue; }
     // The display's handle, null for a hidden or closed window.
     SDL_Window* sdl_window() const { return m_sdl; }
 

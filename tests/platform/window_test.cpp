@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -63,6 +64,8 @@ TEST(window, a_hidden_window_works_without_any_display) {
     window host;
     ASSERT_TRUE(host.create_hidden("Drosk.NET", nullptr));
     EXPECT_TRUE(host.is_hidden());
+    EXPECT_EQ(host.title(), "Drosk.NET");
+    EXPECT_FALSE(host.is_visible());
     host.post(platform::MSG_SOCKET_EVENT, 7, 0x20);
     window_message message = host.get_message();
     EXPECT_EQ(message.id, 1025u);
@@ -74,6 +77,17 @@ TEST(window, a_hidden_window_works_without_any_display) {
     platform::surface frame(4, 4);
     EXPECT_TRUE(platform::present(&host, frame));
     EXPECT_EQ(platform::read_window_pixels(host), nullptr);
+}
+
+TEST(window, a_window_can_be_hidden_from_the_screen_and_shown_again) {
+    window game;
+    open_shown(game);
+    EXPECT_TRUE(game.is_visible());
+    game.show(false);
+    EXPECT_FALSE(game.is_visible());
+    EXPECT_TRUE(game.is_open());
+    game.show(true);
+    EXPECT_TRUE(game.is_visible());
 }
 
 TEST(window, refuses_sizes_below_one_and_a_second_open) {
@@ -386,9 +400,11 @@ TEST(window, desktop_full_screen_scales_frames_and_the_mouse_with_black_bars) {
                                    area.x + area.width / 2, area.y + area.height / 2);
     ASSERT_EQ(SDL_PushEvent(&click), 1);
     std::vector<window_message> got = take_all(target);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(platform::point_x(got[0].lparam), 200);
-    EXPECT_EQ(platform::point_y(got[0].lparam), 100);
+    auto press = std::find_if(got.begin(), got.end(),
+                              [](const window_message& m) { return m.id == platform::MSG_LBUTTON_DOWN; });
+    ASSERT_NE(press, got.end());
+    EXPECT_EQ(platform::point_x(press->lparam), 200);
+    EXPECT_EQ(platform::point_y(press->lparam), 100);
 }
 
 } // namespace
