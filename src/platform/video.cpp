@@ -20,9 +20,9 @@ SDL_Surface* wrap_frame(const surface& frame) {
 }
 
 bool copy_frame(SDL_Surface* source, SDL_Surface* screen) {
-    viewport_rect area = fit_client_area(source->w, source->h, screen->w, screen->h);
-    if (area.width == screen->w && area.height == screen->h && source->w == screen->w && source->h == screen->h)
+    if (source->w == screen->w && source->h == screen->h)
         return SDL_BlitSurface(source, nullptr, screen, nullptr) == 0;
+    viewport_rect area = fit_client_area(source->w, source->h, screen->w, screen->h);
     SDL_Rect target{area.x, area.y, area.width, area.height};
     return SDL_FillRect(screen, nullptr, 0) == 0 && SDL_BlitScaled(source, nullptr, screen, &target) == 0;
 }
