@@ -2,6 +2,9 @@
 
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "foundation/settings.h"
+
+#include <string>
 
 musicwrapper::musicwrapper() : musicwrapper(platform::make_mixer_audio()) {}
 
@@ -50,6 +53,24 @@ const char* musicwrapper::get_track(int index) const {
     if (index < 0 || index >= get_num_tracks() || m_tracks[static_cast<std::size_t>(index)].empty())
         return nullptr;
     return m_tracks[static_cast<std::size_t>(index)].c_str();
+}
+
+bool musicwrapper::load_tracks(const settings& store, const char* audioFile) {
+    std::optional<std::string> directory = store.get_string(audioFile, "music", "directory");
+    if (!directory) {
+        write_log("music_thread - Error: All necessary settings were not specified in main settings file (%s).\n",
+                  audioFile);
+        return false;
+    }
+    if (store.get_int(audioFile, "music", "on").value_or(0) == 0)
+        return true;
+    set_num_tracks(store.get_int(audioFile, "music", "numTracks").value_or(0));
+    for (int i = 0; i < get_num_tracks(); ++i) {
+        // A track without a name stays empty, and opening it is refused as a null file name.
+        if (std::optional<std::string> name = store.get_string(audioFile, "music", std::to_string(i).c_str()))
+            set_track(i, *directory + "\\" + *name);
+    }
+    return true;
 }
 
 int musicwrapper::next_track() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class settings;
+
 class musicwrapper {
 public:
     // Plays through the real mixer.
@@ -36,6 +38,10 @@ public:
     void set_track(int index, const std::string& path);
     // Null outside the list or for a track not yet set.
     const char* get_track(int index) const;
+    // Fills the track list from the audio settings file (already in store): unless [music]
+    // "on" is 0, [music] "numTracks" tracks, track i being [music] "directory", a backslash and
+    // the name under [music] key i. False (logged) when the file names no music directory.
+    bool load_tracks(const settings& store, const char* audioFile);
     // Moves to the following track, wrapping to 0 after the last, and returns its index.
     int next_track();
 

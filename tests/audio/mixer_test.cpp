@@ -79,6 +79,10 @@ TEST_F(mixer, plays_a_generated_effect_on_the_dummy_device) {
     // Data files name their files with '\' and in any case.
     sound named;
     EXPECT_TRUE(named.load((dir.path().string() + "\\SFX\\tone.wav").c_str()));
+
+    // At exit the device may close before the sound-effect bin goes.
+    wrapper.close();
+    EXPECT_TRUE(effect.is_playing()) << "sound is off now";
 }
 
 TEST_F(mixer, streams_wav_and_raw_music_and_refuses_wma) {
@@ -102,6 +106,11 @@ TEST_F(mixer, streams_wav_and_raw_music_and_refuses_wma) {
     EXPECT_FALSE(track.initialize(wma.c_str()));
     EXPECT_TRUE(log.contains("music::initialize() Error loading file " + wma + "\n"));
     EXPECT_FALSE(track.initialize(dir.file("music/absent.xm").c_str())) << "a song that does not load fails";
+
+    // At exit the device may close before the music goes.
+    ASSERT_TRUE(track.initialize(dir.file("music/tone.wav").c_str()));
+    ASSERT_TRUE(track.play());
+    wrapper.close();
 }
 
 TEST_F(mixer, a_raw_effect_loads_as_16_bit_stereo) {

@@ -3,10 +3,13 @@
 #include "audio/musicwrapper.h"
 #include "audio/sound.h"
 #include "foundation/globals.h"
+#include "foundation/settings.h"
 #include "recording_audio.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -135,6 +138,40 @@ TEST(musicwrapper, track_paths_are_empty_until_set_and_null_outside_the_list) {
     EXPECT_STREQ(wrapper.get_track(1), "music\\b.ogg");
     EXPECT_EQ(wrapper.get_track(2), nullptr);
     EXPECT_EQ(wrapper.get_track(-1), nullptr);
+}
+
+TEST(musicwrapper, reads_the_track_list_from_the_audio_settings) {
+    struct example {
+        const char* file;
+        bool ok;
+        std::vector<const char*> tracks;
+    };
+    const example examples[] = {
+        {"[music]\non = 1\ndirectory = \"music\"\nnumTracks = 3\n0 = \"a.ogg\"\n1 = b.xm\n2 = c.ogg\n", true,
+         {"music\\a.ogg", "music\\b.xm", "music\\c.ogg"}},
+        {"[music]\non = 1\ndirectory = music\nnumTracks = 2\n0 = a.ogg\n", true, {"music\\a.ogg", nullptr}},
+        {"[music]\non = 0\ndirectory = music\nnumTracks = 2\n0 = a.ogg\n1 = b.ogg\n", true, {}},
+        {"[music]\non = 1\nnumTracks = 1\n0 = a.ogg\n", false, {}},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.file);
+        log_capture log;
+        settings store;
+        ASSERT_TRUE(store.load_from_memory("settings\\audio.ini", e.file, std::strlen(e.file)));
+        musicwrapper wrapper(std::make_unique<recording_audio>());
+        EXPECT_EQ(wrapper.load_tracks(store, "settings\\audio.ini"), e.ok);
+        ASSERT_EQ(wrapper.get_num_tracks(), static_cast<int>(e.tracks.size()));
+        for (int i = 0; i < wrapper.get_num_tracks(); ++i) {
+            if (e.tracks[i] == nullptr) {
+                EXPECT_EQ(wrapper.get_track(i), nullptr);
+            } else {
+                EXPECT_STREQ(wrapper.get_track(i), e.tracks[i]);
+            }
+        }
+        EXPECT_EQ(log.contains("music_thread - Error: All necessary settings were not specified in main settings "
+                               "file (settings\\audio.ini).\n"),
+                  !e.ok);
+    }
 }
 
 TEST(musicwrapper, cpu_usage_comes_from_the_open_device) {
