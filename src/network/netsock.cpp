@@ -203,7 +203,7 @@ void netsock::log_lost_message(int error, bool ended) const {
 }
 
 bool netsock::has_buffered_message() const {
-    return m_received.next_status() == netmsgdecoder::status::message;
+    return m_received.next_status() != netmsgdecoder::status::incomplete;
 }
 
 void netsock::set_connected(bool connected) {

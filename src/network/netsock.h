@@ -50,8 +50,8 @@ public:
     // Reads at most one message. An invalid id ends the connection: nothing after it can
     // be told apart, so the rest of the stream is dropped and the socket shut down.
     received recv_netmsg(netmsg* message);
-    // A whole message is still buffered: it needs another read event, as no new data
-    // will announce it.
+    // A whole message (or an invalid id) is still buffered: it needs another read event,
+    // as no new data will announce it.
     bool has_buffered_message() const;
 
     void set_connected(bool connected);
