@@ -90,8 +90,6 @@ bool loopback_peer::sees_end(int timeout_ms) const {
     return false;
 }
 
-void loopback_peer::set_buffers(int size) const { set_socket_buffers(m_fd, size); }
-
 void loopback_peer::close() {
     if (m_fd >= 0)
         ::close(m_fd);

@@ -27,8 +27,6 @@ public:
     // True when the stream ends (the other side shut it down) within the limit; data
     // arriving first is skipped.
     bool sees_end(int timeout_ms = 5000) const;
-    // Shrinks the kernel buffers so that a burst of sends cannot all be taken at once.
-    void set_buffers(int size) const;
     void close();
 
     // A connected plain socket, not owned by any netsock.
@@ -58,5 +56,6 @@ private:
 // A port on 127.0.0.1 where nobody listens.
 std::uint16_t closed_port();
 
-// Sets the send and receive buffer sizes of any socket.
+// Sets the send and receive buffer sizes of a socket, so that a burst of sends cannot all
+// be taken at once.
 void set_socket_buffers(int fd, int size);
