@@ -53,21 +53,18 @@ bool netsock::async_select(platform::message_queue* window, std::uint32_t events
 }
 
 bool netsock::connect_to(const char* dotted_address, std::uint16_t port) {
-    if (is_connected()) {
-        write_net_log(NETSOCK "connect_to - Error: Socket (0x%08X) is already connected.\n", address(),
-                      static_cast<unsigned>(get_socket()));
-        return false;
-    }
-    return connect_result(m_socket.connect(dotted_address, port));
+    return may_connect() && connect_result(m_socket.connect(dotted_address, port));
 }
 
 bool netsock::connect_to(std::uint32_t address_network_order, std::uint16_t port) {
-    if (is_connected()) {
+    return may_connect() && connect_result(m_socket.connect(address_network_order, port));
+}
+
+bool netsock::may_connect() const {
+    if (is_connected())
         write_net_log(NETSOCK "connect_to - Error: Socket (0x%08X) is already connected.\n", address(),
                       static_cast<unsigned>(get_socket()));
-        return false;
-    }
-    return connect_result(m_socket.connect(address_network_order, port));
+    return !is_connected();
 }
 
 bool netsock::connect_result(int error) {

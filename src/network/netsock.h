@@ -60,6 +60,7 @@ public:
 
 private:
     std::uintptr_t address() const;
+    bool may_connect() const;
     bool connect_result(int error);
     void enter_in_list();
     void log_lost_message(int error, bool ended) const;

@@ -3,10 +3,9 @@
 // that a test scripts byte by byte. Every wait has a time limit so that a fault fails the
 // test instead of hanging it.
 
-#include <cstdint>
-#include <vector>
+#include "wire.h"
 
-using bytes = std::vector<std::uint8_t>;
+#include <cstdint>
 
 // A connection end: writes what it is told, reads what arrives.
 class loopback_peer {

@@ -1,6 +1,7 @@
 #include "network/netfields.h"
 #include "network/netmsg.h"
 #include "support/log_capture.h"
+#include "wire.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,6 @@
 #include <vector>
 
 namespace {
-
-using bytes = std::vector<std::uint8_t>;
-
-bytes wire(const netmsg& message) {
-    bytes out(static_cast<std::size_t>(message.get_size()));
-    message.serialize(out.data());
-    return out;
-}
 
 const std::vector<int> text_ids = {12, 13, 16, 24, 25, 17, 23, 26};
 

@@ -1,6 +1,7 @@
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
 #include "support/log_capture.h"
+#include "wire.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace {
-
-using bytes = std::vector<std::uint8_t>;
-
-bytes wire(const netmsg& message) {
-    bytes out(static_cast<std::size_t>(message.get_size()));
-    message.serialize(out.data());
-    return out;
-}
 
 struct builder_case {
     const char* name;

@@ -1,5 +1,6 @@
 #include "network/netmsg.h"
 #include "network/netmsgdecoder.h"
+#include "wire.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,6 @@
 #include <vector>
 
 namespace {
-
-using bytes = std::vector<std::uint8_t>;
-
-bytes wire(const netmsg& message) {
-    bytes out(static_cast<std::size_t>(message.get_size()));
-    message.serialize(out.data());
-    return out;
-}
 
 // One message of every valid id with random contents, text messages also with the
 // shortest and longest texts.
