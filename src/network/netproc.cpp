@@ -16,18 +16,37 @@ netsock* find_owner(int socket) {
     return theGlobals.theNetsockList != nullptr ? theGlobals.theNetsockList->find(socket) : nullptr;
 }
 
-void read_one(platform::message_queue* window, int socket, netsock& owner, const netmsg_handler& handler) {
+void dispatch_one(netsock& owner, const netmsg_handler& handler) {
     netmsg message;
     netsock::received result = owner.recv_netmsg(&message);
     if (result == netsock::received::failed)
         write_net_log("    Some problem occoured while recieving the data.\n");
     if (result == netsock::received::message && handler)
         handler(message, owner);
-    // No new data announces messages already buffered; the handler may have let go of
-    // the socket meanwhile.
-    if (window != nullptr && find_owner(socket) == &owner && owner.has_buffered_message())
+}
+
+// The handler may let go of the socket (disconnect it, or delete its object) at any time.
+bool still_connected(int socket, const netsock& owner) {
+    return find_owner(socket) == &owner && owner.is_connected();
+}
+
+void on_read(platform::message_queue* window, int socket, netsock& owner, const netmsg_handler& handler) {
+    // A read that was under way when the connection ended finds nothing of it left.
+    if (!owner.is_connected())
+        return;
+    dispatch_one(owner, handler);
+    // No new data announces messages already buffered.
+    if (window != nullptr && still_connected(socket, owner) && owner.has_buffered_message())
         window->post(platform::window_message{platform::socket_message, static_cast<std::uintptr_t>(socket),
                                               platform::SOCKET_EVENT_READ});
+}
+
+void on_close(int socket, netsock& owner, const netmsg_handler& handler) {
+    // What arrived before the close is handed on first, as the peer sent it.
+    while (still_connected(socket, owner) && owner.has_buffered_message())
+        dispatch_one(owner, handler);
+    if (find_owner(socket) == &owner)
+        owner.set_connected(false);
 }
 
 } // namespace
@@ -43,7 +62,7 @@ std::intptr_t net_proc(platform::message_queue* window, std::uintptr_t socket, s
     switch (what) {
     case platform::SOCKET_EVENT_READ:
         if (owner != nullptr) {
-            read_one(window, handle, *owner, handler);
+            on_read(window, handle, *owner, handler);
         } else {
             std::array<std::uint8_t, 1024> dropped;
             platform::tcpsocket::discard(handle, dropped.data(), dropped.size());
@@ -57,7 +76,7 @@ std::intptr_t net_proc(platform::message_queue* window, std::uintptr_t socket, s
         break;
     case platform::SOCKET_EVENT_CLOSE:
         if (owner != nullptr)
-            owner->set_connected(false);
+            on_close(handle, *owner, handler);
         break;
     default:
         write_net_log("net_proc - Socket (0x%08X) event %u not handled.\n", static_cast<unsigned>(handle), what);

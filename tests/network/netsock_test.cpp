@@ -126,15 +126,26 @@ TEST_F(netsock_test, an_invalid_id_closes_the_connection) {
 }
 
 TEST_F(netsock_test, close_is_reported_once_after_the_data_before_it) {
+    bytes three = chat;
+    three.insert(three.end(), umove.begin(), umove.end());
+    three.insert(three.end(), chat.begin(), chat.end());
+    // The close can overtake the reading of buffered messages; repeated to meet that case.
     netsock client;
-    loopback_peer peer;
-    ASSERT_TRUE(connect(client, peer));
-    peer.write(chat);
-    peer.close();
-    ASSERT_TRUE(pump_until([&] { return !client.is_connected(); }));
-    EXPECT_EQ(received, std::vector<bytes>{chat});
+    for (int round = 1; round <= 20; ++round) {
+        received.clear();
+        loopback_peer peer;
+        ASSERT_TRUE(connect(client, peer));
+        peer.write(three);
+        peer.close();
+        ASSERT_TRUE(pump_until([&] { return !client.is_connected(); }));
+        EXPECT_EQ(received, (std::vector<bytes>{chat, umove, chat})) << "round " << round;
+        ASSERT_TRUE(client.disconnect());
+    }
+    received.clear();
     pump_for(50);
-    EXPECT_EQ(handled(platform::SOCKET_EVENT_CLOSE), 1);
+    EXPECT_EQ(handled(platform::SOCKET_EVENT_CLOSE), 20);
+    EXPECT_TRUE(received.empty());
+    EXPECT_FALSE(netlog.contains("Some problem"));
 }
 
 TEST_F(netsock_test, a_read_event_for_a_socket_nobody_owns_is_drained) {
