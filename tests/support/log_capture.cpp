@@ -3,13 +3,13 @@
 #include "foundation/globals.h"
 #include "foundation/logger.h"
 
-log_capture::log_capture(logger* globals::*slot)
-    : m_slot(slot), m_log(new logger(m_dir.file("log.txt").c_str())), m_previous(theGlobals.*slot) {
-    theGlobals.*m_slot = m_log;
+log_capture::log_capture()
+    : m_log(new logger(m_dir.file("log.txt").c_str())), m_previous(theGlobals.theLog) {
+    theGlobals.theLog = m_log;
 }
 
 log_capture::~log_capture() {
-    theGlobals.*m_slot = m_previous;
+    theGlobals.theLog = m_previous;
     delete m_log;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
-// Sends one of the engine's logs (the main log unless told) to a temporary file for the life
-// of the object, so a test can check which lines a failure wrote. The previous log is put
-// back afterwards.
+// Sends the engine's main log to a temporary file for the life of the object, so a test can
+// check which lines a failure wrote. The previous main log is put back afterwards.
 
-#include "foundation/globals.h"
 #include "support/temp_dir.h"
 
 #include <string>
@@ -12,7 +10,7 @@ class logger;
 
 class log_capture {
 public:
-    explicit log_capture(logger* globals::*slot = &globals::theLog);
+    log_capture();
     ~log_capture();
     log_capture(const log_capture&) = delete;
     log_capture& operator=(const log_capture&) = delete;
@@ -25,7 +23,6 @@ public:
 
 private:
     temp_dir m_dir;
-    logger* globals::*m_slot;
     logger* m_log;
     logger* m_previous;
 };
