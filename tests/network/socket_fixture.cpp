@@ -1,26 +1,11 @@
 #include "socket_fixture.h"
 
 #include "foundation/globals.h"
-#include "foundation/logger.h"
 #include "network/netmsg.h"
 #include "network/netproc.h"
 #include "network/netsock.h"
 #include "platform/clock.h"
 #include "platform/socketpoller.h"
-
-net_log_capture::net_log_capture()
-    : m_log(new logger(m_dir.file("netlog.txt").c_str())), m_previous(theGlobals.theNetLog) {
-    theGlobals.theNetLog = m_log;
-}
-
-net_log_capture::~net_log_capture() {
-    theGlobals.theNetLog = m_previous;
-    delete m_log;
-}
-
-bool net_log_capture::contains(const std::string& fragment) const {
-    return read_text(m_dir.file("netlog.txt")).find(fragment) != std::string::npos;
-}
 
 socket_test::socket_test() : m_previousList(theGlobals.theNetsockList) { theGlobals.theNetsockList = &list; }
 

@@ -6,7 +6,7 @@
 #include "loopback_peer.h"
 #include "network/netsocklist.h"
 #include "platform/messagequeue.h"
-#include "support/temp_dir.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +16,7 @@
 #include <string>
 #include <vector>
 
-class logger;
 class netsock;
-
-// Sends the net log to a temporary file while it lives.
-class net_log_capture {
-public:
-    net_log_capture();
-    ~net_log_capture();
-    net_log_capture(const net_log_capture&) = delete;
-    net_log_capture& operator=(const net_log_capture&) = delete;
-
-    bool contains(const std::string& fragment) const;
-
-private:
-    temp_dir m_dir;
-    logger* m_log;
-    logger* m_previous;
-};
 
 class socket_test : public ::testing::Test {
 protected:
@@ -51,7 +34,7 @@ protected:
     platform::message_queue window;
     netsocklist list;
     loopback_listener listener;
-    net_log_capture netlog;
+    log_capture netlog{log_capture::which::net};
     std::vector<bytes> received;  // the wire image of each message handed on, in order
 
 private:
