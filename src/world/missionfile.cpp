@@ -19,13 +19,31 @@ bool missionreader::read_bytes(void* out, std::size_t count) {
 
 bool missionreader::read_byte(std::uint8_t& out) { return read_bytes(&out, 1); }
 
-bool missionreader::read_int(std::int32_t& out) {
-    std::uint8_t bytes[4];
-    if (!read_bytes(bytes, sizeof bytes))
+namespace {
+
+std::int32_t int_from_bytes(const std::uint8_t* bytes) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                                     static_cast<std::uint32_t>(bytes[2]) << 16 |
+                                     static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+void int_to_bytes(std::int32_t value, std::uint8_t* bytes) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+} // namespace
+
+bool missionreader::read_int(std::int32_t& out) { return read_ints(&out, 1); }
+
+bool missionreader::read_ints(std::int32_t* out, std::size_t count) {
+    if (count > remaining() / 4)
         return false;
-    const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-    out = static_cast<std::int32_t>(value);
+    const std::uint8_t* bytes = m_bytes.data() + m_position;
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = int_from_bytes(bytes + 4 * i);
+    m_position += 4 * count;
     return true;
 }
 
@@ -89,10 +107,16 @@ bool missionwriter::write_bytes(const void* data, std::size_t count) {
 bool missionwriter::write_byte(std::uint8_t value) { return write_bytes(&value, 1); }
 
 bool missionwriter::write_int(std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-                                   static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+    std::uint8_t bytes[4];
+    int_to_bytes(value, bytes);
     return write_bytes(bytes, sizeof bytes);
+}
+
+bool missionwriter::write_ints(const std::int32_t* values, std::size_t count) {
+    std::vector<std::uint8_t> bytes(4 * count);
+    for (std::size_t i = 0; i < count; ++i)
+        int_to_bytes(values[i], bytes.data() + 4 * i);
+    return write_bytes(bytes.data(), bytes.size());
 }
 
 bool missionwriter::write_float(float value) { return write_int(std::bit_cast<std::int32_t>(value)); }

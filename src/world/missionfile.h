@@ -28,6 +28,7 @@ public:
     bool read_bytes(void* out, std::size_t count);
     bool read_byte(std::uint8_t& out);
     bool read_int(std::int32_t& out);
+    bool read_ints(std::int32_t* out, std::size_t count);
     bool read_float(float& out);
 
     std::size_t remaining() const { return m_bytes.size() - m_position; }
@@ -57,6 +58,7 @@ public:
     bool write_bytes(const void* data, std::size_t count);
     bool write_byte(std::uint8_t value);
     bool write_int(std::int32_t value);
+    bool write_ints(const std::int32_t* values, std::size_t count);
     bool write_float(float value);
 
     // Closes the file and puts it in place of the target. False, with a log line and the target
