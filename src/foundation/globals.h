@@ -72,7 +72,11 @@ public:
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
 
 private:
-    bool m_created = false;
+    bool create_client();
+    bool create_server();
+    bool create_editor();
+    bool create_engine_objects();
+    void reset_values();
 };
 
 extern globals theGlobals;

@@ -8,9 +8,11 @@ log_capture::log_capture()
     theGlobals.theLog = m_log;
 }
 
+// A test that shut the globals down has already deleted the capturing log with them.
 log_capture::~log_capture() {
+    if (theGlobals.theLog == m_log)
+        delete m_log;
     theGlobals.theLog = m_previous;
-    delete m_log;
 }
 
 std::string log_capture::text() const { return read_text(m_dir.file("log.txt")); }
