@@ -138,7 +138,8 @@ TEST(missionfront, writer_produces_the_exact_layout) {
     EXPECT_EQ(read_text(dir.file("m.crp")), valid_front().str());
 
     missionfront back;
-    missionreader in(valid_front().data());
+    const bytes file = valid_front();
+    missionreader in(file.data());
     ASSERT_TRUE(read_mission_front(in, back, "test", "m.crp"));
     EXPECT_EQ(back.name, "Hill");
     EXPECT_EQ(back.description, "Two\r\nlines!");

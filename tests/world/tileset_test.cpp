@@ -20,9 +20,9 @@ TEST(tileset, bits_height_type_and_food_from_the_settings) {
         {0, 1, 1, 0, 0, 1, 0, 6 | 32, 2},
         {1, 1, 1, 1, 25, 2, 37, 15 | 64, 3},
         {0, 0, 0, 0, 5, 3, 1, 0, -1}, // height 3 is no level
-        {0, 0, 0, 0, 5, 7, 1, 0, -1},
+        {0, 0, 0, 0, 5, -1, 1, 0, -1},
         {2, 0, 0, 0, 0, 0, 0, 1 | 16, 1}, // a corner value of 2 still frees only its own corner
-        {0, 0, 3, 7, 0, 0, 0, 12 | 16, 1},
+        {0, 0, -1, 7, 0, 0, 0, 12 | 16, 1},
     };
     std::string ini;
     for (std::size_t i = 0; i < cases.size(); ++i) {
