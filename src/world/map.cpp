@@ -1,11 +1,15 @@
 #include "world/map.h"
 
+#include "foundation/globals.h"
 #include "foundation/log.h"
+#include "foundation/settings.h"
 #include "world/fogofwar.h"
 #include "world/missionfile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -218,6 +222,46 @@ int map::get_food_level(int index) const {
 int map::get_pixel_width() const { return m_width * m_tileset.get_tile_width(); }
 
 int map::get_pixel_height() const { return m_height * m_tileset.get_tile_height(); }
+
+void map::load_doodad_templates(const settings& store, const char* path) {
+    const std::optional<std::int32_t> count = store.get_int(path, "Doodads", "number of doodads");
+    if (!count) {
+        write_log("map::load_doodad_templates - Error: Could not find number of doodads\n");
+        return;
+    }
+    if (*count < 0 || *count > MAX_DOODAD_TEMPLATES) {
+        write_log("map::load_doodad_templates - Error: number of doodads %i is outside 0 to %i in %s\n", *count,
+                  MAX_DOODAD_TEMPLATES, path);
+        return;
+    }
+    // The editor's doodads neither animate nor darken, and its files lack those keys.
+    const bool editor = theGlobals.theBuildMode == buildmode::editor;
+    std::vector<const char*> keys = {"image", "num frames", "footY", "tile width", "tile height"};
+    if (!editor)
+        keys.insert(keys.end(), {"dk_image", "fps"});
+    // The assumed tile size divides positions; a size of 0 or less is as good as none.
+    const bool tileSize = store.get_int(path, "Doodads", "assumed tile size").value_or(0) > 0;
+
+    m_doodadTemplates.clear();
+    for (int i = 0; i < *count; ++i) {
+        const std::string section = std::to_string(i);
+        const bool complete = tileSize && std::all_of(keys.begin(), keys.end(), [&](const char* key) {
+                                  return store.get_int(path, section.c_str(), key).has_value();
+                              });
+        if (complete) {
+            m_doodadTemplates.emplace_back(store, path, i);
+        } else {
+            write_log("map::load_doodad_templates - Error: all settings for doodad %i are not present in %s\n", i, path);
+            m_doodadTemplates.emplace_back(i);
+        }
+    }
+}
+
+const doodad* map::get_doodad_template(int index) const {
+    if (index < 0 || index >= get_doodad_template_count())
+        return nullptr;
+    return &m_doodadTemplates[static_cast<std::size_t>(index)];
+}
 
 bool modify_tile_index(map& ground, int column, int row, int index) {
     if (!ground.contains(column, row) || ground.m_tileset.get_tile(index) == nullptr) {

@@ -6,6 +6,7 @@
 // Positions in the world are pixels: cell (x, y) covers x x tile width .. (x + 1) x tile width - 1
 // and likewise for y.
 
+#include "world/doodad.h"
 #include "world/tileset.h"
 
 #include <cstddef>
@@ -17,6 +18,7 @@ class bitmap;
 class fogofwar;
 class missionreader;
 class missionwriter;
+class settings;
 
 inline constexpr std::int32_t NO_FOOD = -1;
 
@@ -57,6 +59,17 @@ public:
     tileset& get_tileset() { return m_tileset; }
     const tileset& get_tileset() const { return m_tileset; }
 
+    // Builds the doodad templates from the doodads file held in store: [Doodads] "number of
+    // doodads" (0 .. MAX_DOODAD_TEMPLATES) templates, each from its section "0", "1", ...
+    // A file without a usable number keeps the templates as they were; a section missing a
+    // key, or a file without a positive "assumed tile size", leaves that template empty.
+    void load_doodad_templates(const settings& store, const char* path);
+    int get_doodad_template_count() const { return static_cast<int>(m_doodadTemplates.size()); }
+    // Null for an index outside the templates.
+    const doodad* get_doodad_template(int index) const;
+
+    static constexpr int MAX_DOODAD_TEMPLATES = 4096;
+
 private:
     friend bool modify_tile_index(map& ground, int column, int row, int index);
 
@@ -70,6 +83,7 @@ private:
     int m_height = 0;
     std::vector<std::int32_t> m_tiles;
     std::vector<std::int32_t> m_food;
+    std::vector<doodad> m_doodadTemplates;
     tileset m_tileset;
 };
 
