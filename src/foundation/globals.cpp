@@ -1,6 +1,8 @@
 #include "foundation/globals.h"
 
+#include "foundation/genericnode.h"
 #include "foundation/logger.h"
+#include "foundation/memorymanager.h"
 #include "foundation/settings.h"
 #include "foundation/timer.h"
 #include "platform/messagebox.h"
@@ -48,6 +50,9 @@ void close_log(logger*& slot, const char* end_line) {
     destroy(slot);
 }
 
+constexpr std::size_t pool_objects_per_page = 10;
+constexpr std::size_t pool_initial_pages = 2;
+
 constexpr const char* client_caption = "DROSK";
 constexpr const char* server_caption = "Drosk.NET";
 constexpr const char* editor_caption = "Morvik";
@@ -55,6 +60,16 @@ constexpr const char* editor_caption = "Morvik";
 } // namespace
 
 globals::~globals() { destroy_all(); }
+
+// The editor checks every release into its pools; so do debug builds, where a double
+// release is worth catching early.
+bool globals::checked_pools() const {
+#ifdef NDEBUG
+    return theBuildMode == buildmode::editor;
+#else
+    return true;
+#endif
+}
 
 bool globals::create_all(buildmode mode) {
     theBuildMode = mode;
@@ -101,6 +116,7 @@ bool globals::create_editor() {
 // What every program shares, in the order the objects depend on each other.
 bool globals::create_engine_objects() {
     bool ok = create(theGlobalLock);
+    ok = create(theNodePool, genericnode_size, pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(theSettings) && ok;
     return ok;
 }
@@ -109,6 +125,7 @@ void globals::destroy_all() {
     reset_values();
     destroy(theSettings);
     destroy(theGameSettings);
+    destroy(theNodePool);
     destroy(theGlobalLock);
     destroy(theGameNetLog);
     destroy(theGameLog);

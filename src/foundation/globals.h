@@ -76,6 +76,7 @@ private:
     bool create_server();
     bool create_editor();
     bool create_engine_objects();
+    bool checked_pools() const;
     void reset_values();
 };
 

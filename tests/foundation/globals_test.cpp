@@ -34,6 +34,7 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         EXPECT_EQ(theGlobals.theBuildMode, mode);
         EXPECT_NE(theGlobals.theGlobalLock, nullptr);
         EXPECT_NE(theGlobals.theSettings, nullptr);
+        EXPECT_NE(theGlobals.theNodePool, nullptr);
         EXPECT_NE(theGlobals.theTimer, nullptr);
         EXPECT_NE(theGlobals.theLog, nullptr);
         EXPECT_EQ(theGlobals.theNetLog != nullptr, mode != buildmode::editor);
@@ -50,6 +51,7 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         theGlobals.destroy_all();
         EXPECT_EQ(theGlobals.theGlobalLock, nullptr);
         EXPECT_EQ(theGlobals.theSettings, nullptr);
+        EXPECT_EQ(theGlobals.theNodePool, nullptr);
         EXPECT_EQ(theGlobals.theGameSettings, nullptr);
         EXPECT_EQ(theGlobals.theTimer, nullptr);
         EXPECT_EQ(theGlobals.theGameTimer, nullptr);
