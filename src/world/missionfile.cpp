@@ -1,6 +1,7 @@
 #include "world/missionfile.h"
 
 #include "foundation/log.h"
+#include "graphics/bitmap.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -233,6 +234,43 @@ bool write_mission_front(missionwriter& out, const missionfront& front) {
     ok = out.write_bytes(front.name.c_str(), front.name.size() + 1) && ok;
     ok = out.write_bytes(front.description.c_str(), front.description.size() + 1) && ok;
     return out.write_bytes(preview.data(), preview.size()) && ok;
+}
+
+namespace {
+
+bool clear_preview(bitmap& preview) {
+    return preview.create(MISSION_PREVIEW_SIDE, MISSION_PREVIEW_SIDE) && preview.clear(make_rgb(0, 0, 0));
+}
+
+} // namespace
+
+bool make_preview(bitmap& preview, bitmap& minimap, int left, int top) {
+    return clear_preview(preview) && minimap.blit(preview, left, top);
+}
+
+bool set_preview_pixels(bitmap& preview, const std::vector<std::uint32_t>& pixels) {
+    bitmap::lockedview view;
+    if (!clear_preview(preview) || !preview.lock(view))
+        return false;
+    const std::size_t count = std::min(pixels.size(), PREVIEW_PIXELS);
+    for (std::size_t i = 0; i < count; ++i)
+        view.pixels[static_cast<int>(i) / MISSION_PREVIEW_SIDE * view.pitch + static_cast<int>(i) % MISSION_PREVIEW_SIDE] =
+            pixels[i] & 0xFFFFFFu;
+    return preview.unlock();
+}
+
+std::vector<std::uint32_t> get_preview_pixels(bitmap& preview) {
+    std::vector<std::uint32_t> pixels(PREVIEW_PIXELS, 0u);
+    bitmap::lockedview view;
+    if (!preview.lock(view))
+        return pixels;
+    const int width = std::min(view.width, MISSION_PREVIEW_SIDE);
+    const int height = std::min(view.height, MISSION_PREVIEW_SIDE);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y * MISSION_PREVIEW_SIDE + x)] = view.pixels[y * view.pitch + x] & 0xFFFFFFu;
+    preview.unlock();
+    return pixels;
 }
 
 bool read_mission_header(std::span<const std::uint8_t> bytes, const char* path, missionheader& out) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class bitmap;
+
 inline constexpr char MISSION_TAG[8] = {'m', 'i', 's', 's', 'i', 'o', 'n', '\0'};
 inline constexpr int MISSION_PREVIEW_SIDE = 128;
 inline constexpr std::size_t MISSION_PREVIEW_BYTES = 3 * MISSION_PREVIEW_SIDE * MISSION_PREVIEW_SIDE;
@@ -92,6 +94,14 @@ bool read_mission_front(missionreader& in, missionfront& out, const char* reader
 // Writes the front part; the texts are written with their NUL, the preview must hold 128 x 128
 // pixels.
 bool write_mission_front(missionwriter& out, const missionfront& front);
+
+// The preview picture between a mission file's pixels and a bitmap. make_preview makes
+// preview a black 128 x 128 picture with the minimap image at (left, top), as the editor
+// saves it; set_preview_pixels makes it show pixels read from a file (black where pixels
+// falls short); get_preview_pixels reads 128 x 128 pixels of it, black outside the bitmap.
+bool make_preview(bitmap& preview, bitmap& minimap, int left, int top);
+bool set_preview_pixels(bitmap& preview, const std::vector<std::uint32_t>& pixels);
+std::vector<std::uint32_t> get_preview_pixels(bitmap& preview);
 
 // What the mission pickers show of a mission; the texts are cut to fit their fields.
 struct missionheader {

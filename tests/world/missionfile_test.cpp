@@ -1,5 +1,7 @@
 #include "world/missionfile.h"
 
+#include "graphics/bitmap.h"
+
 #include "bytes.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -275,6 +277,42 @@ TEST(missionheader, loads_the_front_of_a_file) {
 
     EXPECT_FALSE(load_mission_header(dir.file("missions/none.crp").c_str(), header));
     EXPECT_TRUE(log.contains("Error: (mission::load_header) - failed to open mission file: " + dir.file("missions/none.crp")));
+}
+
+TEST(missionpreview, made_from_the_minimap_and_carried_as_pixels) {
+    // A 64 x 256 map's minimap is 32 x 128: the preview has black columns beside it.
+    bitmap minimap;
+    ASSERT_TRUE(minimap.create(32, 128));
+    minimap.clear(make_rgb(10, 200, 30));
+    minimap.set_pixel(31, 127, make_rgb(1, 2, 3));
+    bitmap preview;
+    ASSERT_TRUE(make_preview(preview, minimap, 48, 0));
+    EXPECT_EQ(preview.get_width(), 128);
+    EXPECT_EQ(preview.get_height(), 128);
+    std::vector<std::uint32_t> pixels = get_preview_pixels(preview);
+    ASSERT_EQ(pixels.size(), 128u * 128u);
+    EXPECT_EQ(pixels[47], 0u);
+    EXPECT_EQ(pixels[48], 0x0AC81Eu);
+    EXPECT_EQ(pixels[127 * 128 + 79], 0x010203u);
+    EXPECT_EQ(pixels[127 * 128 + 80], 0u);
+
+    // Pixels read from a file come back unchanged.
+    bitmap shown;
+    ASSERT_TRUE(set_preview_pixels(shown, test_preview()));
+    EXPECT_EQ(get_preview_pixels(shown), test_preview());
+    // Too few pixels leave the rest black; a smaller bitmap reads black beyond its edges.
+    ASSERT_TRUE(set_preview_pixels(shown, {0x123456u}));
+    pixels = get_preview_pixels(shown);
+    EXPECT_EQ(pixels[0], 0x123456u);
+    EXPECT_EQ(pixels[1], 0u);
+    bitmap small;
+    ASSERT_TRUE(small.create(2, 2));
+    small.clear(make_rgb(9, 9, 9));
+    pixels = get_preview_pixels(small);
+    EXPECT_EQ(pixels[129], 0x090909u);
+    EXPECT_EQ(pixels[2], 0u);
+    bitmap none;
+    EXPECT_EQ(get_preview_pixels(none), std::vector<std::uint32_t>(128 * 128, 0u));
 }
 
 } // namespace
