@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -127,6 +129,35 @@ TEST(fogofwar, random_sight_areas_equal_a_recount) {
                 ASSERT_EQ(fog.get(x, y), expected) << "round " << round << " cell " << x << "," << y;
             }
     }
+}
+
+// The minimap thread reads the local player's fog while the game thread changes it.
+TEST(fogofwar, reads_from_another_thread_while_sight_changes) {
+    fogofwar fog;
+    ASSERT_TRUE(fog.init(32, 32));
+    std::atomic<bool> done{false};
+    std::atomic<int> badValues{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (int i = 0; i < 32 * 32; ++i) {
+                const int value = fog.get_index(i);
+                if (value < -1 || value > 2)
+                    ++badValues;
+            }
+        }
+    });
+    for (int round = 0; round < 200; ++round)
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                fog.reveal(x, y);
+                fog.reveal(x, y);
+                fog.hide(x, y);
+                fog.hide(x, y);
+            }
+    done = true;
+    reader.join();
+    EXPECT_EQ(badValues.load(), 0);
+    EXPECT_EQ(fog.get(31, 31), 0);
 }
 
 } // namespace
