@@ -243,11 +243,7 @@ TEST_F(doodad_test, records_load_as_copies_of_their_template_and_save_back) {
     missionwriter unopened;
     EXPECT_FALSE(placed.save(unopened));
     EXPECT_TRUE(log.contains("doodad::save - Error: attempting to save to NULL file pointer.\n"));
-    missionwriter out;
-    ASSERT_TRUE(out.open(dir.file("d.crp").c_str()));
-    ASSERT_TRUE(placed.save(out));
-    ASSERT_TRUE(out.commit());
-    EXPECT_EQ(read_text(dir.file("d.crp")), bytes().i32(1).i32(100).i32(-20).str());
+    EXPECT_EQ(dir.written([&](missionwriter& out) { return placed.save(out); }), bytes().i32(1).i32(100).i32(-20).str());
 }
 
 TEST_F(doodad_test, overlap_with_a_view_rectangle) {

@@ -239,11 +239,7 @@ TEST_F(map_test, save_writes_the_exact_section_and_loads_back) {
     EXPECT_FALSE(ground.save(unopened));
     EXPECT_TRUE(log.contains("Error: (map::save) - file pointer is NULL\n"));
 
-    missionwriter out;
-    ASSERT_TRUE(out.open(dir.file("m.crp").c_str()));
-    ASSERT_TRUE(ground.save(out));
-    ASSERT_TRUE(out.commit());
-    const std::string saved = read_text(dir.file("m.crp"));
+    const std::string saved = dir.written([&](missionwriter& out) { return ground.save(out); });
     ASSERT_EQ(saved.size(), expected.size());
     EXPECT_TRUE(saved == expected.str());
 

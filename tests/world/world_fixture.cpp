@@ -1,6 +1,7 @@
 #include "world_fixture.h"
 
 #include "graphics/bitmap.h"
+#include "world/missionfile.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +57,12 @@ void world_dir::write_tileset(const std::string& name, int count) const {
         ini += tile_section(i, 1, 1, 1, 1, 10 * i, 0, i);
     write("settings/" + name + ".ini", ini);
     write_strip(name, 32, 64 * count);
+}
+
+std::string world_dir::written(const std::function<bool(missionwriter&)>& save) const {
+    const std::string path = file("written.crp");
+    missionwriter out;
+    if (!out.open(path.c_str()) || !save(out) || !out.commit())
+        return {};
+    return read_text(path);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // Every pixel of a generated strip names its own place: column in the low byte, row above it.
@@ -19,6 +20,8 @@ constexpr std::uint32_t overlay_pixel(int level) { return 0xA00000u + static_cas
 // One tile section of a tileset file.
 std::string tile_section(int index, int upperLeft, int upperRight, int lowerLeft, int lowerRight, int food, int height,
                          int type);
+
+class missionwriter;
 
 class world_dir {
 public:
@@ -37,6 +40,9 @@ public:
     // A tileset of count 32-pixel tiles: tile i has type i, food maximum 10 x i, all corners
     // free, height level 1.
     void write_tileset(const std::string& name, int count) const;
+    // The bytes that save writes through a mission writer to a file of its own; empty when
+    // save or the commit fails.
+    std::string written(const std::function<bool(missionwriter&)>& save) const;
 
 private:
     temp_dir m_dir;
