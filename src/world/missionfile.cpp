@@ -9,18 +9,12 @@
 #include <cstring>
 #include <utility>
 
-bool missionreader::read_bytes(void* out, std::size_t count) {
-    if (count > remaining())
-        return false;
-    if (count > 0)
-        std::memcpy(out, m_bytes.data() + m_position, count);
-    m_position += count;
-    return true;
-}
-
-bool missionreader::read_byte(std::uint8_t& out) { return read_bytes(&out, 1); }
-
 namespace {
+
+constexpr auto TEXT_MAX = static_cast<std::size_t>(MISSION_TEXT_MAX);
+constexpr std::size_t PREVIEW_PIXELS = static_cast<std::size_t>(MISSION_PREVIEW_SIDE) * MISSION_PREVIEW_SIDE;
+// Tag, five header integers, the longest name and description, the preview.
+constexpr std::size_t FRONT_MAX_BYTES = 8 + 20 + 2 * static_cast<std::size_t>(MISSION_TEXT_MAX) + MISSION_PREVIEW_BYTES;
 
 std::int32_t int_from_bytes(const std::uint8_t* bytes) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
@@ -34,7 +28,48 @@ void int_to_bytes(std::int32_t value, std::uint8_t* bytes) {
         bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
+bool read_text(missionreader& in, std::int32_t length, std::string& out) {
+    out.assign(static_cast<std::size_t>(length), '\0');
+    if (!in.read_bytes(out.data(), out.size()))
+        return false;
+    // A text without its NUL ends with the field; one with an early NUL ends there.
+    out.resize(std::strlen(out.c_str()));
+    return true;
+}
+
+bool read_preview(missionreader& in, std::vector<std::uint32_t>& out) {
+    std::vector<std::uint8_t> bytes(MISSION_PREVIEW_BYTES);
+    if (!in.read_bytes(bytes.data(), bytes.size()))
+        return false;
+    out.resize(PREVIEW_PIXELS);
+    for (std::size_t i = 0; i < PREVIEW_PIXELS; ++i)
+        out[i] = static_cast<std::uint32_t>(bytes[3 * i]) << 16 | static_cast<std::uint32_t>(bytes[3 * i + 1]) << 8 |
+                 bytes[3 * i + 2];
+    return true;
+}
+
+void copy_cut(const std::string& text, char* field, std::size_t size) {
+    const std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
+}
+
+bool clear_preview(bitmap& preview) {
+    return preview.create(MISSION_PREVIEW_SIDE, MISSION_PREVIEW_SIDE) && preview.clear(make_rgb(0, 0, 0));
+}
+
 } // namespace
+
+bool missionreader::read_bytes(void* out, std::size_t count) {
+    if (count > remaining())
+        return false;
+    if (count > 0)
+        std::memcpy(out, m_bytes.data() + m_position, count);
+    m_position += count;
+    return true;
+}
+
+bool missionreader::read_byte(std::uint8_t& out) { return read_bytes(&out, 1); }
 
 bool missionreader::read_int(std::int32_t& out) { return read_ints(&out, 1); }
 
@@ -141,41 +176,6 @@ bool missionwriter::commit() {
     return true;
 }
 
-namespace {
-
-constexpr auto TEXT_MAX = static_cast<std::size_t>(MISSION_TEXT_MAX);
-constexpr std::size_t PREVIEW_PIXELS = static_cast<std::size_t>(MISSION_PREVIEW_SIDE) * MISSION_PREVIEW_SIDE;
-// Tag, five header integers, the longest name and description, the preview.
-constexpr std::size_t FRONT_MAX_BYTES = 8 + 20 + 2 * static_cast<std::size_t>(MISSION_TEXT_MAX) + MISSION_PREVIEW_BYTES;
-
-bool read_text(missionreader& in, std::int32_t length, std::string& out) {
-    out.assign(static_cast<std::size_t>(length), '\0');
-    if (!in.read_bytes(out.data(), out.size()))
-        return false;
-    // A text without its NUL ends with the field; one with an early NUL ends there.
-    out.resize(std::strlen(out.c_str()));
-    return true;
-}
-
-bool read_preview(missionreader& in, std::vector<std::uint32_t>& out) {
-    std::vector<std::uint8_t> bytes(MISSION_PREVIEW_BYTES);
-    if (!in.read_bytes(bytes.data(), bytes.size()))
-        return false;
-    out.resize(PREVIEW_PIXELS);
-    for (std::size_t i = 0; i < PREVIEW_PIXELS; ++i)
-        out[i] = static_cast<std::uint32_t>(bytes[3 * i]) << 16 | static_cast<std::uint32_t>(bytes[3 * i + 1]) << 8 |
-                 bytes[3 * i + 2];
-    return true;
-}
-
-void copy_cut(const std::string& text, char* field, std::size_t size) {
-    const std::size_t length = std::min(text.size(), size - 1);
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
-
-} // namespace
-
 bool read_mission_front(missionreader& in, missionfront& out, const char* reader, const char* path) {
     char tag[sizeof MISSION_TAG];
     if (!in.read_bytes(tag, sizeof tag) || std::memcmp(tag, MISSION_TAG, sizeof tag) != 0) {
@@ -235,14 +235,6 @@ bool write_mission_front(missionwriter& out, const missionfront& front) {
     ok = out.write_bytes(front.description.c_str(), front.description.size() + 1) && ok;
     return out.write_bytes(preview.data(), preview.size()) && ok;
 }
-
-namespace {
-
-bool clear_preview(bitmap& preview) {
-    return preview.create(MISSION_PREVIEW_SIDE, MISSION_PREVIEW_SIDE) && preview.clear(make_rgb(0, 0, 0));
-}
-
-} // namespace
 
 bool make_preview(bitmap& preview, bitmap& minimap, int left, int top) {
     return clear_preview(preview) && minimap.blit(preview, left, top);
