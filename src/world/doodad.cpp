@@ -15,9 +15,11 @@
 
 namespace {
 
-// Sets a picture up on the doodad bin: one direction, frames in rows.
+// Sets a picture up on the doodad bin: one direction, frames in rows. Without the bin the
+// picture stays unset and the doodad draws nothing.
 void set_picture(binsprite& picture, int sheet, int frames, int fps) {
-    picture.set_bin(theGlobals.theDoodadBin);
+    if (!picture.set_bin(theGlobals.theDoodadBin))
+        return;
     picture.set_num_directions(1);
     picture.set_num_frames(frames);
     picture.set_bitmap_index(sheet);

@@ -140,6 +140,12 @@ TEST_F(doodad_test, templates_take_the_pictures_and_keys_of_their_sections) {
     EXPECT_EQ(d.get_x(), 0);
     EXPECT_EQ(ground.get_doodad_template(2), nullptr);
     EXPECT_EQ(ground.get_doodad_template(-1), nullptr);
+
+    // Without a doodad bin (a program that has not loaded it) templates get no picture.
+    theGlobals.theDoodadBin = nullptr;
+    ground.load_doodad_templates(store, path);
+    EXPECT_EQ(ground.get_doodad_template(1)->get_picture_width(), 0);
+    EXPECT_EQ(ground.get_doodad_template(1)->get_collision(0, 1), COLLISION_FREE);
 }
 
 TEST_F(doodad_test, bad_doodads_files_leave_templates_empty_or_as_they_were) {
