@@ -19,6 +19,9 @@ class settings;
 class timer;
 class bitmap;
 class sound;
+class musicwrapper;
+class music;
+class cdplayer;
 template <class T>
 class resourcebin;
 
@@ -43,6 +46,10 @@ public:
     settings* theGameSettings = nullptr;   // server: the game thread's settings
     timer* theTimer = nullptr;
     timer* theGameTimer = nullptr;         // server: the game thread's timer
+
+    musicwrapper* theMusicWrapper = nullptr;  // the sound device and the sound-on switch
+    music* theMusic = nullptr;                // the music track
+    cdplayer* theCdPlayer = nullptr;
 
     resourcebin<sound>* theSfxBin = nullptr;        // sound effects
     resourcebin<bitmap>* theGraphicsBin = nullptr;  // unit graphics
