@@ -178,32 +178,32 @@ bool bitmap::clear(rgb colour) {
 }
 
 bool bitmap::blit(bitmap& dest, int x, int y, const platform::rect* source) {
-    return blit_area(dest, x, y, source != nullptr ? *source : platform::rect{0, 0, m_width, m_height}, m_keyed);
-}
-
-bool bitmap::blit_area(bitmap& dest, int x, int y, const platform::rect& area, bool keyed) {
     if (!m_surface)
         return false;
     if (!restore()) {
         write_log("bitmap::blit - failed to restore this bitmap's surface.  Error code: 0x%08X\n", surface_lost);
         return false;
     }
-    if (!dest.m_surface || !platform::blit(*dest.m_surface, x, y, *m_surface, area, keyed)) {
+    return copy_to(dest, x, y, source != nullptr ? *source : platform::rect{0, 0, m_width, m_height}, m_keyed);
+}
+
+bool bitmap::copy_to(bitmap& dest, int x, int y, const platform::rect& area, bool keyed) const {
+    if (!m_surface || !dest.m_surface || !platform::blit(*dest.m_surface, x, y, *m_surface, area, keyed)) {
         write_log("bitmap::blit - failed to perform Blt.  Error code: 0x%08X\n",
-                  dest.m_surface ? surface_lost : no_surface);
+                  m_surface && dest.m_surface ? surface_lost : no_surface);
         return false;
     }
     return true;
 }
 
-bool bitmap::copy_from(bitmap& other) {
+bool bitmap::copy_from(const bitmap& other) {
     if (&other == this)
         return true;
     if (!create(other.m_width, other.m_height))
         return false;
     if (other.m_keyed)
         set_trans_color(rgb_from_pixel(other.m_surface->color_key()));
-    return other.blit_area(*this, 0, 0, platform::rect{0, 0, m_width, m_height}, false);
+    return other.copy_to(*this, 0, 0, platform::rect{0, 0, m_width, m_height}, false);
 }
 
 bool bitmap::lock(lockedview& view) {

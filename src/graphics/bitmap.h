@@ -52,8 +52,9 @@ public:
     // Copies source (all of this bitmap when null) to dest at (x, y), clipped to both
     // bitmaps, skipping key-coloured pixels when keyed. True also when nothing lies inside.
     bool blit(bitmap& dest, int x, int y, const platform::rect* source = nullptr);
-    // Makes this an independent copy of other's pixels and colour key.
-    bool copy_from(bitmap& other);
+    // Makes this an independent copy of other's pixels and colour key; other is only read,
+    // so a lost other is not restored here and the copy fails.
+    bool copy_from(const bitmap& other);
 
     // Locking again while locked only fills view again.
     bool lock(lockedview& view);
@@ -82,7 +83,7 @@ public:
     const std::string& get_file_name() const { return m_file_name; }
 
 private:
-    bool blit_area(bitmap& dest, int x, int y, const platform::rect& area, bool keyed);
+    bool copy_to(bitmap& dest, int x, int y, const platform::rect& area, bool keyed) const;
     void fill_area(long long left, long long top, long long right, long long bottom, rgb colour);
 
     platform::surface_ptr m_surface;
