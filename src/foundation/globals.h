@@ -17,6 +17,10 @@ class logger;
 class memorymanager;
 class settings;
 class timer;
+class bitmap;
+class sound;
+template <class T>
+class resourcebin;
 
 class globals {
 public:
@@ -39,6 +43,11 @@ public:
     settings* theGameSettings = nullptr;   // server: the game thread's settings
     timer* theTimer = nullptr;
     timer* theGameTimer = nullptr;         // server: the game thread's timer
+
+    resourcebin<sound>* theSfxBin = nullptr;        // sound effects
+    resourcebin<bitmap>* theGraphicsBin = nullptr;  // unit graphics
+    resourcebin<bitmap>* thePortraitBin = nullptr;  // portraits
+    resourcebin<bitmap>* theDoodadBin = nullptr;    // doodad graphics
 
     std::array<std::int32_t, 4> theTradeRates{};   // food per sell, food per buy, gold per sell, gold per buy
     std::array<std::int32_t, 6> theHeroBonuses{};  // hero bonus percentages

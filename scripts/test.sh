@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds DROSK and runs every test: a normal build with warnings as errors, the same tests
+# under the address and undefined-behaviour sanitizers, the threaded tests under the thread
+# sanitizer, and each fuzz target for a short fixed time on its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+jobs=$(nproc)
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "normal build"
+cmake --preset default >/dev/null
+cmake --build build/default -j "$jobs"
+ctest --test-dir build/default -j "$jobs" --output-on-failure
+
+step "address and undefined-behaviour sanitizers"
+cmake --preset asan >/dev/null
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan -j "$jobs" --output-on-failure
+
+step "thread sanitizer (threaded tests)"
+cmake --preset tsan >/dev/null
+cmake --build build/tsan -j "$jobs"
+ctest --test-dir build/tsan -j "$jobs" --output-on-failure
+
+step "fuzz targets"
+cmake --preset fuzz >/dev/null
+cmake --build build/fuzz -j "$jobs"
+seconds="${DROSK_FUZZ_SECONDS:-30}"
+for fuzzer in build/fuzz/fuzz/*_fuzz; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer" _fuzz)
+  corpus=$(mktemp -d)
+  cp -r "fuzz/corpus/$name/." "$corpus/"
+  echo "--- $name ($seconds s)"
+  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
+  rm -rf "$corpus"
+done
+
+step "all tests passed"
