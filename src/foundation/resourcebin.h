@@ -16,8 +16,12 @@ concept bin_element = std::default_initializable<T> && std::copyable<T> && requi
     { element.load(path) } -> std::convertible_to<bool>;
 };
 
-template <bin_element T>
+// Checked inside the class, not on the template: globals.h names resourcebin<sound>* with
+// sound only declared, and a constrained template would need it complete there.
+template <class T>
 class resourcebin {
+    static_assert(bin_element<T>);
+
 public:
     // More elements than this is a broken file, not a bin.
     static constexpr int max_size = 65536;
@@ -41,7 +45,7 @@ private:
 
 // Bins are copied so each player can recolour its own unit graphics: where the element type
 // can make an independent copy, every element gets one, so no two players share pixels.
-template <bin_element T>
+template <class T>
 resourcebin<T>& resourcebin<T>::operator=(const resourcebin& other) {
     if (this == &other)
         return *this;
@@ -56,7 +60,7 @@ resourcebin<T>& resourcebin<T>::operator=(const resourcebin& other) {
     return *this;
 }
 
-template <bin_element T>
+template <class T>
 bool resourcebin<T>::initialize(const char* path) {
     if (path == nullptr) {
         write_log("resourcebin::initialize() NULL filename passed.\n");
@@ -83,7 +87,7 @@ bool resourcebin<T>::initialize(const char* path) {
     return fill(store, path, *count, *directory);
 }
 
-template <bin_element T>
+template <class T>
 bool resourcebin<T>::fill(settings& store, const char* path, int count, const std::string& directory) {
     m_array.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -102,7 +106,7 @@ bool resourcebin<T>::fill(settings& store, const char* path, int count, const st
     return true;
 }
 
-template <bin_element T>
+template <class T>
 T& resourcebin<T>::operator[](int index) {
     if (index < 0 || index >= size()) {
         write_log("resourcebin::operator[]() (l-val) Invalid array index passed: Index %i with only %i elements in "

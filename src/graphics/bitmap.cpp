@@ -199,6 +199,10 @@ bool bitmap::copy_to(bitmap& dest, int x, int y, const platform::rect& area, boo
 bool bitmap::copy_from(const bitmap& other) {
     if (&other == this)
         return true;
+    if (!other.m_surface) {
+        set_surface(nullptr);  // a copy of nothing is nothing, as for a bin's empty elements
+        return true;
+    }
     if (!create(other.m_width, other.m_height))
         return false;
     if (other.m_keyed)

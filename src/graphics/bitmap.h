@@ -52,8 +52,8 @@ public:
     // Copies source (all of this bitmap when null) to dest at (x, y), clipped to both
     // bitmaps, skipping key-coloured pixels when keyed. True also when nothing lies inside.
     bool blit(bitmap& dest, int x, int y, const platform::rect* source = nullptr);
-    // Makes this an independent copy of other's pixels and colour key; other is only read,
-    // so a lost other is not restored here and the copy fails.
+    // Makes this an independent copy of other's pixels and colour key (empty when other is).
+    // other is only read, so a lost other is not restored here and the copy fails.
     bool copy_from(const bitmap& other);
 
     // Locking again while locked only fills view again.

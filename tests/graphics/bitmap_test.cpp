@@ -319,6 +319,14 @@ TEST(bitmap, assignment_shares_pixels_and_key_while_copy_from_is_independent) {
     EXPECT_EQ(original.get_pixel(1, 0), make_rgb(1, 1, 1));
     EXPECT_TRUE(original.copy_from(original));
     EXPECT_EQ(original.get_pixel(1, 0), make_rgb(1, 1, 1));
+
+    // A copy of an empty bitmap is empty; a lost source is not copied.
+    EXPECT_TRUE(copy.copy_from(bitmap()));
+    EXPECT_FALSE(copy.has_surface());
+    log_capture log;
+    original.get_surface()->mark_lost();
+    EXPECT_FALSE(copy.copy_from(original));
+    EXPECT_TRUE(log.contains("bitmap::blit - failed to perform Blt.  Error code: 0x00000001\n"));
 }
 
 TEST(bitmap, load_failures_are_logged_and_keep_the_previous_picture) {
