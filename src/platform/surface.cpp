@@ -17,6 +17,10 @@ struct block {
 
 void copy_rows(std::uint32_t* dest, int dest_pitch, block src, int width, int height) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+    if (dest_pitch == width && src.pitch == width) {  // whole rows on both sides: one run
+        std::memcpy(dest, src.pixels, row_bytes * static_cast<std::size_t>(height));
+        return;
+    }
     for (int y = 0; y < height; ++y)
         std::memcpy(dest + static_cast<std::ptrdiff_t>(y) * dest_pitch,
                     src.pixels + static_cast<std::ptrdiff_t>(y) * src.pitch, row_bytes);
