@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!within_limits(picture))
         __builtin_trap();
     const std::size_t count = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
-    if (std::any_of(picture.pixels(), picture.pixels() + count, [](std::uint32_t pixel) { return pixel > 0x00FFFFFFu; }))
+    const auto has_top_byte = [](std::uint32_t pixel) { return pixel > 0x00FFFFFFu; };
+    if (std::any_of(picture.pixels(), picture.pixels() + count, has_top_byte))
         __builtin_trap();
 
     const std::vector<unsigned char> written = platform::encode_bmp(picture);

@@ -52,7 +52,9 @@ void plot_thick(const bitmap::lockedview& view, long long x, long long y, std::u
     plot(view, x, y + 1, pixel);
 }
 
-long long flattened(long long vertical) { return static_cast<long long>(static_cast<double>(vertical) * circle_flattening); }
+long long flattened(long long vertical) {
+    return static_cast<long long>(static_cast<double>(vertical) * circle_flattening);
+}
 
 bool is_player_colour(std::uint32_t pixel) {
     const std::uint32_t red = pixel >> 16 & 0xFF;

@@ -138,8 +138,9 @@ surface_ptr to_surface(SDL_Surface* decoded) {
     surface_ptr image = make_surface(converted->w, converted->h);
     if (image && SDL_LockSurface(converted) == 0) {
         for (int y = 0; y < image->height(); ++y) {
-            const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(converted->pixels) +
-                                                                     static_cast<std::ptrdiff_t>(y) * converted->pitch);
+            const unsigned char* bytes =
+                static_cast<const unsigned char*>(converted->pixels) + static_cast<std::ptrdiff_t>(y) * converted->pitch;
+            const auto* in = reinterpret_cast<const std::uint32_t*>(bytes);
             std::uint32_t* out = image->row(y);
             for (int x = 0; x < image->width(); ++x)
                 out[x] = in[x] & 0x00FFFFFFu;

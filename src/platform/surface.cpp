@@ -77,8 +77,8 @@ bool blit(surface& dest, int dx, int dy, const surface& src, const rect& source_
     const long long shift_y = static_cast<long long>(dy) - source_area.top;
     const long long left = std::max({0LL, static_cast<long long>(source_area.left), -shift_x});
     const long long top = std::max({0LL, static_cast<long long>(source_area.top), -shift_y});
-    const long long right =
-        std::min({static_cast<long long>(src.width()), static_cast<long long>(source_area.right), dest.width() - shift_x});
+    const long long right = std::min(
+        {static_cast<long long>(src.width()), static_cast<long long>(source_area.right), dest.width() - shift_x});
     const long long bottom = std::min(
         {static_cast<long long>(src.height()), static_cast<long long>(source_area.bottom), dest.height() - shift_y});
     if (left >= right || top >= bottom)

@@ -18,6 +18,11 @@ void PrintTo(const rgb& colour, std::ostream* out) {
 
 namespace {
 
+// A colour is 0x00RRGGBB on a surface and 0x00BBGGRR for text; a pixel read back is opaque.
+static_assert(rgb_to_pixel(make_rgb(0x12, 0x34, 0x56, 0x78)) == 0x00123456u);
+static_assert(make_rgb(0x12, 0x34, 0x56).to_colorref() == 0x00563412u);
+static_assert(rgb_from_pixel(0xAB123456u) == make_rgb(0x12, 0x34, 0x56, 255));
+
 using pixels = std::vector<std::uint32_t>;
 
 constexpr std::uint32_t key_pixel = 0xFF00FF;
@@ -169,9 +174,20 @@ struct rect_case {
 
 TEST(bitmap, filled_and_outlined_rectangles_colour_exactly_their_clipped_pixels) {
     const rect_case cases[] = {
-        {5, -3, 4, 6},  // fills rows 0 to 2 of columns 5 to 8   {0, 0, 10, 10},          {-4, -4, 6, 6},         {8, 8, 5, 5},     {2, 3, 1, 1},
-        {10, 10, 3, 3},  {11, 0, 2, 2},           {3, 3, 0, 4},           {3, 3, 4, -1},    {-20, 2, 5, 3},
-        {INT_MIN, 1, INT_MAX, 3}, {2, 2, INT_MAX, INT_MAX}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {9, 9, INT_MAX, 1},
+        {5, -3, 4, 6},  // fills rows 0 to 2 of columns 5 to 8
+        {0, 0, 10, 10},
+        {-4, -4, 6, 6},
+        {8, 8, 5, 5},
+        {2, 3, 1, 1},
+        {10, 10, 3, 3},  // starts on the far edges: nothing to see
+        {11, 0, 2, 2},
+        {3, 3, 0, 4},
+        {3, 3, 4, -1},
+        {-20, 2, 5, 3},
+        {INT_MIN, 1, INT_MAX, 3},
+        {2, 2, INT_MAX, INT_MAX},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {9, 9, INT_MAX, 1},
     };
     const std::uint32_t ink = 0x00C0FFEE;
     for (const rect_case& test : cases) {
