@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -21,10 +22,13 @@ void check_values(const settings& store) {
         for (const std::string& name : store.value_names(path, section.c_str())) {
             if (!reachable(name))
                 continue;
-            // Every value is read either as a number or as text, never both or neither.
+            // Every value reads as a number or as text; only a signed number reads as both.
             bool number = store.get_double(path, section.c_str(), name.c_str()).has_value();
-            bool text = store.get_string(path, section.c_str(), name.c_str()).has_value();
-            if (number == text)
+            std::optional<std::string> text = store.get_string(path, section.c_str(), name.c_str());
+            bool is_signed = text && !text->empty() && (text->front() == '-' || text->front() == '+');
+            if (!number && !text)
+                __builtin_trap();
+            if (number && text && !is_signed)
                 __builtin_trap();
         }
     }

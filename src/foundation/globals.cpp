@@ -1,6 +1,15 @@
 #include "foundation/globals.h"
 
+#include "audio/cdplayer.h"
+#include "audio/music.h"
+#include "audio/musicwrapper.h"
+#include "audio/sound.h"
+#include "foundation/genericnode.h"
 #include "foundation/logger.h"
+#include "foundation/memorymanager.h"
+#include "foundation/resourcebin.h"
+#include "foundation/settings.h"
+#include "foundation/timer.h"
 #include "platform/messagebox.h"
 #include "platform/sync.h"
 
@@ -23,18 +32,138 @@ void destroy(T*& slot) {
     slot = nullptr;
 }
 
+void warn(const char* caption, const char* text) {
+    platform::show_message_box(caption, text, platform::message_icon::warning);
+}
+
+// Opens a main or net log; a log that cannot be opened is worth a warning, not a stop.
+bool open_log(logger*& slot, const char* path, bool silent, const char* caption, const char* failure) {
+    if (slot != nullptr)
+        return true;
+    if (!create(slot, silent))
+        return false;
+    if (slot->open(path))
+        slot->write("--- Log Started ---\n\n");
+    else
+        warn(caption, failure);
+    return true;
+}
+
+void close_log(logger*& slot, const char* end_line) {
+    if (slot != nullptr)
+        slot->write("%s", end_line);
+    destroy(slot);
+}
+
+constexpr std::size_t pool_objects_per_page = 10;
+constexpr std::size_t pool_initial_pages = 2;
+
+constexpr const char* client_caption = "DROSK";
+constexpr const char* server_caption = "Drosk.NET";
+constexpr const char* editor_caption = "Morvik";
+
 } // namespace
 
 globals::~globals() { destroy_all(); }
 
+// The editor checks every release into its pools; so do debug builds, where a double
+// release is worth catching early.
+bool globals::checked_pools() const {
+#ifdef NDEBUG
+    return theBuildMode == buildmode::editor;
+#else
+    return true;
+#endif
+}
+
 bool globals::create_all(buildmode mode) {
     theBuildMode = mode;
+    switch (mode) {
+    case buildmode::client: return create_client();
+    case buildmode::server: return create_server();
+    case buildmode::editor: return create_editor();
+    }
+    return false;
+}
+
+// The client's logs write nothing: the calls stay so that every build logs alike.
+bool globals::create_client() {
+    bool ok = create(theTimer);
+    bool fresh_log = theLog == nullptr;
+    ok = open_log(theLog, "client/mainlog.txt", true, client_caption, "Warning: Failed to start logger.") && ok;
+    if (fresh_log && theLog != nullptr && !theLog->open_console())
+        warn(client_caption, "Warning: Failed to start console logger.");
+    ok = open_log(theNetLog, "client/netlog.txt", true, client_caption, "Warning: Failed to start net logger.") && ok;
+    ok = create_engine_objects() && ok;
+    return ok;
+}
+
+bool globals::create_server() {
+    bool ok = create(theTimer);
+    ok = create(theGameTimer) && ok;
+    ok = open_log(theLog, "server/mainlog.txt", false, server_caption, "Warning: Failed to start logger.") && ok;
+    ok = open_log(theNetLog, "server/netlog.txt", false, server_caption, "Warning: Failed to start net logger.") && ok;
+    // The per-game logs get their files when a game starts.
+    ok = create(theGameLog) && ok;
+    ok = create(theGameNetLog) && ok;
+    ok = create_engine_objects() && ok;
+    ok = create(theGameSettings) && ok;
+    return ok;
+}
+
+bool globals::create_editor() {
+    bool ok = create(theTimer);
+    ok = open_log(theLog, "morvik/Log.txt", false, editor_caption, "Warning: Failed to start logger.") && ok;
+    ok = create_engine_objects() && ok;
+    return ok;
+}
+
+// What every program shares, in the order the objects depend on each other.
+bool globals::create_engine_objects() {
     bool ok = create(theGlobalLock);
-    ok = create(theLog, mode == buildmode::client) && ok;
+    ok = create(theNodePool, genericnode_size, pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
+    ok = create(theSettings) && ok;
+    ok = create(theMusicWrapper) && ok;
+    ok = create(theMusic) && ok;
+    ok = create(theCdPlayer) && ok;
+    ok = create(theSfxBin) && ok;
     return ok;
 }
 
 void globals::destroy_all() {
+    reset_values();
+    destroy(theSfxBin);
+    destroy(theCdPlayer);
+    destroy(theMusic);
+    destroy(theMusicWrapper);
+    destroy(theSettings);
+    destroy(theGameSettings);
+    destroy(theNodePool);
     destroy(theGlobalLock);
-    destroy(theLog);
+    destroy(theGameNetLog);
+    destroy(theGameLog);
+    close_log(theNetLog, "----End of Net Log----");
+    close_log(theLog, "----End of Log----");
+    destroy(theGameTimer);
+    destroy(theTimer);
+}
+
+// Values go back to what a fresh start finds, so a test can create the engine again.
+void globals::reset_values() {
+    theTradeRates = {};
+    theHeroBonuses = {};
+    theNextUnitId = 0;
+    theUnitTemplateCount = 0;
+    theArmorTableSize = 0;
+    theHeroFameTableSize = 0;
+    theProjectileTemplateCount = 0;
+    theNetworkGame = false;
+    theHungerDamageRate = 0;
+    theFoodIntakeRate = 0;
+    theMaxHeroes = 0;
+    theHeroInflationRate = 0;
+    theMinimized = false;
+    theCircularSight = true;
+    theLocalPlayer = 0;
+    theLoadingProgress = 0;
 }

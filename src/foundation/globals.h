@@ -15,10 +15,14 @@ class recursive_lock;
 }
 class logger;
 class memorymanager;
+class netsocklist;
 class settings;
 class timer;
 class bitmap;
 class sound;
+class musicwrapper;
+class music;
+class cdplayer;
 template <class T>
 class resourcebin;
 
@@ -43,6 +47,10 @@ public:
     settings* theGameSettings = nullptr;   // server: the game thread's settings
     timer* theTimer = nullptr;
     timer* theGameTimer = nullptr;         // server: the game thread's timer
+
+    musicwrapper* theMusicWrapper = nullptr;  // the sound device and the sound-on switch
+    music* theMusic = nullptr;                // the music track
+    cdplayer* theCdPlayer = nullptr;
 
     resourcebin<sound>* theSfxBin = nullptr;        // sound effects
     resourcebin<bitmap>* theGraphicsBin = nullptr;  // unit graphics
@@ -70,9 +78,15 @@ public:
     logger* theGameNetLog = nullptr;  // server: per-game net log
     std::atomic<std::int32_t> theLocalPlayer{0};
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
+    netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
 
 private:
-    bool m_created = false;
+    bool create_client();
+    bool create_server();
+    bool create_editor();
+    bool create_engine_objects();
+    bool checked_pools() const;
+    void reset_values();
 };
 
 extern globals theGlobals;

@@ -16,11 +16,10 @@ concept bin_element = std::default_initializable<T> && std::copyable<T> && requi
     { element.load(path) } -> std::convertible_to<bool>;
 };
 
-// Checked inside the class, not on the template: globals.h names resourcebin<sound>* with
-// sound only declared, and a constrained template would need it complete there.
 template <class T>
 class resourcebin {
-    static_assert(bin_element<T>);
+    // Checked here rather than in the template head, so globals.h can declare the bins.
+    static_assert(bin_element<T>, "a bin element needs empty construction, load(const char*) and copying");
 
 public:
     // More elements than this is a broken file, not a bin.

@@ -1,0 +1,38 @@
+#pragma once
+// The music track: a stream (wav, ogg, raw, mp2; wma is refused by the device) or a module
+// song (any other extension but mid). The music thread alone uses it once the game runs.
+
+#include "platform/audio.h"
+
+#include <cstdint>
+#include <memory>
+
+class music {
+public:
+    music();
+    music(const music&) = delete;
+    music& operator=(const music&) = delete;
+
+    // Opens the file in place of the current track. Sound off: true, nothing opened.
+    bool initialize(const char* path);
+    // Resumes a paused track; otherwise starts the track and applies the volume. A track
+    // that is already playing goes on undisturbed, and with no track open there is nothing
+    // to start: both report success.
+    bool play();
+    bool pause();
+    bool set_volume(std::uint8_t volume);
+    // Continuous music moves on to the next track when this one ends (ignored with sound off).
+    void set_continuous(bool continuous);
+    bool get_continuous() const { return m_continuous; }
+    // False once a started track has ended; sound off: true.
+    bool is_playing() const;
+    // Stops and frees the track and returns to the starting volume, not paused, not continuous.
+    void close();
+
+private:
+    std::unique_ptr<platform::audio_music> m_track;
+    bool m_started = false;
+    std::uint8_t m_volume;
+    bool m_paused = false;
+    bool m_continuous = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The display behind our windows. The video system is open while any window needs it, and
+// every call into it holds one lock, so a worker thread (the loading screen) can present
+// frames while the window's own thread pumps its events.
+
+#include "platform/surface.h"
+
+#include <mutex>
+#include <string>
+
+namespace platform {
+
+class window;
+
+std::recursive_mutex& video_mutex();
+
+// Opens the video system for one more user; false when it cannot be opened.
+bool acquire_video();
+// Ends one user's claim; the last one closes the video system.
+void release_video();
+
+// Why the last video call on this thread failed.
+std::string video_error();
+
+// Shows a 32-bit frame in the window's client area, scaled with black bars when the window
+// is larger (desktop full screen). Without a window, or with a hidden one, there is nothing
+// to show and the frame stays as it is: true. False for a closed window or an empty frame.
+bool present(window* target, const surface& frame);
+
+// What the window shows now, as large as the window; null for a hidden or closed window.
+// For checks and screenshots.
+surface_ptr read_window_pixels(const window& source);
+
+} // namespace platform
