@@ -10,7 +10,7 @@
 namespace {
 
 // The "Error code" the log lines give: what was wrong with the surface.
-enum error_code : unsigned { surface_lost = 1, no_surface = 2, bad_size = 3 };
+enum error_code : unsigned { surface_lost = 1, no_surface = 2 };
 
 constexpr double circle_flattening = 0.76604444;
 
@@ -104,7 +104,7 @@ bool bitmap::create(int width, int height) {
     platform::surface_ptr created = platform::make_surface(width, height);
     set_surface(created);
     if (!created) {
-        write_log("ddrawwrapper::create_surface - failed to create offscreen surface.  Error code: 0x%08X\n", bad_size);
+        write_log("ddrawwrapper::create_surface - failed to create offscreen surface.  Size: %ix%i\n", width, height);
         return false;
     }
     return true;

@@ -374,8 +374,9 @@ TEST(bitmap, create_refuses_impossible_sizes) {
     EXPECT_EQ(image.get_width(), 0);
     EXPECT_FALSE(image.create(-1, -1));
     EXPECT_FALSE(image.create(INT_MAX, INT_MAX));
-    EXPECT_EQ(log.count("ddrawwrapper::create_surface - failed to create offscreen surface.  Error code: 0x00000003\n"),
-              3);
+    EXPECT_TRUE(log.contains("ddrawwrapper::create_surface - failed to create offscreen surface.  Size: 0x5\n"));
+    EXPECT_TRUE(log.contains("ddrawwrapper::create_surface - failed to create offscreen surface.  Size: -1x-1\n"));
+    EXPECT_EQ(log.count("ddrawwrapper::create_surface - failed to create offscreen surface."), 3);
     EXPECT_FALSE(image.set_trans_color(make_rgb(0, 0, 0)));
     EXPECT_FALSE(image.clear(make_rgb(0, 0, 0)));
     EXPECT_TRUE(log.contains("bitmap::set_trans_color - Warning: attempting to set color key on NULL surface.\n"));
