@@ -1,6 +1,5 @@
 #pragma once
-// The CD drive's audio. Only the play mode is ever set, and there is no CD audio on this
-// system, so the player records that in the log and goes on without it.
+// The CD drive's audio. The game only ever sets its play mode.
 
 class cdplayer {
 public:

@@ -1,8 +1,13 @@
 #include "foundation/globals.h"
 
+#include "audio/cdplayer.h"
+#include "audio/music.h"
+#include "audio/musicwrapper.h"
+#include "audio/sound.h"
 #include "foundation/genericnode.h"
 #include "foundation/logger.h"
 #include "foundation/memorymanager.h"
+#include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "foundation/timer.h"
 #include "platform/messagebox.h"
@@ -118,11 +123,19 @@ bool globals::create_engine_objects() {
     bool ok = create(theGlobalLock);
     ok = create(theNodePool, genericnode_size, pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(theSettings) && ok;
+    ok = create(theMusicWrapper) && ok;
+    ok = create(theMusic) && ok;
+    ok = create(theCdPlayer) && ok;
+    ok = create(theSfxBin) && ok;
     return ok;
 }
 
 void globals::destroy_all() {
     reset_values();
+    destroy(theSfxBin);
+    destroy(theCdPlayer);
+    destroy(theMusic);
+    destroy(theMusicWrapper);
     destroy(theSettings);
     destroy(theGameSettings);
     destroy(theNodePool);

@@ -15,6 +15,7 @@ class recursive_lock;
 }
 class logger;
 class memorymanager;
+class netsocklist;
 class settings;
 class timer;
 class bitmap;
@@ -77,6 +78,7 @@ public:
     logger* theGameNetLog = nullptr;  // server: per-game net log
     std::atomic<std::int32_t> theLocalPlayer{0};
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
+    netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
 
 private:
     bool create_client();

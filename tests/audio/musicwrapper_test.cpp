@@ -1,4 +1,3 @@
-#include "audio/cdplayer.h"
 #include "audio/music.h"
 #include "audio/musicwrapper.h"
 #include "audio/sound.h"
@@ -179,12 +178,6 @@ TEST(musicwrapper, cpu_usage_comes_from_the_open_device) {
     EXPECT_FLOAT_EQ(audio.wrapper.get_cpu_usage(), 12.5f);
     audio.wrapper.close();
     EXPECT_FLOAT_EQ(audio.wrapper.get_cpu_usage(), 0.0f);
-}
-
-TEST(cdplayer, says_in_the_log_that_there_is_no_cd_audio) {
-    log_capture log;
-    cdplayer player;
-    EXPECT_EQ(log.count("cdplayer::set_continuous() CD audio is not available; drive e keeps its play mode.\n"), 1);
 }
 
 } // namespace

@@ -35,6 +35,10 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         EXPECT_NE(theGlobals.theGlobalLock, nullptr);
         EXPECT_NE(theGlobals.theSettings, nullptr);
         EXPECT_NE(theGlobals.theNodePool, nullptr);
+        EXPECT_NE(theGlobals.theMusicWrapper, nullptr);
+        EXPECT_NE(theGlobals.theMusic, nullptr);
+        EXPECT_NE(theGlobals.theCdPlayer, nullptr);
+        EXPECT_NE(theGlobals.theSfxBin, nullptr);
         EXPECT_NE(theGlobals.theTimer, nullptr);
         EXPECT_NE(theGlobals.theLog, nullptr);
         EXPECT_EQ(theGlobals.theNetLog != nullptr, mode != buildmode::editor);
@@ -52,6 +56,10 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         EXPECT_EQ(theGlobals.theGlobalLock, nullptr);
         EXPECT_EQ(theGlobals.theSettings, nullptr);
         EXPECT_EQ(theGlobals.theNodePool, nullptr);
+        EXPECT_EQ(theGlobals.theMusicWrapper, nullptr);
+        EXPECT_EQ(theGlobals.theMusic, nullptr);
+        EXPECT_EQ(theGlobals.theCdPlayer, nullptr);
+        EXPECT_EQ(theGlobals.theSfxBin, nullptr);
         EXPECT_EQ(theGlobals.theGameSettings, nullptr);
         EXPECT_EQ(theGlobals.theTimer, nullptr);
         EXPECT_EQ(theGlobals.theGameTimer, nullptr);

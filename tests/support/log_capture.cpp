@@ -3,16 +3,18 @@
 #include "foundation/globals.h"
 #include "foundation/logger.h"
 
-log_capture::log_capture()
-    : m_log(new logger(m_dir.file("log.txt").c_str())), m_previous(theGlobals.theLog) {
-    theGlobals.theLog = m_log;
+log_capture::log_capture(which log)
+    : m_which(log), m_log(new logger(m_dir.file("log.txt").c_str())), m_previous(slot()) {
+    slot() = m_log;
 }
+
+logger*& log_capture::slot() const { return m_which == which::main ? theGlobals.theLog : theGlobals.theNetLog; }
 
 // A test that shut the globals down has already deleted the capturing log with them.
 log_capture::~log_capture() {
-    if (theGlobals.theLog == m_log)
+    if (slot() == m_log)
         delete m_log;
-    theGlobals.theLog = m_previous;
+    slot() = m_previous;
 }
 
 std::string log_capture::text() const { return read_text(m_dir.file("log.txt")); }

@@ -1,6 +1,7 @@
 #pragma once
-// Sends the engine's main log to a temporary file for the life of the object, so a test can
-// check which lines a failure wrote. The previous main log is put back afterwards.
+// Sends one of the engine's logs (the main log unless told otherwise) to a temporary file for
+// the life of the object, so a test can check which lines a failure wrote. The previous log
+// is put back afterwards.
 
 #include "support/temp_dir.h"
 
@@ -10,7 +11,9 @@ class logger;
 
 class log_capture {
 public:
-    log_capture();
+    enum class which { main, net };
+
+    explicit log_capture(which log = which::main);
     ~log_capture();
     log_capture(const log_capture&) = delete;
     log_capture& operator=(const log_capture&) = delete;
@@ -22,6 +25,9 @@ public:
     int count(const std::string& fragment) const;
 
 private:
+    logger*& slot() const;
+
+    which m_which;
     temp_dir m_dir;
     logger* m_log;
     logger* m_previous;

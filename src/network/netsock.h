@@ -1,0 +1,73 @@
+#pragma once
+// One TCP connection that carries whole network messages. The connected flag follows the
+// socket events (CONNECT sets it, CLOSE clears it); sends are refused until then. Received
+// bytes wait in a buffer until a whole message is there, so a message is never handed on
+// with bytes missing and never takes bytes of the next one.
+//
+// Every netsock that holds a socket is entered in theGlobals.theNetsockList (when there is
+// one) for as long as it holds it. Failures go to the net log.
+
+#include "network/netmsgdecoder.h"
+#include "platform/tcpsocket.h"
+
+#include <atomic>
+#include <cstdint>
+
+class netmsg;
+
+namespace platform {
+class message_queue;
+}
+
+class netsock {
+public:
+    enum class received {
+        message,  // a whole message was read
+        none,     // nothing whole has arrived yet
+        failed,   // refused or broken; logged
+    };
+
+    // With a new socket.
+    netsock();
+    // Around an accepted connection's handle; -1 means no socket.
+    explicit netsock(int adopted);
+    ~netsock();
+    netsock(const netsock&) = delete;
+    netsock& operator=(const netsock&) = delete;
+
+    // Has the socket's events posted into the window's queue (SOCKET_EVENT_ bits).
+    bool async_select(platform::message_queue* window, std::uint32_t events);
+    // Starts connecting; the connection is there when the CONNECT event arrives.
+    bool connect_to(const char* dotted_address, std::uint16_t port);
+    bool connect_to(std::uint32_t address_network_order, std::uint16_t port);
+    // Ends the connection (or the attempt) and takes a fresh socket under the same list
+    // entry, with an empty receive buffer. The new socket has no event registration yet.
+    bool disconnect();
+
+    bool send_netmsg(std::uint16_t id, const std::uint8_t* contents);
+    // Sends the whole message; messages sent from several threads never interleave.
+    bool send_netmessage(const netmsg& message);
+    // Reads at most one message. An invalid id ends the connection: nothing after it can
+    // be told apart, so the rest of the stream is dropped and the socket shut down.
+    received recv_netmsg(netmsg* message);
+    // A whole message (or an invalid id) is still buffered: it needs another read event,
+    // as no new data will announce it.
+    bool has_buffered_message() const;
+
+    void set_connected(bool connected);
+    bool is_connected() const { return m_connected.load(); }
+    int get_socket() const { return m_socket.handle(); }
+
+private:
+    std::uintptr_t address() const;
+    bool may_connect() const;
+    bool connect_result(int error);
+    void enter_in_list();
+    void log_lost_message(int error, bool ended) const;
+
+    platform::tcpsocket m_socket;
+    std::atomic<bool> m_connected{false};
+    // The receive side belongs to the thread that handles the socket's events.
+    netmsgdecoder m_received;
+    bool m_dropping = false;
+};
