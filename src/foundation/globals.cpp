@@ -9,6 +9,7 @@
 #include "foundation/memorymanager.h"
 #include "foundation/resourcebin.h"
 #include "foundation/settings.h"
+#include "graphics/bitmap.h"
 #include "foundation/timer.h"
 #include "platform/messagebox.h"
 #include "platform/sync.h"
@@ -127,11 +128,17 @@ bool globals::create_engine_objects() {
     ok = create(theMusic) && ok;
     ok = create(theCdPlayer) && ok;
     ok = create(theSfxBin) && ok;
+    ok = create(theGraphicsBin) && ok;
+    ok = create(thePortraitBin) && ok;
+    ok = create(theDoodadBin) && ok;
     return ok;
 }
 
 void globals::destroy_all() {
     reset_values();
+    destroy(theDoodadBin);
+    destroy(thePortraitBin);
+    destroy(theGraphicsBin);
     destroy(theSfxBin);
     destroy(theCdPlayer);
     destroy(theMusic);

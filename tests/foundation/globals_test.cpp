@@ -39,6 +39,9 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         EXPECT_NE(theGlobals.theMusic, nullptr);
         EXPECT_NE(theGlobals.theCdPlayer, nullptr);
         EXPECT_NE(theGlobals.theSfxBin, nullptr);
+        EXPECT_NE(theGlobals.theGraphicsBin, nullptr);
+        EXPECT_NE(theGlobals.thePortraitBin, nullptr);
+        EXPECT_NE(theGlobals.theDoodadBin, nullptr);
         EXPECT_NE(theGlobals.theTimer, nullptr);
         EXPECT_NE(theGlobals.theLog, nullptr);
         EXPECT_EQ(theGlobals.theNetLog != nullptr, mode != buildmode::editor);
@@ -60,6 +63,9 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         EXPECT_EQ(theGlobals.theMusic, nullptr);
         EXPECT_EQ(theGlobals.theCdPlayer, nullptr);
         EXPECT_EQ(theGlobals.theSfxBin, nullptr);
+        EXPECT_EQ(theGlobals.theGraphicsBin, nullptr);
+        EXPECT_EQ(theGlobals.thePortraitBin, nullptr);
+        EXPECT_EQ(theGlobals.theDoodadBin, nullptr);
         EXPECT_EQ(theGlobals.theGameSettings, nullptr);
         EXPECT_EQ(theGlobals.theTimer, nullptr);
         EXPECT_EQ(theGlobals.theGameTimer, nullptr);
