@@ -10,6 +10,7 @@
 #include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "graphics/bitmap.h"
+#include "network/netsocklist.h"
 #include "foundation/timer.h"
 #include "platform/messagebox.h"
 #include "platform/sync.h"
@@ -124,6 +125,7 @@ bool globals::create_engine_objects() {
     bool ok = create(theGlobalLock);
     ok = create(theNodePool, genericnode_size, pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(theSettings) && ok;
+    ok = create(theNetsockList) && ok;
     ok = create(theMusicWrapper) && ok;
     ok = create(theMusic) && ok;
     ok = create(theCdPlayer) && ok;
@@ -143,6 +145,7 @@ void globals::destroy_all() {
     destroy(theCdPlayer);
     destroy(theMusic);
     destroy(theMusicWrapper);
+    destroy(theNetsockList);
     destroy(theSettings);
     destroy(theGameSettings);
     destroy(theNodePool);

@@ -35,6 +35,7 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         EXPECT_NE(theGlobals.theGlobalLock, nullptr);
         EXPECT_NE(theGlobals.theSettings, nullptr);
         EXPECT_NE(theGlobals.theNodePool, nullptr);
+        EXPECT_NE(theGlobals.theNetsockList, nullptr);
         EXPECT_NE(theGlobals.theMusicWrapper, nullptr);
         EXPECT_NE(theGlobals.theMusic, nullptr);
         EXPECT_NE(theGlobals.theCdPlayer, nullptr);
@@ -59,6 +60,7 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         EXPECT_EQ(theGlobals.theGlobalLock, nullptr);
         EXPECT_EQ(theGlobals.theSettings, nullptr);
         EXPECT_EQ(theGlobals.theNodePool, nullptr);
+        EXPECT_EQ(theGlobals.theNetsockList, nullptr);
         EXPECT_EQ(theGlobals.theMusicWrapper, nullptr);
         EXPECT_EQ(theGlobals.theMusic, nullptr);
         EXPECT_EQ(theGlobals.theCdPlayer, nullptr);
