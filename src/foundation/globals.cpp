@@ -9,6 +9,8 @@
 #include "foundation/memorymanager.h"
 #include "foundation/resourcebin.h"
 #include "foundation/settings.h"
+#include "graphics/bitmap.h"
+#include "network/netsocklist.h"
 #include "foundation/timer.h"
 #include "platform/messagebox.h"
 #include "platform/sync.h"
@@ -123,19 +125,27 @@ bool globals::create_engine_objects() {
     bool ok = create(theGlobalLock);
     ok = create(theNodePool, genericnode_size, pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(theSettings) && ok;
+    ok = create(theNetsockList) && ok;
     ok = create(theMusicWrapper) && ok;
     ok = create(theMusic) && ok;
     ok = create(theCdPlayer) && ok;
     ok = create(theSfxBin) && ok;
+    ok = create(theGraphicsBin) && ok;
+    ok = create(thePortraitBin) && ok;
+    ok = create(theDoodadBin) && ok;
     return ok;
 }
 
 void globals::destroy_all() {
     reset_values();
+    destroy(theDoodadBin);
+    destroy(thePortraitBin);
+    destroy(theGraphicsBin);
     destroy(theSfxBin);
     destroy(theCdPlayer);
     destroy(theMusic);
     destroy(theMusicWrapper);
+    destroy(theNetsockList);
     destroy(theSettings);
     destroy(theGameSettings);
     destroy(theNodePool);

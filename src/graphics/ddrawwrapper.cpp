@@ -1,19 +1,9 @@
 #include "graphics/ddrawwrapper.h"
 
 #include "foundation/log.h"
+#include "graphics/bitmap.h"
 #include "platform/video.h"
 #include "platform/window.h"
-
-namespace {
-
-// Larger surfaces are refused rather than left to fail in the allocator.
-constexpr int largest_side = 16384;
-
-bool valid_size(int width, int height) {
-    return width > 0 && height > 0 && width <= largest_side && height <= largest_side;
-}
-
-} // namespace
 
 ddrawwrapper ddraw;
 
@@ -23,13 +13,14 @@ bool ddrawwrapper::init(platform::window* target, int width, int height, int bit
         write_log("ddrawwrapper::init - failed to create the primary surface.  Error: the window is not open\n");
         return false;
     }
-    if (!valid_size(width, height)) {
+    platform::surface_ptr frame = platform::make_surface(width, height);
+    if (frame == nullptr) {
         write_log("ddrawwrapper::init - failed to create the back buffer surface.  Size: %ix%i\n", width, height);
         return false;
     }
     if (target != nullptr && !target->is_hidden() && !switch_mode(*target, width, height, bits, fullscreen))
         return false;
-    m_backBuffer = std::make_shared<platform::surface>(width, height);
+    m_backBuffer = std::move(frame);
     m_fullscreen = fullscreen;
     return true;
 }
@@ -51,13 +42,17 @@ void ddrawwrapper::release() {
 }
 
 bool ddrawwrapper::create_surface(int width, int height, platform::surface_ptr& out) {
-    out.reset();
-    if (!valid_size(width, height)) {
+    out = platform::make_surface(width, height);
+    if (out == nullptr) {
         write_log("ddrawwrapper::create_surface - failed to create offscreen surface.  Size: %ix%i\n", width, height);
         return false;
     }
-    out = std::make_shared<platform::surface>(width, height);
     return true;
+}
+
+void ddrawwrapper::get_back_buffer(bitmap& target) const {
+    if (m_backBuffer != nullptr)
+        target.set_surface(m_backBuffer);
 }
 
 bool ddrawwrapper::flip(platform::window* target) {

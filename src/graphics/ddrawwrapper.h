@@ -8,6 +8,7 @@
 namespace platform {
 class window;
 }
+class bitmap;
 
 class ddrawwrapper {
 public:
@@ -30,6 +31,10 @@ public:
     // Shows the back buffer in the window; any thread may flip (the loading screen does
     // while the main thread loads).
     bool flip(platform::window* target);
+
+    // Hands the back buffer to target: drawing into that bitmap draws the frame. Call it
+    // again after every init.
+    void get_back_buffer(bitmap& target) const;
 
     // Null until init succeeds and after release.
     platform::surface_ptr back_buffer() const { return m_backBuffer; }

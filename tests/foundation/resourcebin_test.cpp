@@ -1,4 +1,5 @@
 #include "foundation/resourcebin.h"
+#include "graphics/bitmap.h"
 #include "platform/files.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -124,6 +125,34 @@ TEST_F(resourcebin_test, a_copied_bin_owns_independent_elements) {
     EXPECT_EQ(*bin[0].content, "A");
     copy = copy;
     EXPECT_EQ(*copy[0].content, "recoloured");
+}
+
+} // namespace
+
+namespace {
+
+// Each player recolours its own copy of the unit graphics; the shared bin must keep its
+// colours, or every player would end up in the first player's colour.
+TEST(resourcebin_of_bitmaps, a_copied_bin_is_recoloured_alone) {
+    temp_dir dir;
+    bitmap picture;
+    ASSERT_TRUE(picture.create(4, 4));
+    ASSERT_TRUE(picture.clear(make_rgb(200, 0, 200)));
+    ASSERT_TRUE(picture.save(dir.file("unit.bmp")));
+    std::string ini = dir.write("bin.ini", "[main]\nsize = 1\ndirectory = \"" + dir.path().string() +
+                                               "/\"\n[resources]\n0 = unit.bmp\n");
+    resourcebin<bitmap> shared;
+    ASSERT_TRUE(shared.initialize(ini.c_str()));
+    ASSERT_EQ(shared[0].get_width(), 4);
+
+    resourcebin<bitmap> red;
+    red = shared;
+    resourcebin<bitmap> blue(shared);
+    red[0].colorize(make_rgb(255, 0, 0));
+    blue[0].colorize(make_rgb(0, 0, 255));
+    EXPECT_EQ(rgb_to_pixel(red[0].get_pixel(1, 1)), 0x00C70000u);
+    EXPECT_EQ(rgb_to_pixel(blue[0].get_pixel(1, 1)), 0x000000C7u);
+    EXPECT_EQ(rgb_to_pixel(shared[0].get_pixel(1, 1)), 0x00C800C8u);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "graphics/bitmap.h"
 #include "graphics/ddrawwrapper.h"
+#include "platform/text.h"
 #include "platform/video.h"
 #include "platform/window.h"
 #include "support/log_capture.h"
@@ -131,6 +133,38 @@ TEST(ddrawwrapper, flip_shows_the_back_buffer_in_the_window) {
 
     ASSERT_TRUE(display.init(&target, 160, 120, 32, false));
     EXPECT_FALSE(target.is_fullscreen());
+}
+
+// A whole frame as the game draws one: bitmaps blitted into the back buffer bitmap, text on
+// top, then flipped and read back from the window.
+TEST(ddrawwrapper, bitmaps_and_text_drawn_into_the_back_buffer_reach_the_window) {
+    window target;
+    ASSERT_TRUE(target.create("DROSK", 160, 120, false, nullptr)) << platform::video_error();
+    ddrawwrapper display;
+    ASSERT_TRUE(display.init(&target, 160, 120, 32, false));
+    bitmap frame;
+    display.get_back_buffer(frame);
+    ASSERT_EQ(frame.get_width(), 160);
+
+    bitmap sprite;
+    ASSERT_TRUE(sprite.create(20, 10));
+    ASSERT_TRUE(sprite.clear(make_rgb(0, 0, 255)));
+    ASSERT_TRUE(frame.clear(make_rgb(0, 64, 0)));
+    ASSERT_TRUE(sprite.blit(frame, 150, 5, nullptr));  // clipped at the right edge
+    platform::text_style style;
+    style.colour = 0x000000FF;  // red, as a text colour is given
+    ASSERT_TRUE(platform::draw_text(*frame.get_surface(), 4, 60, "DROSK", style));
+    ASSERT_TRUE(display.flip(&target));
+
+    platform::surface_ptr shown = platform::read_window_pixels(target);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->row(8)[155], 0x000000FFu);
+    EXPECT_EQ(shown->row(8)[149], 0x00004000u);
+    int red = 0;  // glyph edges blend into the background, so count reddish pixels
+    for (int y = 60; y < 80; ++y)
+        for (int x = 4; x < 80; ++x)
+            red += (shown->row(y)[x] >> 16) > 160 && ((shown->row(y)[x] >> 8) & 0xFF) < 80;
+    EXPECT_GT(red, 40);
 }
 
 TEST(ddrawwrapper, flip_into_a_closed_window_fails_with_the_reason) {
