@@ -187,14 +187,19 @@ bool cmdqueue::run_pseudo_kind(std::int32_t kind) {
     }
 }
 
-void cmdqueue::push_back(std::unique_ptr<command> record) {
-    if (record == nullptr)
-        return;
-    global_lock_guard guard;
-    if (run_pseudo_kind(record->kind))
-        return;
+command* cmdqueue::accept(std::unique_ptr<command> record) {
+    if (record == nullptr || run_pseudo_kind(record->kind))
+        return nullptr;
     command* linked = record.release();
     linked->next = nullptr;
+    return linked;
+}
+
+void cmdqueue::push_back(std::unique_ptr<command> record) {
+    global_lock_guard guard;
+    command* linked = accept(std::move(record));
+    if (linked == nullptr)
+        return;
     if (m_tail == nullptr)
         m_head = linked;
     else
@@ -203,12 +208,10 @@ void cmdqueue::push_back(std::unique_ptr<command> record) {
 }
 
 void cmdqueue::push_front(std::unique_ptr<command> record) {
-    if (record == nullptr)
-        return;
     global_lock_guard guard;
-    if (run_pseudo_kind(record->kind))
+    command* linked = accept(std::move(record));
+    if (linked == nullptr)
         return;
-    command* linked = record.release();
     linked->next = m_head;
     m_head = linked;
     if (m_tail == nullptr)

@@ -71,6 +71,9 @@ public:
 private:
     // Runs a pseudo-kind's action; false when the kind is none.
     bool run_pseudo_kind(std::int32_t kind);
+    // The record, unlinked, ready to be linked in; null when there is none or it was a
+    // pseudo-kind that has done its work. The caller holds the global lock.
+    command* accept(std::unique_ptr<command> record);
     bool push_built(std::unique_ptr<command> record, queue_end end);
 
     command* m_head = nullptr;

@@ -98,8 +98,8 @@ bool unit::save(missionwriter& out) const {
         write_log("unit::save - Error: attempting to save to NULL file pointer.\n");
         return false;
     }
-    const bool written = out.write_int(owner) & out.write_int(type) & out.write_float(x) & out.write_float(y);
-    return written;
+    // After a failed write the writer refuses to commit the file, so the rest may be skipped.
+    return out.write_int(owner) && out.write_int(type) && out.write_float(x) && out.write_float(y);
 }
 
 bool unit::load(missionreader& in) {
@@ -112,12 +112,15 @@ bool unit::load(missionreader& in) {
         write_log("dunit::load - Error: unit record cut short.\n");
         return false;
     }
-    if (!std::isfinite(at_x) || !std::isfinite(at_y)) {
-        write_log("dunit::load - Error: unit position is not a number.\n");
+    mission* current = theGlobals.theMission;
+    const bool on_map = current != nullptr && at_x >= 0.0f && at_y >= 0.0f &&
+                        at_x <= static_cast<float>(current->get_map().get_pixel_width()) &&
+                        at_y <= static_cast<float>(current->get_map().get_pixel_height());
+    if (!on_map) {
+        write_log("dunit::load - Error: unit position (%g, %g) is off the map.\n", at_x, at_y);
         return false;
     }
-    player* owner_of_record =
-        theGlobals.theMission != nullptr ? theGlobals.theMission->get_player_direct(player_index) : nullptr;
+    player* owner_of_record = current->get_player_direct(player_index);
     const unit* unit_template = owner_of_record != nullptr ? owner_of_record->get_unit_template(template_index) : nullptr;
     if (unit_template == nullptr) {
         write_log("dunit::load - Error: player %i has no unit template %i.\n", player_index, template_index);

@@ -120,8 +120,8 @@ public:
     bool save(missionwriter& out) const;
     // Reads that record and becomes a copy of the named player's template (the owner then is
     // the player's array index), placed at the record's position. Refuses, with a log line, a
-    // record cut short, a player or template the mission does not have, or a position that is
-    // not a number.
+    // record cut short, a position off the current mission's map, or a player or template the
+    // mission does not have.
     bool load(missionreader& in);
 
     // Orders, the only way other parts of the game command a unit. Each is refused (false,

@@ -677,6 +677,8 @@ TEST_F(unittest, a_placed_unit_record_round_trips_through_the_mission_file_bytes
     EXPECT_EQ(loaded.get_cost(), 75);
     EXPECT_EQ(loaded.get_x(), 12.5f);
     EXPECT_EQ(loaded.get_y(), 40.25f);
+    const float edge = 64.0f * unitworld::tile_side;
+    EXPECT_TRUE(load_record(loaded, record_bytes(1, 0, edge, edge))) << "the map's far edge is on it";
 
     missionwriter closed;
     log_capture log;
@@ -697,6 +699,8 @@ TEST_F(unittest, a_placed_unit_record_naming_what_the_mission_lacks_is_refused) 
         {"a negative template", record_bytes(0, -1, 1.0f, 2.0f)},
         {"no position", record_bytes(0, 1, nan, 2.0f)},
         {"an endless position", record_bytes(0, 1, 1.0f, std::numeric_limits<float>::infinity())},
+        {"left of the map", record_bytes(0, 1, -0.5f, 2.0f)},
+        {"below the map", record_bytes(0, 1, 1.0f, 64.0f * unitworld::tile_side + 1.0f)},
     };
     for (const auto& [name, bytes] : rows) {
         unit loaded;
