@@ -30,6 +30,7 @@ dinput::~dinput() {
 }
 
 bool dinput::init(platform::window& target, int screen_width, int screen_height, bool exclusive) {
+    release();
     m_window = &target;
     m_screen_width = screen_width;
     m_screen_height = screen_height;
@@ -112,9 +113,8 @@ bool dinput::system_keys(const frame_input& input) {
     return true;
 }
 
+// A failed start leaves the devices absent, and the poll then reports nothing.
 void dinput::toggle_exclusive() {
-    release();
-    // A failed start leaves the devices absent, and the poll then reports nothing.
     init(*m_window, m_screen_width, m_screen_height, !m_exclusive);
 }
 
@@ -233,26 +233,8 @@ void dinput::on_select() {
     case icmd::MOVE:
     case icmd::GUARD:
     case icmd::HARVEST:
-    case icmd::UPGRADE: {
-        m_current = m_armed;
-        auto& target = record_for_mode<target_record>();
-        target.done = true;
-        target.x = point_x();
-        target.y = point_y();
-        m_mode_ends = true;
-        m_armed = icmd::NOTHING;
-        return;
-    }
-    case icmd::ATTACK: {
-        m_current = icmd::ATTACK;
-        auto& target = record_for_mode<attack_record>();
-        target.x = point_x();
-        target.y = point_y();
-        target.done = true;
-        m_mode_ends = true;
-        m_armed = icmd::NOTHING;
-        return;
-    }
+    case icmd::UPGRADE: complete_order<target_record>(); return;
+    case icmd::ATTACK: complete_order<attack_record>(); return;
     case icmd::BUILD: {
         // Placing goes on until the interface ends it.
         m_current = icmd::BUILD;
@@ -284,6 +266,18 @@ void dinput::on_select() {
         new_record(select_record{point_x(), point_y(), point_x(), point_y(), false, m_add_select_held});
         return;
     }
+}
+
+// The target of the armed order is the point; the order is reported for this frame.
+template <class Record>
+void dinput::complete_order() {
+    m_current = m_armed;
+    auto& target = record_for_mode<Record>();
+    target.done = true;
+    target.x = point_x();
+    target.y = point_y();
+    m_mode_ends = true;
+    m_armed = icmd::NOTHING;
 }
 
 // A context order at the cursor, or with an order armed the end of that order.

@@ -25,9 +25,10 @@ public:
     dinput(const dinput&) = delete;
     dinput& operator=(const dinput&) = delete;
 
-    // Connects to the window's keyboard and mouse (held exclusively if asked) and loads the
-    // keymap named in the settings. False, with a log line, when either fails. A window in
-    // the background is no failure: its devices are taken when it gets the focus.
+    // Connects to the window's keyboard and mouse (held exclusively if asked), letting go of
+    // any it had, and loads the keymap named in the settings. False, with a log line, when
+    // either fails. A window in the background is no failure: its devices are taken when it
+    // gets the focus.
     bool init(platform::window& target, int screen_width, int screen_height, bool exclusive);
     // Lets go of the devices; safe when released already.
     void release();
@@ -85,6 +86,8 @@ private:
     std::optional<input_event> on_release(int command);
     input_event on_command(int command);
     void on_select();
+    template <class Record>
+    void complete_order();
     void on_action();
     bool arm_order(int command);
 

@@ -194,20 +194,20 @@ bool input_devices::read_state(key_state& state) const {
 }
 
 bool input_devices::take_key_events(std::vector<key_event>& events) {
-    std::lock_guard guard(video_mutex());
-    if (!m_acquired)
-        return false;
-    events.clear();
-    events.swap(m_keys);
-    return true;
+    return take_buffered(m_keys, events);
 }
 
 bool input_devices::take_mouse_events(std::vector<mouse_event>& events) {
+    return take_buffered(m_mouse, events);
+}
+
+template <class Event>
+bool input_devices::take_buffered(std::vector<Event>& buffer, std::vector<Event>& events) {
     std::lock_guard guard(video_mutex());
     if (!m_acquired)
         return false;
     events.clear();
-    events.swap(m_mouse);
+    events.swap(buffer);
     return true;
 }
 

@@ -86,6 +86,8 @@ public:
     static void feed(const window& source, const SDL_Event& event);
 
 private:
+    template <class Event>
+    bool take_buffered(std::vector<Event>& buffer, std::vector<Event>& events);
     void push_mouse(const mouse_event& event);
     void hold_mouse(bool hold);
     void lose_acquisition();
