@@ -29,6 +29,7 @@ template <class T>
 class thingptrlist;
 class unit;
 class projectile;
+class doodad;
 class mission;
 
 class globals {
@@ -67,6 +68,8 @@ public:
     thingptrlist<projectile>* theProjectileList = nullptr;   // flying projectiles; owns them
     thingptrlist<projectile>* theSpareProjectileList = nullptr;
     thingptrlist<projectile>* theVisibleProjectileList = nullptr;
+    thingptrlist<doodad>* theDoodadList = nullptr;         // placed doodads; owns them
+    thingptrlist<doodad>* theVisibleDoodadList = nullptr;  // doodads in view
     mission* theMission = nullptr;                           // the loaded mission, set by its loader
 
     // World tables, each replaced by its loader and freed by its free_ function.
@@ -103,6 +106,9 @@ private:
     bool create_server();
     bool create_editor();
     bool create_engine_objects();
+    bool create_world_lists();
+    void destroy_world();
+    void destroy_world_lists();
     bool checked_pools() const;
     void reset_values();
 };
