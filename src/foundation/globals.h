@@ -31,6 +31,7 @@ class unit;
 class projectile;
 class doodad;
 class mission;
+class gameinterface;
 
 class globals {
 public:
@@ -62,6 +63,8 @@ public:
     resourcebin<bitmap>* theGraphicsBin = nullptr;  // unit graphics
     resourcebin<bitmap>* thePortraitBin = nullptr;  // portraits
     resourcebin<bitmap>* theDoodadBin = nullptr;    // doodad graphics
+
+    gameinterface* theInterface = nullptr;  // client and server: the game's interface
 
     thingptrlist<unit>* theUnitList = nullptr;               // every unit of the game; owns them
     thingptrlist<unit>* theVisibleUnitList = nullptr;        // units in view, by y
