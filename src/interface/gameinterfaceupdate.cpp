@@ -178,7 +178,8 @@ void gameinterface::sort_selection(thingptrlist<unit>& units) {
         if (sorted.empty())
             return;
         units.clear();
-        std::stable_sort(sorted.begin(), sorted.end(), [](const unit* a, const unit* b) { return a->ranks_below(*b); });
+        // Lowest first: the pushes to the front turn it round.
+        std::stable_sort(sorted.begin(), sorted.end(), [](const unit* a, const unit* b) { return b->ranks_above(*a); });
         for (unit* u : sorted)
             push_front(units, u);
     }
