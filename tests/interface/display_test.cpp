@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -329,6 +330,54 @@ TEST_F(display_test, the_confirmation_plays_once_where_the_order_was_given) {
     for (int i = 0; i < 10; ++i)
         draw();
     EXPECT_NE(env.pixel(200, 200), colours::confirm);
+}
+
+} // namespace
+
+namespace {
+
+// A whole game frame in the order the game draws it: the map, the circles under the
+// selection, then the interface. DROSK_FRAME_DUMP names a BMP file to keep the frame in.
+TEST_F(display_test, an_in_game_frame_layers_map_circles_and_the_heads_up_display) {
+    mission& current = env.world();
+    player& local = *current.get_player(0);
+    fogofwar& fog = local.get_fog();
+    ASSERT_TRUE(fog.init(64, 64));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x)
+            fog.reveal(x, y);
+    local.set_gold(250);
+    local.set_food(70);
+    local.set_fame(12);
+    unit& first = soldier(300, 200);
+    unit& second = soldier(360, 220);
+    second.set_health(30.0f);
+    soldier(500, 150, 2);
+    env.select({&first, &second});
+    // What the minimap thread paints: the ground, and a dot per unit.
+    bitmap& minimap = env.hud().get_minimap_surface();
+    minimap.draw_rect_filled(0, 0, 20 * 2, 12 * 2, make_rgb(0x40, 0x60, 0x20));
+    minimap.draw_rect_filled(300 / 16, 200 / 16, 2, 2, make_rgb(0, 0, 255));
+    env.hud().set_drag_rect({600, 100, 700, 180});
+
+    env.clear_frame();
+    const platform::rect view = env.hud().get_view_rect();
+    ASSERT_TRUE(current.get_map().draw(env.frame(), view.left, view.top, view.right - view.left,
+                                       view.bottom - view.top, fog));
+    env.hud().draw_selection_circles(env.frame());
+    env.hud().draw(env.frame(), 20);
+    if (const char* dump = std::getenv("DROSK_FRAME_DUMP"))
+        env.frame().save(dump);
+
+    EXPECT_EQ(env.pixel(100, 100), 0x406020u) << "seen ground";
+    EXPECT_EQ(env.pixel(300, 420), 0u) << "ground never seen";
+    EXPECT_TRUE(colour_near(312, 200, 2, 0x00FF00));
+    EXPECT_EQ(env.pixel(600, 140), 0xFFFF00u) << "drag box";
+    EXPECT_EQ(env.pixel(620, 140), 0x406020u);
+    EXPECT_EQ(env.pixel(layout::minimap_x + 300 / 16, layout::minimap_y + 200 / 16), 0x0000FFu);
+    EXPECT_EQ(env.pixel(layout::minimap_x, layout::minimap_y), 0x00FF00u) << "view box";
+    EXPECT_EQ(env.pixel(710, layout::meter_y + layout::meter_height - 1), colours::tile);
+    EXPECT_EQ(env.pixel(20, 460), colours::panel);
 }
 
 } // namespace
