@@ -12,6 +12,8 @@
 //                                 over the optimal octile length
 //   within_5pct                   the share of found paths no more than 5% longer than optimal
 //   waypoints                     waypoints per request, on average
+//   blocked_legs                  legs between waypoints that the straight walk cannot follow
+//                                 either way (should be 0)
 //
 // Maps are read from ../shared/bench/maps beside the repository, or from --maps=<folder>.
 // Each benchmark cell becomes one path-finding cell; a blocked frame two cells deep is added
@@ -201,6 +203,26 @@ double route_length(const request& r, const std::vector<waypoint>& points) {
     return length;
 }
 
+bool clear_walk(pathfinding& finder, std::int32_t x, std::int32_t y, std::int32_t targetX, std::int32_t targetY) {
+    finder.walk(&x, &y, targetX, targetY);
+    return finder.get_walk_blocked() == 0;
+}
+
+std::size_t blocked_legs(pathfinding& finder, const request& r) {
+    std::size_t blocked = 0;
+    std::int32_t x = r.startX;
+    std::int32_t y = r.startY;
+    for (const waypoint& point : finder.get_waypoints()) {
+        const std::int32_t nx = point.x / CELL_PIXELS;
+        const std::int32_t ny = point.y / CELL_PIXELS;
+        if (!clear_walk(finder, x, y, nx, ny) && !clear_walk(finder, nx, ny, x, y))
+            ++blocked;
+        x = nx;
+        y = ny;
+    }
+    return blocked;
+}
+
 std::size_t taken_cells(const pathfinding& finder, const grid_map& grid) {
     std::size_t count = 0;
     for (std::size_t cell = 0; cell < grid.free.size(); ++cell)
@@ -239,21 +261,20 @@ void compare(benchmark::State& state, const std::string& mapName, double nearest
 
     std::vector<double> gameUs, astarUs, gameCells, astarCells, ratios, waypoints;
     double falseNoPath = 0;
+    double blockedLegs = 0;
     for (auto _ : state) {
         for (const request& r : requests) {
             gameUs.push_back(time_us([&] {
                 finder.plan_path(centre(r.startX), centre(r.startY), centre(r.goalX), centre(r.goalY));
             }));
-            std::int32_t x = r.startX;
-            std::int32_t y = r.startY;
-            finder.walk(&x, &y, r.goalX, r.goalY);
-            const bool straight = finder.get_walk_blocked() == 0;
+            const bool straight = clear_walk(finder, r.startX, r.startY, r.goalX, r.goalY);
             gameCells.push_back(straight ? 0.0 : static_cast<double>(taken_cells(finder, *grid)));
 
             octile_astar::outcome best;
             astarUs.push_back(time_us([&] { best = astar.search(r.startX, r.startY, r.goalX, r.goalY); }));
             astarCells.push_back(static_cast<double>(best.touched));
 
+            blockedLegs += static_cast<double>(blocked_legs(finder, r));
             const std::vector<waypoint>& points = finder.get_waypoints();
             waypoints.push_back(static_cast<double>(points.size()));
             if (points.empty())
@@ -282,6 +303,7 @@ void compare(benchmark::State& state, const std::string& mapName, double nearest
     state.counters["len_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
     state.counters["within_5pct"] = ratios.empty() ? 0 : within / static_cast<double>(ratios.size());
     state.counters["waypoints"] = mean(waypoints);
+    state.counters["blocked_legs"] = blockedLegs;
 }
 
 void register_map(const char* mapName) {

@@ -92,6 +92,7 @@ public:
     // Whether a crawler of the running search has claimed the cell.
     bool is_taken(std::size_t index) const { return m_taken[index] == m_generation; }
     void take(std::size_t index) { m_taken[index] = m_generation; }
+    void release(std::size_t index) { m_taken[index] = 0; }
     pathlist& get_path() { return m_path; }
     searchlist& get_search() { return m_search; }
 

@@ -27,9 +27,7 @@ bool searchlist::start_search(std::int32_t x, std::int32_t y, searchnode* leader
         write_log("searchlist::start_search() Failed to make the origin cell.\n");
         return false;
     }
-    const bool restart = leader != nullptr;
-    if (restart) {
-        // The leader's trail goes through the origin, so that its way is the line it jumped along.
+    if (leader != nullptr) {
         leader->jump_to(x, y, origin);
     } else {
         leader = new searchnode(x, y, origin, 0);
@@ -43,9 +41,10 @@ bool searchlist::start_search(std::int32_t x, std::int32_t y, searchnode* leader
     m_start = origin;
     const std::uint8_t mask = leader->open_directions(m_finder);
     const int ways = std::popcount(mask);
-    // A jump to a dead end ends that crawler's way, not the search: the others go on, and
-    // when there are none the next pass finds every crawler stuck.
-    if ((ways <= 1 && m_crawlerCount > 1) || (ways == 0 && restart)) {
+    if (ways <= 1 && m_crawlerCount > 1) {
+        // The cell it claimed is left to the crawlers that reach it along the wall; kept, it
+        // would be lost to all of them.
+        leader->release_claims(m_finder, mask);
         leader->done = true;
         return true;
     }
@@ -86,8 +85,8 @@ void searchlist::take_new_crawlers() {
     m_newCrawlers = nullptr;
 }
 
-// A stuck crawler takes no more steps, so it is freed at once rather than passed over in
-// every later pass; a pass that starts without crawlers has found no way.
+// A stuck crawler takes no more steps, so it is freed when the pass comes to it rather than
+// passed over in every later pass; a pass that starts without crawlers has found no way.
 int searchlist::search() {
     if (m_start == nullptr) {
         write_log("searchlist::search() A starting node has not been set, so searching cannot commence.\n");
@@ -98,9 +97,11 @@ int searchlist::search() {
         return SEARCH_NO_PATH;
     for (searchnode** link = &m_crawlers; *link != nullptr;) {
         searchnode* crawler = *link;
-        const int result = step_crawler(*crawler);
-        if (result != SEARCH_GO_ON)
-            return result;
+        if (!crawler->done) {
+            const int result = step_crawler(*crawler);
+            if (result != SEARCH_GO_ON)
+                return result;
+        }
         if (crawler->done) {
             *link = crawler->nextCrawler;
             delete crawler;
@@ -123,12 +124,9 @@ int searchlist::step_crawler(searchnode& crawler) {
     // A clear line wins however short it is: a crawler beside the goal, or on it, sees it too.
     if (m_finder.get_walk_blocked() == 0)
         return append_winner(crawler);
-    if (steps >= 2 && !m_finder.is_taken(m_finder.cell_index(x, y))) {
-        if (!follow_line(crawler) || !start_search(x, y, &crawler)) {
-            write_log("searchlist::search() Failed to start a new search at collision object.\n");
-            return SEARCH_ERROR;
-        }
-        return SEARCH_GO_ON;
+    if (steps >= 2 && !m_finder.is_taken(m_finder.cell_index(x, y)) && !jump(crawler, x, y)) {
+        write_log("searchlist::search() Failed to start a new search at collision object.\n");
+        return SEARCH_ERROR;
     }
     const std::uint8_t mask = crawler.open_directions(m_finder);
     if (mask == 0) {
@@ -138,18 +136,28 @@ int searchlist::step_crawler(searchnode& crawler) {
     return split(crawler, mask, crawler.get_chain()) ? SEARCH_GO_ON : SEARCH_ERROR;
 }
 
-// The crawler's trail takes the cells of its line toward the goal, but for the last, where
-// the search starts afresh.
-bool searchlist::follow_line(searchnode& crawler) {
+// A new crawler sharing the crawler's trail follows the line to the obstacle it met at (x, y)
+// and starts the search afresh there. The crawler itself keeps to its wall: left behind, the
+// wall beyond it would be claimed by no one, and a jump into a dead end would leave the search
+// with no way where there is one.
+bool searchlist::jump(searchnode& crawler, std::int32_t x, std::int32_t y) {
+    auto* jumper = new searchnode(crawler.get_x(), crawler.get_y(), crawler.get_chain(), 0);
+    if (jumper == nullptr)
+        return false;
+    push(jumper);
+    return follow_line(*jumper) && start_search(x, y, jumper);
+}
+
+// The jumper's trail takes the cells of its line toward the goal, but for the last, where the
+// search starts afresh.
+bool searchlist::follow_line(searchnode& jumper) {
     const std::vector<pathfinding::cell>& line =
-        m_finder.trace(crawler.get_x(), crawler.get_y(), m_finder.get_goal_x(), m_finder.get_goal_y());
+        m_finder.trace(jumper.get_x(), jumper.get_y(), m_finder.get_goal_x(), m_finder.get_goal_y());
     for (std::size_t k = 0; k + 1 < line.size(); ++k) {
         pathnode* passed = new pathnode(line[k].x, line[k].y);
-        if (passed == nullptr) {
-            write_log("searchlist::search() Failed to make a trail cell.\n");
+        if (passed == nullptr)
             return false;
-        }
-        crawler.jump_to(line[k].x, line[k].y, passed);
+        jumper.jump_to(line[k].x, line[k].y, passed);
     }
     return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The crawlers of one path search and the passes that move them. The search floods the cells
 // along the obstacles: every cell is claimed by one crawler only, a crawler with several ways
-// open splits, and after each step a crawler looks along the straight line to the goal; a line
-// that reaches two cells or more ends at another obstacle, where the crawler jumps and the
-// search starts afresh. Lists made with new come from theSearchListPool.
+// open splits, and after each step a crawler looks along the straight line to the goal. A line
+// that reaches two cells or more ends at another obstacle, where a new crawler jumps and starts
+// the search afresh. Lists made with new come from theSearchListPool.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +28,11 @@ public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* list) noexcept;
 
-    // Starts the search at cell (x, y) with a new crawler, or restarts it there with leader
-    // (which jumps there). The crawler claims the open cells round it and splits into one
-    // crawler per way. False (logged for cells outside the grid) when the search cannot go on
-    // from there: a lone crawler with nowhere to go.
+    // Starts the search at cell (x, y) with a new crawler, or restarts it there with leader, a
+    // crawler of the list, which jumps there. The crawler claims the open cells round it and
+    // splits into one crawler per way; a leader with one way or none, while other crawlers go
+    // on, retires instead. False (logged for cells outside the grid) when the search cannot go
+    // on from there: a lone crawler with nowhere to go.
     bool start_search(std::int32_t x, std::int32_t y, searchnode* leader);
     // One pass over the crawlers: SEARCH_GO_ON, SEARCH_GOAL_IN_SIGHT (the winner's cells,
     // oldest first and its own cell twice, appended to the finder's path; a crawler on the goal
@@ -50,7 +51,8 @@ private:
     // A pass's crawlers move from the next pass on: they wait here until it starts.
     void take_new_crawlers();
     int step_crawler(searchnode& crawler);
-    bool follow_line(searchnode& crawler);
+    bool jump(searchnode& crawler, std::int32_t x, std::int32_t y);
+    bool follow_line(searchnode& jumper);
     int append_winner(searchnode& winner);
 
     pathfinding& m_finder;

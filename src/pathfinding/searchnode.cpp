@@ -87,6 +87,12 @@ std::uint8_t searchnode::open_directions(pathfinding& finder) {
     return static_cast<std::uint8_t>(mask & ~direction);
 }
 
+void searchnode::release_claims(pathfinding& finder, std::uint8_t mask) const {
+    for (const neighbour& n : SCAN_ORDER)
+        if ((mask & n.maskBit) != 0)
+            finder.release(finder.cell_index(m_x + n.dx, m_y + n.dy));
+}
+
 const pathlist* searchnode::generate_path() {
     m_path.clear();
     if (!m_path.add(m_x, m_y))

@@ -44,6 +44,8 @@ public:
     // Claims every neighbour that is a wall cell not yet taken and reports them as mask bits,
     // less the cell behind the crawler.
     std::uint8_t open_directions(pathfinding& finder);
+    // Gives back the claims on the neighbours under mask.
+    void release_claims(pathfinding& finder, std::uint8_t mask) const;
     // Its cell followed by its trail, newest first, in its own list. Null (logged) when a cell
     // cannot be made.
     const pathlist* generate_path();
