@@ -172,6 +172,49 @@ TEST_F(find_path_test, ways_round_obstacles_keep_clear_of_blocked_cells) {
     }
 }
 
+TEST_F(find_path_test, a_goal_that_can_be_reached_is_found) {
+    const std::vector<std::vector<std::string>> cases = {
+        {
+            // A crawler's line to the goal meets the long wall at the bottom; the crawler that
+            // jumps there finds only dead ends, the way lies along the wall it jumped from.
+            "#####################",
+            "#####################",
+            "##.#...............##",
+            "##.#...............##",
+            "##.#...............##",
+            "##G#....#.......S..##",
+            "##.#....#...####...##",
+            "##.#....#..........##",
+            "##...###########...##",
+            "##......#.......#####",
+            "#####################",
+            "#####################",
+        },
+        {
+            // A crawler jumping into the corner at the top retires there; the cell it claimed
+            // is the only way on along that wall.
+            "#######################",
+            "#######################",
+            "##..............#....##",
+            "##..............#....##",
+            "##.........######....##",
+            "##...#######....#....##",
+            "##..............#....##",
+            "##S#######......##...##",
+            "##.#....#.......##...##",
+            "##.#....#....G..##...##",
+            "#######################",
+            "#######################",
+        },
+    };
+    for (const auto& rows : cases) {
+        plan_on(rows);
+        ASSERT_FALSE(finder.get_waypoints().empty());
+        EXPECT_EQ(finder.get_waypoints().back(), goal_pixel());
+        EXPECT_EQ(blocked_leg(finder, route(finder, grid.start)), "");
+    }
+}
+
 TEST_F(find_path_test, a_long_detour_is_thinned_to_a_few_waypoints) {
     plan_on({
         "##############################",
@@ -239,15 +282,32 @@ std::vector<bool> reachable(const drawn_grid& grid, grid_cell start) {
     return seen;
 }
 
-drawn_grid random_grid(std::mt19937& random, std::int32_t width, std::int32_t height, unsigned blockedPercent) {
+// A map with a blocked frame: scattered blocked cells on even maps, straight walls of 3 to
+// 12 cells on odd ones.
+drawn_grid random_grid(std::mt19937& random, int map) {
     drawn_grid grid;
-    grid.width = width;
-    grid.height = height;
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x) {
-            const bool frame = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
-            grid.cells.push_back(frame || random() % 100 < blockedPercent ? 0 : 1);
+    grid.width = 48;
+    grid.height = 36;
+    const auto blockedPercent = static_cast<unsigned>(10 + (map / 2 % 4) * 8);
+    for (std::int32_t y = 0; y < grid.height; ++y) {
+        for (std::int32_t x = 0; x < grid.width; ++x) {
+            const bool frame = x < 2 || y < 2 || x >= grid.width - 2 || y >= grid.height - 2;
+            const bool scattered = map % 2 == 0 && random() % 100 < blockedPercent;
+            grid.cells.push_back(frame || scattered ? 0 : 1);
         }
+    }
+    for (int wall = 0; map % 2 == 1 && wall < 30; ++wall) {
+        const auto x = static_cast<std::int32_t>(random() % static_cast<unsigned>(grid.width));
+        const auto y = static_cast<std::int32_t>(random() % static_cast<unsigned>(grid.height));
+        const auto length = static_cast<std::int32_t>(3 + random() % 10);
+        const bool across = random() % 2 == 0;
+        for (std::int32_t k = 0; k < length; ++k) {
+            const std::int32_t cx = across ? x + k : x;
+            const std::int32_t cy = across ? y : y + k;
+            if (cx < grid.width && cy < grid.height)
+                grid.cells[static_cast<std::size_t>(cy * grid.width + cx)] = 0;
+        }
+    }
     return grid;
 }
 
@@ -260,27 +320,28 @@ grid_cell random_free_cell(std::mt19937& random, const drawn_grid& grid) {
     }
 }
 
-TEST_F(find_path_test, on_random_maps_every_way_found_keeps_clear_of_blocked_cells) {
+TEST_F(find_path_test, on_random_maps_every_reachable_goal_is_found_by_a_way_clear_of_blocked_cells) {
     std::mt19937 random(20240611);
     int found = 0;
-    for (int map = 0; map < 40; ++map) {
-        grid = random_grid(random, 48, 36, 10 + static_cast<unsigned>(map % 4) * 8);
+    for (int map = 0; map < 30; ++map) {
+        grid = random_grid(random, map);
         ASSERT_TRUE(load(finder, grid));
-        for (int request = 0; request < 25; ++request) {
+        for (int request = 0; request < 20; ++request) {
             grid.start = random_free_cell(random, grid);
             grid.goal = random_free_cell(random, grid);
             SCOPED_TRACE("map " + std::to_string(map) + " request " + std::to_string(request));
             ASSERT_TRUE(plan(finder, grid));
             ASSERT_EQ(pools.objects_in_use(), 0u);
-            if (finder.get_waypoints().empty())
+            const bool reached = reachable(grid, grid.start)[static_cast<std::size_t>(grid.goal.y * grid.width + grid.goal.x)];
+            ASSERT_EQ(!finder.get_waypoints().empty(), reached);
+            if (!reached)
                 continue;
             ++found;
             EXPECT_EQ(finder.get_waypoints().back(), goal_pixel());
             EXPECT_EQ(blocked_leg(finder, route(finder, grid.start)), "");
-            EXPECT_TRUE(reachable(grid, grid.start)[static_cast<std::size_t>(grid.goal.y * grid.width + grid.goal.x)]);
         }
     }
-    EXPECT_GT(found, 500);
+    EXPECT_GT(found, 300);
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 #include "foundation/memorymanager.h"
 #include "pathfinding/pathnode.h"
 #include "pathfinding/searchnode.h"
-#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -59,12 +59,10 @@ void scoped_path_pools::remove() {
 }
 
 std::size_t scoped_path_pools::objects_in_use() {
-    std::size_t count = 0;
-    {
-        log_capture log;
-        remove();
-        count = leaked(log.text());
-    }
+    remove();
+    const std::string text = m_log.text();
+    const std::size_t count = leaked(text.substr(std::min(m_logRead, text.size())));
+    m_logRead = text.size();
     install();
     return count;
 }

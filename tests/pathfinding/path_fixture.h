@@ -3,6 +3,7 @@
 // drawn as text, and the checks made on a planned path.
 
 #include "pathfinding/pathfinding.h"
+#include "support/log_capture.h"
 
 #include <array>
 #include <cstddef>
@@ -13,7 +14,8 @@
 class memorymanager;
 
 // Checked pools for the path-finder's four record kinds in place of the globals' own for the
-// life of the object.
+// life of the object. The main log goes to a capture meanwhile, where the pools report the
+// objects not given back when they go.
 class scoped_path_pools {
 public:
     scoped_path_pools();
@@ -29,6 +31,8 @@ private:
     void install();
     void remove();
 
+    log_capture m_log;
+    std::size_t m_logRead = 0;
     std::array<memorymanager*, 4> m_previous{};
 };
 
