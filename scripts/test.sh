@@ -14,20 +14,21 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
+# Configures a preset, builds it and runs the tests it builds.
+build_and_test() {
+  cmake --preset "$1" >/dev/null
+  cmake --build "build/$1" -j "$jobs"
+  ctest --test-dir "build/$1" -j "$jobs" --output-on-failure
+}
+
 step "normal build"
-cmake --preset default >/dev/null
-cmake --build build/default -j "$jobs"
-ctest --test-dir build/default -j "$jobs" --output-on-failure
+build_and_test default
 
 step "address and undefined-behaviour sanitizers"
-cmake --preset asan >/dev/null
-cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan -j "$jobs" --output-on-failure
+build_and_test asan
 
 step "thread sanitizer (threaded tests)"
-cmake --preset tsan >/dev/null
-cmake --build build/tsan -j "$jobs"
-ctest --test-dir build/tsan -j "$jobs" --output-on-failure
+build_and_test tsan
 
 step "fuzz targets"
 cmake --preset fuzz >/dev/null

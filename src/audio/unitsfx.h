@@ -33,6 +33,13 @@ public:
     // Heard for every unit.
     bool play_attack(const sound_origin& origin);
 
+    const std::vector<int>& get_selected() const { return m_selected; }
+    const std::vector<int>& get_confirmation() const { return m_confirmation; }
+    const std::vector<int>& get_report() const { return m_report; }
+    const std::vector<int>& get_distress() const { return m_distress; }
+    const std::vector<int>& get_complete() const { return m_complete; }
+    const std::vector<int>& get_attack() const { return m_attack; }
+
     // Whether the effect picked last is still playing.
     bool is_playing() const;
 

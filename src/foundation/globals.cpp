@@ -10,10 +10,17 @@
 #include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "graphics/bitmap.h"
+#include "foundation/thingptrlist.h"
 #include "network/netsocklist.h"
 #include "pathfinding/pathfinding.h"
 #include "pathfinding/pathnode.h"
 #include "pathfinding/searchnode.h"
+#include "world/doodad.h"
+#include "world/mission.h"
+#include "world/projectile.h"
+#include "world/tables.h"
+#include "world/unit.h"
+#include "world/unittemplates.h"
 #include "foundation/timer.h"
 #include "platform/messagebox.h"
 #include "platform/sync.h"
@@ -132,6 +139,7 @@ bool globals::create_engine_objects() {
     ok = create(thePathListPool, sizeof(pathlist), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(thePathNodePool, sizeof(pathnode), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(theSettings) && ok;
+    ok = create_world_lists() && ok;
     ok = create(theNetsockList) && ok;
     ok = create(thePathfinding) && ok;
     ok = create(theMusicWrapper) && ok;
@@ -144,7 +152,39 @@ bool globals::create_engine_objects() {
     return ok;
 }
 
+bool globals::create_world_lists() {
+    bool ok = create(theUnitList);
+    ok = create(theVisibleUnitList) && ok;
+    ok = create(theProjectileList) && ok;
+    ok = create(theSpareProjectileList) && ok;
+    ok = create(theVisibleProjectileList) && ok;
+    ok = create(theDoodadList) && ok;
+    ok = create(theVisibleDoodadList) && ok;
+    return ok;
+}
+
+// The world goes first, while the lists, pools and lock it uses still exist; the lists
+// that only refer to units go before the lists that own them.
+void globals::destroy_world() {
+    destroy(theMission);
+    free_template_units();
+    free_armor_table();
+    free_hero_fame_table();
+    free_template_projectiles();
+}
+
+void globals::destroy_world_lists() {
+    destroy(theVisibleDoodadList);
+    destroy(theDoodadList);
+    destroy(theVisibleProjectileList);
+    destroy(theSpareProjectileList);
+    destroy(theProjectileList);
+    destroy(theVisibleUnitList);
+    destroy(theUnitList);
+}
+
 void globals::destroy_all() {
+    destroy_world();
     reset_values();
     destroy(theDoodadBin);
     destroy(thePortraitBin);
@@ -155,6 +195,7 @@ void globals::destroy_all() {
     destroy(theMusicWrapper);
     destroy(thePathfinding);
     destroy(theNetsockList);
+    destroy_world_lists();
     destroy(theSettings);
     destroy(theGameSettings);
     destroy(theNodePool);

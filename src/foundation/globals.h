@@ -26,6 +26,12 @@ class music;
 class cdplayer;
 template <class T>
 class resourcebin;
+template <class T>
+class thingptrlist;
+class unit;
+class projectile;
+class doodad;
+class mission;
 
 class globals {
 public:
@@ -63,6 +69,21 @@ public:
     resourcebin<bitmap>* thePortraitBin = nullptr;  // portraits
     resourcebin<bitmap>* theDoodadBin = nullptr;    // doodad graphics
 
+    thingptrlist<unit>* theUnitList = nullptr;               // every unit of the game; owns them
+    thingptrlist<unit>* theVisibleUnitList = nullptr;        // units in view, by y
+    thingptrlist<projectile>* theProjectileList = nullptr;   // flying projectiles; owns them
+    thingptrlist<projectile>* theSpareProjectileList = nullptr;
+    thingptrlist<projectile>* theVisibleProjectileList = nullptr;
+    thingptrlist<doodad>* theDoodadList = nullptr;         // placed doodads; owns them
+    thingptrlist<doodad>* theVisibleDoodadList = nullptr;  // doodads in view
+    mission* theMission = nullptr;                           // the loaded mission, set by its loader
+
+    // World tables, each replaced by its loader and freed by its free_ function.
+    unit* theUnitTemplates = nullptr;              // theUnitTemplateCount, only while a mission loads
+    float* theArmorTable = nullptr;                // theArmorTableSize percentages
+    std::int32_t* theHeroFameTable = nullptr;      // theHeroFameTableSize fame values
+    projectile* theProjectileTemplates = nullptr;  // theProjectileTemplateCount
+
     std::array<std::int32_t, 4> theTradeRates{};   // food per sell, food per buy, gold per sell, gold per buy
     std::array<std::int32_t, 6> theHeroBonuses{};  // hero bonus percentages
     std::int32_t theNextUnitId = 0;
@@ -92,6 +113,9 @@ private:
     bool create_server();
     bool create_editor();
     bool create_engine_objects();
+    bool create_world_lists();
+    void destroy_world();
+    void destroy_world_lists();
     bool checked_pools() const;
     void reset_values();
 };

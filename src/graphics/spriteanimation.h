@@ -38,6 +38,10 @@ public:
     // Advances the animation by the time since the previous draw and blits the current cell
     // at the position with the sheet's colour key.
     bool draw(bitmap& dest, int elapsed_ms);
+    // Moves the animation on by the elapsed time without drawing it (draw does this itself),
+    // for animations the game waits on whether or not they are on screen. Callers leave
+    // finished animations alone, as draw does.
+    void advance(int elapsed_ms);
 
 protected:
     spriteanimation() = default;
@@ -49,8 +53,6 @@ protected:
     void adopt_sheet();
 
 private:
-    void advance(int elapsed_ms);
-
     int m_x = 0;
     int m_y = 0;
     int m_frame_width = 0;

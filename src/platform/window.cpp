@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include "platform/clock.h"
+#include "platform/inputdevices.h"
 #include "platform/video.h"
 
 #include <SDL.h>
@@ -96,6 +97,7 @@ Uint32 event_window_id(const SDL_Event& event) {
     case SDL_MOUSEMOTION: return event.motion.windowID;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
     default: return 0;
     }
 }
@@ -273,6 +275,8 @@ void window::route(const SDL_Event& event) {
 }
 
 void window::translate(const SDL_Event& event) {
+    // The game reads the keyboard and mouse through its input devices as well as messages.
+    input_devices::feed(*this, event);
     switch (event.type) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {

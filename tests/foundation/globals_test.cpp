@@ -1,6 +1,8 @@
 #include "foundation/globals.h"
 #include "foundation/logger.h"
 #include "foundation/settings.h"
+#include "foundation/thingptrlist.h"
+#include "world/unit.h"
 #include "foundation/timer.h"
 #include "support/working_dir.h"
 
@@ -36,6 +38,8 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         EXPECT_NE(theGlobals.theSettings, nullptr);
         EXPECT_NE(theGlobals.theNodePool, nullptr);
         EXPECT_NE(theGlobals.theNetsockList, nullptr);
+        EXPECT_NE(theGlobals.theUnitList, nullptr);
+        EXPECT_NE(theGlobals.theVisibleDoodadList, nullptr);
         EXPECT_NE(theGlobals.theMusicWrapper, nullptr);
         EXPECT_NE(theGlobals.theMusic, nullptr);
         EXPECT_NE(theGlobals.theCdPlayer, nullptr);
@@ -61,6 +65,8 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         EXPECT_EQ(theGlobals.theSettings, nullptr);
         EXPECT_EQ(theGlobals.theNodePool, nullptr);
         EXPECT_EQ(theGlobals.theNetsockList, nullptr);
+        EXPECT_EQ(theGlobals.theUnitList, nullptr);
+        EXPECT_EQ(theGlobals.theVisibleDoodadList, nullptr);
         EXPECT_EQ(theGlobals.theMusicWrapper, nullptr);
         EXPECT_EQ(theGlobals.theMusic, nullptr);
         EXPECT_EQ(theGlobals.theCdPlayer, nullptr);
@@ -76,6 +82,20 @@ TEST_F(globals_test, each_program_creates_its_members_once_and_frees_them_all) {
         EXPECT_EQ(theGlobals.theGameLog, nullptr);
         EXPECT_EQ(theGlobals.theGameNetLog, nullptr);
     }
+}
+
+// Units belong to the world list; a shutdown frees them with it, after the mission and the
+// templates and before the node pool they sit in.
+TEST_F(globals_test, a_shutdown_frees_the_world_with_its_lists) {
+    ASSERT_TRUE(theGlobals.create_all(buildmode::server));
+    nodeptr<unit> position;
+    theGlobals.theUnitList->get_first(position);
+    ASSERT_TRUE(theGlobals.theUnitList->add_copy(position, unit()));
+    ASSERT_TRUE(theGlobals.theUnitList->add_copy(position, unit()));
+    EXPECT_EQ(theGlobals.theUnitList->count(), 2);
+    theGlobals.destroy_all();
+    EXPECT_EQ(theGlobals.theUnitList, nullptr);
+    EXPECT_EQ(theGlobals.theNodePool, nullptr);
 }
 
 TEST_F(globals_test, a_member_set_before_start_is_kept) {

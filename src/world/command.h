@@ -1,0 +1,135 @@
+#pragma once
+// What a unit is told to do: the command kinds, the records a command queue holds, the
+// capability bits of a unit type that decide which orders it may take, and the status a unit
+// reports from them. The kind ids double as the order ids of the interface and the network
+// messages, so their values never change.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class unit;
+
+inline constexpr std::int32_t CMD_STOP = 0;           // stop and clear the queue
+inline constexpr std::int32_t CMD_MOVE = 1;           // given a target unit it becomes CMD_FOLLOW
+inline constexpr std::int32_t CMD_ATTACK = 2;         // order id only: CMD_ATTACK_UNIT or CMD_ATTACK_AREA
+inline constexpr std::int32_t CMD_ATTACK_UNIT = 3;
+inline constexpr std::int32_t CMD_ATTACK_AREA = 4;    // attack-move to a point
+inline constexpr std::int32_t CMD_FORCED_MOVE = 5;    // refuses every new order while it is the head
+inline constexpr std::int32_t CMD_HEAL = 6;
+inline constexpr std::int32_t CMD_UNUSED_7 = 7;       // refused everywhere
+inline constexpr std::int32_t CMD_UNUSED_8 = 8;       // refused everywhere
+inline constexpr std::int32_t CMD_FOLLOW = 9;
+inline constexpr std::int32_t CMD_GUARD = 10;
+inline constexpr std::int32_t CMD_PATROL = 11;
+inline constexpr std::int32_t CMD_UPGRADE = 12;       // target: the upgrade building
+inline constexpr std::int32_t CMD_HOLD = 13;          // ordered without a target; the unit's rules fill it in
+inline constexpr std::int32_t CMD_WAYPOINT = 14;      // a path point, put behind the head by the path-finder
+inline constexpr std::int32_t CMD_DO_UPGRADE = 15;    // on the upgrade building; target: the unit upgraded
+inline constexpr std::int32_t CMD_NOP = 16;
+inline constexpr std::int32_t CMD_HARVEST = 17;
+inline constexpr std::int32_t CMD_DEPOSIT = 18;       // ordered without a target; the storehouse is found later
+inline constexpr std::int32_t CMD_CONSTRUCT = 19;
+inline constexpr std::int32_t CMD_BUILD = 20;         // target: an unfinished building
+inline constexpr std::int32_t CMD_REPAIR = 21;
+inline constexpr std::int32_t CMD_RECRUIT = 22;
+inline constexpr std::int32_t CMD_RECRUIT_HERO = 23;
+inline constexpr std::int32_t CMD_BUY = 24;
+inline constexpr std::int32_t CMD_SELL = 25;
+// Pseudo-kinds: pushing one acts on the queue instead of being stored.
+inline constexpr std::int32_t CMD_CLEAR = 26;
+inline constexpr std::int32_t CMD_POP = 27;
+inline constexpr std::int32_t CMD_DROP_SECOND = 28;
+inline constexpr std::int32_t CMD_SKIP_WAYPOINTS = 29;
+inline constexpr std::int32_t CMD_KIND_COUNT = 30;
+
+// Capability bits of a unit type ("Capabilities" of the units file).
+inline constexpr std::uint32_t CAP_RECRUIT = 0x1;       // CMD_RECRUIT, CMD_RECRUIT_HERO
+inline constexpr std::uint32_t CAP_BUILD = 0x2;         // CMD_CONSTRUCT, CMD_BUILD; spared hunger damage
+inline constexpr std::uint32_t CAP_REPAIR = 0x4;        // CMD_REPAIR
+inline constexpr std::uint32_t CAP_HARVEST = 0x8;       // CMD_HARVEST, CMD_DEPOSIT; spared hunger damage
+inline constexpr std::uint32_t CAP_STOREHOUSE = 0x10;   // food drop-off; the only takers of CMD_BUY, CMD_SELL
+inline constexpr std::uint32_t CAP_UPGRADABLE = 0x20;   // CMD_UPGRADE
+inline constexpr std::uint32_t CAP_HOUSING = 0x40;      // adds its food capacity to its owner's when complete
+inline constexpr std::uint32_t CAP_UPGRADER = 0x80;     // target of CMD_UPGRADE, runs CMD_DO_UPGRADE
+inline constexpr std::uint32_t CAP_HERO_TYPE = 0x100;   // offered by CMD_RECRUIT_HERO in its category
+inline constexpr std::uint32_t CAP_HEAL = 0x200;        // heals instead of attacking
+inline constexpr std::uint32_t CAP_BIT10 = 0x400;       // reported only
+
+// What a unit can do, from its speed, damage, capabilities and hero flag.
+struct unitstatus {
+    bool can_move = false;
+    bool can_attack = false;
+    bool upgradable = false;
+    bool builds = false;
+    bool recruits = false;
+    bool repairs = false;
+    bool harvests = false;
+    bool storehouse = false;
+    bool upgrader = false;
+    bool housing = false;
+    bool hero_type = false;
+    bool heals = false;
+    bool bit10 = false;
+};
+
+// The record of the plain kinds and the base of every other record. A queue links its records
+// through next and owns them; a record taken out of a queue belongs to whoever took it.
+class command {
+public:
+    explicit command(std::int32_t record_kind = CMD_STOP) : kind(record_kind) {}
+    virtual ~command() = default;
+
+    // A copy of a linked record would share its link and so its successors.
+    command(const command&) = delete;
+    command& operator=(const command&) = delete;
+
+    std::int32_t kind;
+    command* next = nullptr;
+};
+
+class targetcommand : public command {
+public:
+    explicit targetcommand(std::int32_t record_kind = CMD_STOP, unit* aimed_at = nullptr)
+        : command(record_kind), target(aimed_at) {}
+
+    unit* target;
+};
+
+// A point in world pixels.
+class pointcommand : public command {
+public:
+    explicit pointcommand(std::int32_t record_kind = CMD_STOP, std::int32_t point_x = 0, std::int32_t point_y = 0)
+        : command(record_kind), x(point_x), y(point_y) {}
+
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// The building site in world pixels and the template (of the owner's templates) to build there.
+class buildcommand : public command {
+public:
+    explicit buildcommand(std::int32_t record_kind = CMD_STOP, unit* to_build = nullptr, std::int32_t site_x = 0,
+                          std::int32_t site_y = 0)
+        : command(record_kind), x(site_x), y(site_y), unit_template(to_build) {}
+
+    std::int32_t x;
+    std::int32_t y;
+    unit* unit_template;
+};
+
+// The hero template's index in the owner's templates.
+class recruitcommand : public command {
+public:
+    explicit recruitcommand(std::int32_t record_kind = CMD_STOP, std::int32_t template_index = 0)
+        : command(record_kind), index(template_index) {}
+
+    std::int32_t index;
+};
+
+// The size of the kind's record class; 0 for a kind that has no record.
+std::size_t command_size(std::int32_t kind);
+// A new empty record of the kind's class; null for a kind that has no record.
+std::unique_ptr<command> new_command(std::int32_t kind);
+// True for the kinds whose record is a targetcommand.
+bool command_has_target(std::int32_t kind);

@@ -1,0 +1,66 @@
+#pragma once
+// Finds the units near a map cell without walking every unit. The map's cells are cut into
+// equal blocks, the leaves of a complete quad-tree of fixed shape; each leaf keeps the units
+// whose cell lies in it, in the order they entered it (target choice breaks ties by that
+// order). As the tree is complete and never changes shape between init and clear, the leaves
+// live in one flat row-major array and a cell finds its leaf by division instead of by descent.
+//
+// A unit is added when it spawns and moved whenever its cell changes; it must be removed (or
+// the tree cleared) before the unit is deleted.
+
+#include <mutex>
+#include <vector>
+
+class unit;
+
+class quadtree {
+public:
+    quadtree() = default;
+    ~quadtree() = default;
+    quadtree(const quadtree&) = delete;
+    quadtree& operator=(const quadtree&) = delete;
+
+    // Builds the tree over a map of width x height cells, each a power of two from 2 up. The
+    // levels grow while half the shorter side, halved again per level, stays at least
+    // minimum_side. False (and no tree) for other sizes or a minimum side below 1.
+    bool init(int width, int height, int minimum_side);
+    // Empties every leaf and forgets the map's size.
+    void clear();
+
+    // Appends the unit to the leaf of its cell (a cell off the map counts as the nearest cell
+    // on it). False without a tree.
+    bool add(unit* member);
+    // Moves the unit from the leaf of its old cell to the leaf of its current one. True when it
+    // is in the right leaf afterwards; false without a tree or when the unit was not in the
+    // old cell's leaf (nothing changes then).
+    bool move(unit* member, int old_cell_x, int old_cell_y);
+    // Takes the unit out of the leaf of its current cell; false when it was not there.
+    bool remove(const unit* member);
+
+    // Replaces out with the units of every leaf that the square of cells from (x - radius,
+    // y - radius) to (x + radius, y + radius) overlaps: leaf rows from the top, leaves of a
+    // row from the left, each leaf's units in the order they entered it. The caller checks
+    // distances itself.
+    void get_units_in_square(int x, int y, int radius, std::vector<unit*>& out) const;
+
+    bool is_built() const { return m_width > 0; }
+    int get_width() const { return m_width; }
+    int get_height() const { return m_height; }
+    // The number of levels of the complete tree, the root's level counting as one.
+    int get_levels() const { return m_levels; }
+    int get_leaf_width() const { return m_leafWidth; }
+    int get_leaf_height() const { return m_leafHeight; }
+
+private:
+    // The leaf holding the cell, the cell first moved onto the map.
+    std::size_t leaf_of(int cell_x, int cell_y) const;
+
+    int m_width = 0;
+    int m_height = 0;
+    int m_levels = 0;
+    int m_leafWidth = 0;
+    int m_leafHeight = 0;
+    int m_leavesAcross = 0;
+    std::vector<std::vector<unit*>> m_leaves;
+    mutable std::mutex m_lock; // guards the leaves' contents; the shape is fixed while units run
+};

@@ -1,0 +1,311 @@
+#pragma once
+// Every unit and building of the world. Unit templates are units too, one per unit type, and
+// every unit in play is a copy of its owner's template of that type. The world list owns the
+// units; the owner's lists and the mission's quad-tree refer to them.
+//
+// A unit's fields fall in two groups: what its type gives it (stats, animations, portrait,
+// sounds) and what this one unit is doing (owner, place, health, state, timers, hero levels).
+// Copying a unit copies both but never the queue; turning a unit into another type takes only
+// the type's group.
+
+#include "audio/unitsfx.h"
+#include "graphics/advbinsprite.h"
+#include "graphics/binsprite.h"
+#include "platform/surface.h"
+#include "world/cmdqueue.h"
+
+#include <array>
+#include <cstdint>
+
+class bitmap;
+class missionreader;
+class missionwriter;
+class player;
+
+// Unit states.
+inline constexpr std::int32_t US_STAND = 0;    // idle or between actions
+inline constexpr std::int32_t US_MOVE = 1;
+inline constexpr std::int32_t US_ATTACK = 2;   // attacking, harvesting, building, repairing
+inline constexpr std::int32_t US_DAMAGED = 3;  // no rule enters it
+inline constexpr std::int32_t US_DYING = 4;    // health fell below 1; plays Dying once
+inline constexpr std::int32_t US_DEAD = 5;     // a corpse
+inline constexpr std::int32_t US_WORKING = 6;  // a building recruiting or upgrading; refuses orders
+inline constexpr std::int32_t US_INSIDE = 7;   // being upgraded inside a building: not drawn, no target
+
+// The seven animations of a unit type, in their settings order.
+enum class unitanimation { standing, moving, attack, damaged, dying, dead, construction };
+inline constexpr int UNIT_ANIMATION_COUNT = 7;
+
+// The hero levels: Heroes carry their own, other units the best of the heroes whose aura
+// covers them. Levels 8 and 9 are carried along; no rule reads them.
+enum heroslot { HL_ARMOR, HL_ATTACK_SPEED, HL_DAMAGE, HL_HEALTH, HL_SPEED, HL_RANGE, HL_REGENERATION, HL_SIGHT };
+inline constexpr int HERO_LEVEL_COUNT = 10;
+using herolevels = std::array<std::int32_t, HERO_LEVEL_COUNT>;
+
+// A corpse is no longer drawn once it has lain this long.
+inline constexpr std::int32_t CORPSE_LIFETIME_MS = 60000;
+
+// What a unit's type gives it (the units file's values and the type's pictures and sounds).
+struct unittypedata {
+    std::int32_t armor = 0;           // index into the armor table
+    std::int32_t attack_delay = 0;    // ms between attacks, also between harvest, build and repair steps
+    std::int32_t damage = 0;          // per hit; health restored by healers and repairers
+    std::int32_t max_health = 0;
+    std::int32_t move_speed = 0;      // pixels per second; 0 makes a building
+    std::int32_t range = 0;           // tiles; below 2 the unit fights in melee
+    std::int32_t regeneration = 0;
+    std::int32_t sight = 0;           // cells
+    std::int32_t food_capacity = 0;   // food a harvester carries; capacity a house adds
+    std::int32_t build_speed = 0;     // progress per build or upgrade step
+    std::int32_t cost = 0;            // gold
+    std::int32_t type = 0;            // template index
+    std::array<advbinsprite, UNIT_ANIMATION_COUNT> animations;
+    binsprite portrait;
+    platform::rect selection_rect;
+    std::uint32_t tech = 0;           // upgrade building: the templates it turns units into, lowest bit first
+    std::int32_t food_intake = 0;     // food eaten per intake period
+    std::int32_t category = 0;
+    std::int32_t base_unit = 0;       // the template an upgrade building accepts
+    std::int32_t train_unit = 0;      // read by the computer player
+    std::int32_t rank = 0;            // selection order
+    std::int32_t size = 0;            // pixels; the ground marker's radius
+    std::uint32_t capabilities = 0;   // CAP_ bits
+    unitsfx sfx;
+};
+
+// What one unit is doing. A template holds these too, so a copy of it starts from them.
+struct unitinstancedata {
+    std::int32_t owner = -1;          // player number; -1 for none
+    bool hero = false;
+    std::int32_t aura_radius = 0;     // pixels
+    herolevels hero_levels{};
+    float health = 0.0f;
+    float x = 0.0f;                   // world pixels of the unit's foot point
+    float y = 0.0f;
+    float vx = 0.0f;                  // pixels per ms while moving
+    float vy = 0.0f;
+    std::int32_t facing = 4;          // 0-7 clockwise from north; a building site's stage 0-3
+    std::int32_t state = US_STAND;
+    std::int32_t action_timer = 0;    // ms until the unit may act again
+    std::int32_t carried_food = 0;
+    bool damaged = false;             // a building at or below half health shows Damaged
+    std::int32_t progress = -1;       // -1 complete; else hundredths of max health built
+    std::int32_t hunger_timer = 0;
+    bool starving = false;
+    std::int32_t corpse_time = 0;     // ms since death
+    std::int32_t second_timer = 0;
+    std::int32_t second_period = 1000;
+};
+
+class unit : private unittypedata, private unitinstancedata {
+public:
+    // A new unit takes the next unit id.
+    unit();
+    // A unit announced by the server keeps the server's id.
+    explicit unit(std::uint32_t unit_id);
+    // A full copy, id included; the queue starts empty and the copy is not selected.
+    unit(const unit& other);
+    // Becomes a copy of other (a template or another unit) but keeps its id and selection; the
+    // queue is emptied.
+    unit& operator=(const unit& other);
+    virtual ~unit() = default;
+
+    // Turns this unit into the type of unit_template (an upgrade): takes the type's stats,
+    // pictures, sounds and its full health, and keeps everything this unit is doing, its
+    // place, owner and hero levels included. The caller takes the old sight away first and
+    // adds the new one after.
+    void change_type(const unit& unit_template);
+
+    // The record of a placed unit in a mission file: owner, template index, x, y.
+    bool save(missionwriter& out) const;
+    // Reads that record and becomes a copy of the named player's template (the owner then is
+    // the player's array index), placed at the record's position. Refuses, with a log line, a
+    // record cut short, a position off the current mission's map, or a player or template the
+    // mission does not have.
+    bool load(missionreader& in);
+
+    // Orders, the only way other parts of the game command a unit. Each is refused (false,
+    // nothing changed) when the unit cannot take the kind or the kind and its data make no
+    // record; otherwise an order that is not queued first empties the queue.
+    bool order(std::int32_t kind, bool queued);
+    bool order_point(std::int32_t kind, std::int32_t point_x, std::int32_t point_y, bool queued);
+    bool order_target(std::int32_t kind, unit* target, bool queued);
+    bool order_build(std::int32_t kind, unit* unit_template, std::int32_t site_x, std::int32_t site_y, bool queued);
+    // index: a hero type among the owner's templates.
+    bool order_recruit(std::int32_t kind, std::int32_t index, bool queued);
+    // Whether the unit may take an order of the kind now.
+    bool can_take(std::int32_t kind) const;
+    unitstatus get_status() const;
+    // The head's kind, CMD_STOP for an empty queue.
+    std::int32_t get_command_kind() const;
+    // The head's target for a kind that has one, else null.
+    unit* get_command_target() const;
+    cmdqueue& get_queue() { return m_queue; }
+
+    // States and progress.
+    std::int32_t get_state() const { return state; }
+    // Asked to stand while still walking, the unit finishes its current step first.
+    void set_state(std::int32_t new_state);
+    // Ignored for a dead unit; below 1 the unit starts dying.
+    void set_health(float value);
+    bool is_complete() const;
+    // A building's stage follows its progress; the moment it completes, a house adds its
+    // capacity to its owner's and the owner is told.
+    void set_progress(std::int32_t value);
+    void add_progress(std::int32_t delta);
+    // As told by the server: no completion effects.
+    void set_progress_percent(std::int32_t percent);
+    // The percentage built; for a working building the upgrade's percentage, or -1 while it
+    // recruits.
+    std::int32_t get_progress_percent() const;
+    std::int32_t get_progress() const { return progress; }
+    // Ignored while the unit works.
+    void set_timer(std::int32_t ms);
+    std::int32_t get_timer() const { return action_timer; }
+
+    // Effective values, raised by hero levels and the game's hero bonus percentages.
+    std::int32_t get_armor() const;
+    double get_attack_delay() const;
+    double get_damage() const;
+    std::int32_t get_max_health() const;
+    std::int32_t get_speed() const;
+    std::int32_t get_display_speed() const;
+    std::int32_t get_range() const;
+    std::int32_t get_regeneration() const;
+    std::int32_t get_sight() const;
+    std::int32_t get_health() const;
+
+    // Geometry, all from the animation the unit shows now.
+    advbinsprite& get_animation();
+    const advbinsprite& get_animation() const;
+    advbinsprite& get_animation(unitanimation which) { return animations[static_cast<std::size_t>(which)]; }
+    const advbinsprite& get_animation(unitanimation which) const {
+        return animations[static_cast<std::size_t>(which)];
+    }
+    // The frame's rectangle at the origin; move it by the draw position to place it.
+    platform::rect get_frame_rect() const;
+    std::int32_t get_width() const;
+    std::int32_t get_height() const;
+    std::int32_t get_radius() const { return get_width() / 2; }
+    std::int32_t get_hotspot_x() const;
+    std::int32_t get_hotspot_y() const;
+    float get_draw_x() const { return x - static_cast<float>(get_hotspot_x()); }
+    float get_draw_y() const { return y - static_cast<float>(get_hotspot_y()); }
+    // The map cell under the unit; -1 without a tileset to measure cells by.
+    std::int32_t get_cell_x() const;
+    std::int32_t get_cell_y() const;
+    // Stores the position alone; keeping sight and the quad-tree in step is the mover's.
+    void place_at(float new_x, float new_y);
+
+    // Queries.
+    bool is_hero() const { return hero; }
+    void set_hero(bool is) { hero = is; }
+    bool is_building() const { return move_speed == 0; }
+    // Selection order: heroes first, then higher ranks.
+    bool ranks_above(const unit& other) const;
+    bool ranks_below(const unit& other) const;
+    std::int32_t get_category() const { return category; }
+    std::int32_t get_base_unit() const { return base_unit; }
+    std::int32_t get_train_unit() const { return train_unit; }
+    std::int32_t get_aura_radius() const { return aura_radius; }
+    std::int32_t get_size() const { return size; }
+    std::uint32_t get_tech() const { return tech; }
+    std::int32_t get_food_intake() const { return food_intake; }
+    std::int32_t get_food_capacity() const { return food_capacity; }
+    std::int32_t get_carried_food() const { return carried_food; }
+    std::int32_t get_cost() const { return cost; }
+    std::int32_t get_build_speed() const { return build_speed; }
+    std::int32_t get_move_speed() const { return move_speed; }
+    std::int32_t get_rank() const { return rank; }
+    std::int32_t get_type() const { return type; }
+    std::int32_t get_owner() const { return owner; }
+    std::uint32_t get_capabilities() const { return capabilities; }
+    std::int32_t get_facing() const { return facing; }
+    std::int32_t get_corpse_time() const { return corpse_time; }
+    void set_corpse_time(std::int32_t ms) { corpse_time = ms; }
+    const platform::rect& get_selection_rect() const { return selection_rect; }
+    std::uint32_t get_id() const { return m_id; }
+    float get_x() const { return x; }
+    float get_y() const { return y; }
+    const herolevels& get_hero_levels() const { return hero_levels; }
+    void set_hero_levels(const herolevels& levels) { hero_levels = levels; }
+    bool is_selected() const { return m_selected; }
+    void select() { m_selected = true; }
+    void deselect() { m_selected = false; }
+    const unitsfx& get_sfx() const { return sfx; }
+    binsprite& get_portrait() { return portrait; }
+    const binsprite& get_portrait() const { return portrait; }
+
+    // Seen by that player: its own living units, and the others on cells its fog shows now.
+    bool is_visible_to(std::int32_t player_number) const;
+    // Whether the unit's picture touches the rectangle (world pixels, edges included) on a
+    // cell the local player sees; for drag selection.
+    bool in_screen_rect(const platform::rect& area) const;
+
+    // Advances the animation the unit shows by the elapsed time. The unit's update calls it
+    // every frame, seen or not, since the rules wait for animations to end.
+    void animate(std::int32_t elapsed_ms);
+    // Draws the unit's current animation frame for a view whose top left is at (view_x,
+    // view_y) in world pixels.
+    void draw(bitmap& dest, std::int32_t view_x, std::int32_t view_y);
+    void draw_portrait(bitmap& dest, std::int32_t at_x, std::int32_t at_y, std::int32_t elapsed_ms);
+    // The ring under a unit the local player sees, pulsing with the time now_ms.
+    void draw_ground_marker(bitmap& dest, std::int32_t view_x, std::int32_t view_y, std::uint32_t now_ms);
+
+    // Draw the animations (or the portrait) from another bin: the owner's recoloured copy.
+    void colorize(resourcebin<bitmap>* bin);
+    void colorize_portrait(resourcebin<bitmap>* bin);
+
+    // Sounds for the unit, panned by where it stands in the view.
+    void play_selected_sfx(std::int32_t view_left, std::int32_t view_right);
+    void play_confirmation_sfx(std::int32_t view_left, std::int32_t view_right);
+    void play_report_sfx(std::int32_t view_left, std::int32_t view_right);
+
+    // The setters the template loader uses, one field each.
+    void set_armor(std::int32_t value) { armor = value; }
+    void set_attack_delay(std::int32_t value) { attack_delay = value; }
+    void set_damage(std::int32_t value) { damage = value; }
+    void set_max_health(std::int32_t value) { max_health = value; }
+    void set_move_speed(std::int32_t value) { move_speed = value; }
+    void set_range(std::int32_t value) { range = value; }
+    void set_regeneration(std::int32_t value) { regeneration = value; }
+    void set_sight(std::int32_t value) { sight = value; }
+    void set_cost(std::int32_t value) { cost = value; }
+    void set_category(std::int32_t value) { category = value; }
+    void set_base_unit(std::int32_t value) { base_unit = value; }
+    void set_rank(std::int32_t value) { rank = value; }
+    void set_train_unit(std::int32_t value) { train_unit = value; }
+    void set_aura_radius(std::int32_t value) { aura_radius = value; }
+    void set_size(std::int32_t value) { size = value; }
+    void set_food_capacity(std::int32_t value) { food_capacity = value; }
+    void set_food_intake(std::int32_t value) { food_intake = value; }
+    void set_build_speed(std::int32_t value) { build_speed = value; }
+    void set_tech(std::uint32_t value) { tech = value; }
+    void set_capabilities(std::uint32_t value) { capabilities = value; }
+    void set_owner(std::int32_t value) { owner = value; }
+    void set_type(std::int32_t value) { type = value; }
+    void set_selection_rect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+        selection_rect = platform::rect{left, top, right, bottom};
+    }
+    void set_animation(unitanimation which, const advbinsprite& animation) { get_animation(which) = animation; }
+    void set_portrait(const binsprite& picture) { portrait = picture; }
+    unitsfx& get_sfx() { return sfx; }
+
+private:
+    // The animation draw shows now, or null when the unit is not drawn.
+    advbinsprite* shown_animation();
+    // The owner's player in the current mission, or null.
+    player* owner_player() const;
+    // Stores the progress and, for a building going up, its stage.
+    void store_progress(std::int32_t value);
+    void become_complete();
+    bool order_record(std::unique_ptr<command> record, bool queued);
+
+    std::uint32_t m_id = 0;
+    bool m_selected = false;
+    cmdqueue m_queue;
+};
+
+// The food of the map cell under a world point: NO_FOOD for a cell without food, outside the
+// map, or without a mission.
+std::int32_t food_under_point(std::int32_t point_x, std::int32_t point_y);

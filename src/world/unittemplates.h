@@ -1,0 +1,16 @@
+#pragma once
+// The unit templates: one complete unit per unit type, filled from the game's five unit data
+// files (units, unit animations, portraits, button icons, sound effects). A type's place in the
+// units file's [type] list is its template index, the unit type that mission files, network
+// messages and build buttons name. The mission loader builds the templates once per load, gives
+// each player its own copies, and frees the shared array again.
+
+class unit;
+
+// Builds the templates into the globals (theUnitTemplates, theUnitTemplateCount) from the files
+// already in the world's settings store (the server loads them itself first) and returns the
+// array. Every missing or unusable unit value is logged, and then no templates are made: null,
+// with a count of 0.
+unit* load_template_units();
+// Frees the template array. The count stays: it still tells how many unit types there are.
+void free_template_units();
