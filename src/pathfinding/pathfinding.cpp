@@ -1,12 +1,16 @@
 #include "pathfinding/pathfinding.h"
 
+#include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
 #include "pathfinding/pathnode.h"
+#include "world/cmdqueue.h"
+#include "world/command.h"
 #include "world/doodad.h"
 #include "world/map.h"
 #include "world/tiledata.h"
 #include "world/tileset.h"
+#include "world/unit.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,17 +24,12 @@ constexpr std::int32_t SMOOTHING_LENGTH = 11;
 
 pathfinding::pathfinding() : m_search(*this) {}
 
-bool pathfinding::set_map(const map& ground, thingptrlist<doodad>& doodads) {
+bool pathfinding::set_map(const map& ground) {
     const tileset& tiles = ground.get_tileset();
     if (!make_grid(2 * ground.get_width(), 2 * ground.get_height(), tiles.get_tile_width(), tiles.get_tile_height()))
         return false;
     stamp_tiles(ground);
-    nodeptr<doodad> at;
-    doodads.get_first(at);
-    while (const doodad* placed = doodads.get(at)) {
-        stamp_doodad(*placed);
-        doodads.increment(at);
-    }
+    stamp_doodads();
     finish_grid();
     return true;
 }
@@ -92,6 +91,18 @@ void pathfinding::stamp_tiles(const map& ground) {
             m_cells[cell_index(2 * tx, 2 * ty + 1)] = corner(TILE_LOWER_LEFT);
             m_cells[cell_index(2 * tx + 1, 2 * ty + 1)] = corner(TILE_LOWER_RIGHT);
         }
+    }
+}
+
+void pathfinding::stamp_doodads() {
+    thingptrlist<doodad>* doodads = theGlobals.theDoodadList;
+    if (doodads == nullptr)
+        return;
+    nodeptr<doodad> at;
+    doodads->get_first(at);
+    while (const doodad* placed = doodads->get(at)) {
+        stamp_doodad(*placed);
+        doodads->increment(at);
     }
 }
 
@@ -190,6 +201,24 @@ void pathfinding::new_search_marks() {
         std::fill(m_taken.begin(), m_taken.end(), 0);
         m_generation = 1;
     }
+}
+
+bool pathfinding::find_path(unit* mover, std::int32_t goalX, std::int32_t goalY) {
+    if (mover == nullptr) {
+        write_log("pathfinding::find_path() There is no unit to find a path for.\n");
+        return false;
+    }
+    if (!plan_path(static_cast<std::int32_t>(mover->get_x()), static_cast<std::int32_t>(mover->get_y()), goalX, goalY))
+        return false;
+    // Each goes in front of the one after it: the unit meets them in order, the goal last.
+    cmdqueue& queue = mover->get_queue();
+    for (auto point = m_waypoints.rbegin(); point != m_waypoints.rend(); ++point) {
+        if (!queue.insert_point_command(CMD_WAYPOINT, point->x, point->y)) {
+            write_log("pathfinding::find_path() Failed to put a waypoint in the unit's queue.\n");
+            return false;
+        }
+    }
+    return true;
 }
 
 bool pathfinding::plan_path(std::int32_t unitX, std::int32_t unitY, std::int32_t goalX, std::int32_t goalY) {

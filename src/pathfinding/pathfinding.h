@@ -18,8 +18,7 @@
 
 class doodad;
 class map;
-template <class T>
-class thingptrlist;
+class unit;
 
 // A point a unit walks to, in map pixels.
 struct waypoint {
@@ -41,15 +40,21 @@ public:
     pathfinding& operator=(const pathfinding&) = delete;
 
     // Builds the grid for the map: each tile's four cells from its corner bits, then the
-    // collision footprints of the placed doodads in list order (later ones win), then a
-    // blocked frame two cells deep round the map. A tile the tileset does not have is
-    // blocked. False (logged) for a map without size or tile size; the old grid is then gone.
-    bool set_map(const map& ground, thingptrlist<doodad>& doodads);
+    // collision footprints of the placed doodads (theDoodadList) in list order, later ones
+    // winning, then a blocked frame two cells deep round the map. A tile the tileset does not
+    // have is blocked. False (logged) for a map without size or tile size; the old grid is
+    // then gone.
+    bool set_map(const map& ground);
     // Takes a grid given cell by cell (1 free, 0 blocked), as tools and tests draw it, with the
     // tile size that converts cells to pixels; the frame round it is blocked as for a map.
     bool set_grid(std::int32_t width, std::int32_t height, const std::vector<std::uint8_t>& cells,
                   std::int32_t tileWidth, std::int32_t tileHeight);
 
+    // Plans the unit's way to the goal (pixels) and puts it at the front of the unit's queue as
+    // CMD_WAYPOINT records, in the order the unit walks them, the goal last; nothing when no
+    // way was found or the goal's cell is blocked. False (logged) when there is no unit or grid,
+    // the search fails or a record cannot be made.
+    bool find_path(unit* mover, std::int32_t goalX, std::int32_t goalY);
     // Plans the way from a unit at (unitX, unitY) to the goal (pixels): get_waypoints then
     // holds the points the unit walks through, the goal last, or nothing when no way was
     // found or the goal's cell is blocked. False (logged) only when there is no grid or the
@@ -73,8 +78,6 @@ public:
     const std::vector<cell>& trace(std::int32_t x, std::int32_t y, std::int32_t targetX, std::int32_t targetY);
 
     // What the search works on.
-    std::int32_t get_width() const { return m_width; }
-    std::int32_t get_height() const { return m_height; }
     std::int32_t get_goal_x() const { return m_goalX; }
     std::int32_t get_goal_y() const { return m_goalY; }
     bool contains(std::int32_t x, std::int32_t y) const {
@@ -102,6 +105,7 @@ private:
 
     bool make_grid(std::int32_t width, std::int32_t height, std::int32_t tileWidth, std::int32_t tileHeight);
     void stamp_tiles(const map& ground);
+    void stamp_doodads();
     void stamp_doodad(const doodad& placed);
     void finish_grid();
     void free_grid();

@@ -2,6 +2,8 @@
 
 #include "pathfinding/pathfinding.h"
 #include "support/log_capture.h"
+#include "world/command.h"
+#include "world/unit.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +257,55 @@ TEST_F(find_path_test, without_a_grid_nothing_is_planned) {
     EXPECT_FALSE(finder.plan_path(10, 10, 40, 40));
     EXPECT_TRUE(finder.get_waypoints().empty());
     EXPECT_TRUE(log.contains("pathfinding::find_path() There is no grid to find a path on.\n"));
+}
+
+std::vector<waypoint> waypoints_in(const cmdqueue& queue, std::int32_t kind) {
+    std::vector<waypoint> points;
+    for (const command* record = queue.get_head(); record != nullptr; record = record->next)
+        if (record->kind == kind) {
+            const auto* point = static_cast<const pointcommand*>(record);
+            points.push_back({point->x, point->y});
+        }
+    return points;
+}
+
+TEST_F(find_path_test, the_way_goes_to_the_front_of_the_units_queue_in_walking_order) {
+    grid = draw({
+        "####################",
+        "####################",
+        "##................##",
+        "##.......G........##",
+        "##................##",
+        "##...##########...##",
+        "##...#........#...##",
+        "##...#...S....#...##",
+        "##................##",
+        "####################",
+        "####################",
+    });
+    ASSERT_TRUE(load(finder, grid));
+    unit mover;
+    mover.place_at(static_cast<float>(centre_pixel(grid.start.x)) + 0.75f, static_cast<float>(centre_pixel(grid.start.y)));
+    ASSERT_TRUE(mover.get_queue().add_point_command(CMD_MOVE, 300, 40));
+
+    ASSERT_TRUE(finder.find_path(&mover, goal_pixel().x, goal_pixel().y));
+    ASSERT_GE(finder.get_waypoints().size(), 2u);
+    EXPECT_EQ(waypoints_in(mover.get_queue(), CMD_WAYPOINT), finder.get_waypoints());
+    // The waypoints stand in front of what was queued.
+    const command* record = mover.get_queue().get_head();
+    for (std::size_t k = 0; k < finder.get_waypoints().size(); ++k, record = record->next)
+        ASSERT_EQ(record->kind, CMD_WAYPOINT);
+    EXPECT_EQ(record->kind, CMD_MOVE);
+    EXPECT_EQ(pools.objects_in_use(), 0u);
+
+    // No way: the queue is left as it was.
+    mover.get_queue().clear();
+    ASSERT_TRUE(finder.find_path(&mover, centre_pixel(1), centre_pixel(1)));
+    EXPECT_EQ(mover.get_queue().get_head(), nullptr);
+
+    log_capture log;
+    EXPECT_FALSE(finder.find_path(nullptr, goal_pixel().x, goal_pixel().y));
+    EXPECT_TRUE(log.contains("pathfinding::find_path() There is no unit to find a path for.\n"));
 }
 
 // Cells reachable from start, by the steps the walk allows: to any free neighbour, diagonal

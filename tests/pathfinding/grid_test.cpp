@@ -42,8 +42,11 @@ protected:
         write_corner_tileset(here);
         previousNodePool = theGlobals.theNodePool;
         theGlobals.theNodePool = new memorymanager(genericnode_size, 10, 2, true);
+        previousDoodads = theGlobals.theDoodadList;
+        theGlobals.theDoodadList = &doodads;
     }
     void TearDown() override {
+        theGlobals.theDoodadList = previousDoodads;
         doodads.clear();
         delete theGlobals.theNodePool;
         theGlobals.theNodePool = previousNodePool;
@@ -72,6 +75,7 @@ protected:
 
     scoped_working_dir here;
     memorymanager* previousNodePool = nullptr;
+    thingptrlist<doodad>* previousDoodads = nullptr;
     map ground;
     thingptrlist<doodad> doodads;
     pathfinding finder;
@@ -81,7 +85,7 @@ TEST_F(grid_test, each_tile_gives_its_four_cells_its_corner_bits) {
     make_map(64, 64);
     for (int i = 0; i < 16; ++i)
         ASSERT_TRUE(modify_tile_index(ground, 3 + i, 5, i));
-    ASSERT_TRUE(finder.set_map(ground, doodads));
+    ASSERT_TRUE(finder.set_map(ground));
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE("tile " + std::to_string(i));
         const std::int32_t x = 2 * (3 + i);
@@ -98,7 +102,7 @@ TEST_F(grid_test, the_two_outermost_rows_and_columns_are_blocked_on_maps_of_any_
         make_map(width, height);
         // One blocked tile near the far corner, inside the frame: every tile is read.
         ASSERT_TRUE(modify_tile_index(ground, width - 2, height - 2, 0));
-        ASSERT_TRUE(finder.set_map(ground, doodads));
+        ASSERT_TRUE(finder.set_map(ground));
         const std::int32_t w = 2 * width;
         const std::int32_t h = 2 * height;
         for (std::int32_t x = 0; x < w; ++x) {
@@ -118,7 +122,7 @@ TEST_F(grid_test, doodad_footprints_keep_free_or_block_cells_from_the_tile_they_
     ASSERT_TRUE(modify_tile_index(ground, 10, 10, 0));  // all four corners blocked
     // Two tiles wide, one high, standing inside tile (10, 10): footprint from cell (20, 20).
     place(2, 1, {".1.0", "1..0"}, 10 * TILE + 7, 10 * TILE + 30);
-    ASSERT_TRUE(finder.set_map(ground, doodads));
+    ASSERT_TRUE(finder.set_map(ground));
     const int expected[2][4] = {{0, 1, 1, 0}, {1, 0, 1, 0}};
     for (std::int32_t row = 0; row < 2; ++row)
         for (std::int32_t column = 0; column < 4; ++column)
@@ -131,7 +135,7 @@ TEST_F(grid_test, later_doodads_win_and_footprints_stop_at_the_frame) {
     place(1, 1, {"1.", ".."}, 5 * TILE, 5 * TILE);
     // Over the map's last tile: its cells lie in the frame, the rest off the grid.
     place(2, 2, {"1111", "1111", "1111", "1111"}, 63 * TILE, 63 * TILE);
-    ASSERT_TRUE(finder.set_map(ground, doodads));
+    ASSERT_TRUE(finder.set_map(ground));
     EXPECT_EQ(cell(10, 10), 1);
     EXPECT_EQ(cell(11, 10), 0);
     EXPECT_EQ(cell(10, 11), 0);
@@ -141,10 +145,10 @@ TEST_F(grid_test, later_doodads_win_and_footprints_stop_at_the_frame) {
 
 TEST_F(grid_test, a_map_without_tiles_gives_no_grid) {
     make_map(64, 64);
-    ASSERT_TRUE(finder.set_map(ground, doodads));
+    ASSERT_TRUE(finder.set_map(ground));
     map empty;
     log_capture log;
-    EXPECT_FALSE(finder.set_map(empty, doodads));
+    EXPECT_FALSE(finder.set_map(empty));
     EXPECT_EQ(finder.is_passable(100, 100), 0);
     EXPECT_FALSE(finder.plan_path(100, 100, 200, 200));
     EXPECT_TRUE(log.contains("pathfinding::set_map() No grid for 0x0 cells of 0x0-pixel tiles.\n")) << log.text();
