@@ -48,7 +48,7 @@ namespace fs = std::filesystem;
 constexpr std::int32_t FRAME = 2;
 constexpr std::int32_t TILE_PIXELS = 32;
 constexpr std::int32_t CELL_PIXELS = TILE_PIXELS / 2;
-constexpr std::size_t REQUESTS = 200;
+constexpr std::size_t REQUESTS = 500;
 constexpr int TIMED_RUNS = 3;
 
 fs::path theMapFolder = fs::path(__FILE__).parent_path().parent_path() / ".." / "shared" / "bench" / "maps";

@@ -139,20 +139,6 @@ TEST_F(find_path_test, ways_round_obstacles_keep_clear_of_blocked_cells) {
             "####################",
         },
         {
-            // round a long wall: a path of many cells, thinned out
-            "##############################",
-            "##############################",
-            "##..........................##",
-            "##..S.......................##",
-            "##..........................##",
-            "##########################..##",
-            "##..........................##",
-            "##..G.......................##",
-            "##..........................##",
-            "##############################",
-            "##############################",
-        },
-        {
             // through a wall of cells that touch only at their corners
             "############",
             "############",
@@ -234,6 +220,8 @@ TEST_F(find_path_test, a_long_detour_is_thinned_to_a_few_waypoints) {
     // Round the wall's end: a few corners, not the dozens of cells crawled along it.
     EXPECT_LE(finder.get_waypoints().size(), 5u);
     EXPECT_GE(finder.get_waypoints().size(), 2u);
+    EXPECT_EQ(finder.get_waypoints().back(), goal_pixel());
+    EXPECT_EQ(blocked_leg(finder, route(finder, grid.start)), "");
 }
 
 TEST_F(find_path_test, a_diagonal_squeeze_between_two_blocked_cells_is_taken) {
