@@ -38,7 +38,7 @@ bool searchlist::start_search(std::int32_t x, std::int32_t y, searchnode* leader
         }
         push(leader);
     }
-    m_start = origin;
+    m_started = true;
     const std::uint8_t mask = leader->open_directions(m_finder);
     const int ways = std::popcount(mask);
     if (ways <= 1 && m_crawlerCount > 1) {
@@ -88,7 +88,7 @@ void searchlist::take_new_crawlers() {
 // A stuck crawler takes no more steps, so it is freed when the pass comes to it rather than
 // passed over in every later pass; a pass that starts without crawlers has found no way.
 int searchlist::search() {
-    if (m_start == nullptr) {
+    if (!m_started) {
         write_log("searchlist::search() A starting node has not been set, so searching cannot commence.\n");
         return SEARCH_ERROR;
     }
@@ -181,6 +181,6 @@ void searchlist::clear() {
     }
     m_crawlers = nullptr;
     m_newCrawlers = nullptr;
-    m_start = nullptr;
+    m_started = false;
     m_crawlerCount = 0;
 }

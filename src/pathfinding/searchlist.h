@@ -56,7 +56,7 @@ private:
     int append_winner(searchnode& winner);
 
     pathfinding& m_finder;
-    pathnode* m_start = nullptr;         // the latest origin (held by the trails)
+    bool m_started = false;
     searchnode* m_crawlers = nullptr;    // newest first
     searchnode* m_newCrawlers = nullptr; // made during the running pass, newest first
     std::int32_t m_crawlerCount = 0;

@@ -28,7 +28,8 @@ constexpr std::uint8_t direction_of_mask_bit(std::uint8_t bit) {
 
 class searchnode {
 public:
-    // A crawler at the cell holding trail's newest cell; it takes one hold on trail.
+    // A crawler at (cellX, cellY), the cell of trail, its newest trail cell, on which it takes
+    // one hold.
     searchnode(std::int32_t cellX, std::int32_t cellY, pathnode* trail, std::uint8_t stepDirection);
     // Drops its hold on its trail; cells no other crawler holds are freed.
     virtual ~searchnode();
@@ -50,8 +51,8 @@ public:
     // cannot be made.
     const pathlist* generate_path();
 
-    // Puts the crawler on (cellX, cellY), whose new trail cell newest already leads to the
-    // crawler's old trail (the hold on it passes to newest).
+    // Puts the crawler on (cellX, cellY), with newest, a cell of no trail yet, in front of its
+    // trail; the crawler's hold on its old newest cell passes to newest.
     void jump_to(std::int32_t cellX, std::int32_t cellY, pathnode* newest);
 
     pathnode* get_chain() const { return m_chain; }
