@@ -125,3 +125,15 @@ void free_template_projectiles() {
     theGlobals.theProjectileTemplates = nullptr;
     theGlobals.theProjectileTemplateCount = 0;
 }
+
+void projectile::set_position(std::int32_t, std::int32_t) {}
+void projectile::set_target_point(std::int32_t, std::int32_t) {}
+void projectile::set_target(unit* target) { m_target = target; }
+void projectile::update(std::int32_t) {}
+bool projectile::draw(bitmap&, std::int32_t, std::int32_t, std::int32_t) { return false; }
+std::int32_t projectile::get_x() const { return static_cast<std::int32_t>(m_x); }
+std::int32_t projectile::get_y() const { return static_cast<std::int32_t>(m_y); }
+std::int32_t projectile::get_cell_x() const { return 0; }
+std::int32_t projectile::get_cell_y() const { return 0; }
+std::int32_t projectile::get_draw_x() const { return 0; }
+std::int32_t projectile::get_draw_y() const { return 0; }
