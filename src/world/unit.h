@@ -323,7 +323,9 @@ public:
     void update_sight(bool add);
     // The owner's fog was cleared: the unit has nothing there to take away any more.
     void sight_cleared() { m_sight = addedsight{}; }
-    // Takes the unit out of the mission's quad-tree (a corpse is never searched for).
+    // Puts the unit into the mission's quad-tree at its cell, or takes it out (a corpse is
+    // never searched for).
+    void enter_quadtree();
     void leave_quadtree();
 
     // Combat. attack and heal act on a target in range when the action timer allows: false

@@ -280,6 +280,14 @@ void unit::follow_in_quadtree() {
     m_treeCellY = cy;
 }
 
+void unit::enter_quadtree() {
+    if (m_inQuadtree || theGlobals.theMission == nullptr || !theGlobals.theMission->get_quadtree().add(this))
+        return;
+    m_inQuadtree = true;
+    m_treeCellX = get_cell_x();
+    m_treeCellY = get_cell_y();
+}
+
 void unit::leave_quadtree() {
     if (!m_inQuadtree || theGlobals.theMission == nullptr)
         return;
