@@ -37,13 +37,15 @@ std::int32_t whole(double value) {
 // The share of damage armor lets through. Entries are percentages absorbed, held within 0-100
 // so that no armor heals or doubles a hit.
 double armor_factor(std::int32_t armor) {
+    // Told once each time the table goes missing, not at every blow.
+    static std::atomic<bool> told{false};
     const std::optional<float> absorbed = armor_absorption(armor);
     if (!absorbed) {
-        static std::atomic<bool> told{false};
         if (!told.exchange(true))
             write_log("Error: (unit::attack) - no armor table, attacks deal no damage\n");
         return 0.0;
     }
+    told = false;
     return 1.0 - std::clamp(static_cast<double>(*absorbed), 0.0, 100.0) * 0.01;
 }
 

@@ -36,9 +36,11 @@ std::int32_t whole(double value) {
 
 // Rates of 0 or less would never let the hunger loops end.
 bool hunger_rates_usable() {
-    if (theGlobals.theFoodIntakeRate > 0 && theGlobals.theHungerDamageRate > 0)
-        return true;
     static std::atomic<bool> told{false};
+    if (theGlobals.theFoodIntakeRate > 0 && theGlobals.theHungerDamageRate > 0) {
+        told = false;
+        return true;
+    }
     if (!told.exchange(true))
         write_log("Error: (unit::eat) - food intake rate %i and hunger damage rate %i must be above 0; units do not "
                   "eat\n",
