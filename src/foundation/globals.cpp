@@ -18,6 +18,7 @@
 #include "world/doodad.h"
 #include "world/mission.h"
 #include "world/projectile.h"
+#include "world/simulation.h"
 #include "world/tables.h"
 #include "world/unit.h"
 #include "world/unittemplates.h"
@@ -160,6 +161,7 @@ bool globals::create_world_lists() {
     ok = create(theVisibleProjectileList) && ok;
     ok = create(theDoodadList) && ok;
     ok = create(theVisibleDoodadList) && ok;
+    ok = create(theSimulation) && ok;
     return ok;
 }
 
@@ -174,6 +176,7 @@ void globals::destroy_world() {
 }
 
 void globals::destroy_world_lists() {
+    destroy(theSimulation);
     destroy(theVisibleDoodadList);
     destroy(theDoodadList);
     destroy(theVisibleProjectileList);
@@ -230,4 +233,5 @@ void globals::reset_values() {
     theCircularSight = true;
     theLocalPlayer = 0;
     theLoadingProgress = 0;
+    theSendToAll = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 class recursive_lock;
@@ -32,6 +33,8 @@ class unit;
 class projectile;
 class doodad;
 class mission;
+class simulation;
+class netmsg;
 
 class globals {
 public:
@@ -77,6 +80,9 @@ public:
     thingptrlist<doodad>* theDoodadList = nullptr;         // placed doodads; owns them
     thingptrlist<doodad>* theVisibleDoodadList = nullptr;  // doodads in view
     mission* theMission = nullptr;                           // the loaded mission, set by its loader
+    simulation* theSimulation = nullptr;                     // the world's clock and random numbers
+    // Server: sends a message to every client; set by the network layer, or by tests to capture.
+    std::function<void(const netmsg&)> theSendToAll;
 
     // World tables, each replaced by its loader and freed by its free_ function.
     unit* theUnitTemplates = nullptr;              // theUnitTemplateCount, only while a mission loads
