@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 class recursive_lock;
@@ -16,6 +17,7 @@ class recursive_lock;
 class logger;
 class memorymanager;
 class netsocklist;
+class pathfinding;
 class settings;
 class timer;
 class bitmap;
@@ -31,6 +33,8 @@ class unit;
 class projectile;
 class doodad;
 class mission;
+class simulation;
+class netmsg;
 class gameinterface;
 
 class globals {
@@ -50,6 +54,11 @@ public:
 
     platform::recursive_lock* theGlobalLock = nullptr;
     memorymanager* theNodePool = nullptr;  // list nodes
+    // The path-finder's pools: crawler lists, crawlers, path lists, path cells.
+    memorymanager* theSearchListPool = nullptr;
+    memorymanager* theSearchNodePool = nullptr;
+    memorymanager* thePathListPool = nullptr;
+    memorymanager* thePathNodePool = nullptr;
     settings* theSettings = nullptr;
     settings* theGameSettings = nullptr;   // server: the game thread's settings
     timer* theTimer = nullptr;
@@ -74,6 +83,9 @@ public:
     thingptrlist<doodad>* theDoodadList = nullptr;         // placed doodads; owns them
     thingptrlist<doodad>* theVisibleDoodadList = nullptr;  // doodads in view
     mission* theMission = nullptr;                           // the loaded mission, set by its loader
+    simulation* theSimulation = nullptr;                     // the world's clock and random numbers
+    // Server: sends a message to every client; set by the network layer, or by tests to capture.
+    std::function<void(const netmsg&)> theSendToAll;
 
     // World tables, each replaced by its loader and freed by its free_ function.
     unit* theUnitTemplates = nullptr;              // theUnitTemplateCount, only while a mission loads
@@ -103,6 +115,7 @@ public:
     std::atomic<std::int32_t> theLocalPlayer{0};
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
     netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
+    pathfinding* thePathfinding = nullptr;
 
 private:
     bool create_client();

@@ -10,6 +10,7 @@
 #include "foundation/log.h"
 #include "world/map.h"
 #include "world/player.h"
+#include "world/quadtree.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,9 +65,11 @@ public:
 
     map& get_map() { return m_map; }
     const map& get_map() const { return m_map; }
+    quadtree& get_quadtree() { return m_quadtree; }
 
 private:
     std::vector<std::unique_ptr<player>> m_players;
     std::vector<std::int32_t> m_indexTable;
     map m_map;
+    quadtree m_quadtree;
 };

@@ -36,12 +36,23 @@ public:
     const fogofwar& get_fog() const { return m_fog; }
 
     std::int32_t get_food() const { return m_food; }
-    std::int32_t get_food_capacity() const { return m_foodCapacity; }
-    // Cut to the capacity.
+    // Refused (false, nothing changes) when it would leave less than no food; cut to the capacity.
+    bool add_food(std::int32_t delta) {
+        const long long sum = 0LL + m_food + delta;
+        if (sum < 0)
+            return false;
+        m_food = static_cast<std::int32_t>(std::min<long long>(sum, m_foodCapacity));
+        return true;
+    }
     void set_food(std::int32_t food) { m_food = std::clamp(food, 0, m_foodCapacity); }
+    std::int32_t get_fame() const { return m_fame; }
+    // Fame never goes below 0.
+    void add_fame(std::int32_t delta) {
+        m_fame = static_cast<std::int32_t>(std::clamp<long long>(0LL + m_fame + delta, 0, INT32_MAX));
+    }
+    std::int32_t get_food_capacity() const { return m_foodCapacity; }
     std::int32_t get_gold() const { return m_gold; }
     void set_gold(std::int32_t gold) { m_gold = gold; }
-    std::int32_t get_fame() const { return m_fame; }
     // Fame never goes below 0.
     void set_fame(std::int32_t fame) { m_fame = std::max(fame, 0); }
     void set_lost() { m_lost = true; }
@@ -80,6 +91,7 @@ public:
     void unit_completed(unit* member) { tell_computer_player(TM_UNIT_COMPLETED, member); }
     void set_ai_thread(thread* computer_player) { m_aiThread = computer_player; }
     thingptrlist<unit>& get_units() { return m_units; }
+    thingptrlist<unit>& get_heroes() { return m_heroes; }
 
     // Replaces the player's templates with copies of these, owned by the player's array index.
     bool set_unit_templates(const unit* templates, std::int32_t count) {
@@ -127,11 +139,11 @@ private:
     std::int32_t m_number = -1;
     std::int32_t m_food = 80;
     std::int32_t m_gold = 0;
-    std::int32_t m_fame = 0;
     bool m_lost = false;
     bool m_won = false;
     std::array<std::int32_t, BUILD_SLOT_COUNT> m_buildSlots{5, 6, 7, 8, 9, 10, 11, 0, 0};
     std::int32_t m_foodCapacity = 100;
+    std::int32_t m_fame = 0;
     std::vector<unit> m_unitTemplates;
     std::vector<projectile> m_projectileTemplates;
     rgb m_projectileColor = make_rgb(255, 255, 255);
