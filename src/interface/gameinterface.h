@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -314,6 +315,8 @@ private:
     unit* first_selected();
     // Whether the unit's picture where it is drawn covers the world point, edges included.
     static bool covers(const unit& member, float world_x, float world_y);
+    // The first unit of the visible-unit list, in list order, that the match accepts.
+    unit* find_visible(const std::function<bool(unit&)>& match);
     // The first live unit of the visible-unit list whose picture covers the world point.
     unit* unit_under(float world_x, float world_y);
     bool on_minimap(int x, int y) const;

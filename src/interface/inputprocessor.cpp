@@ -117,7 +117,7 @@ bool gameinterface::covers(const unit& member, float world_x, float world_y) {
            world_y <= top + static_cast<float>(frame.bottom - frame.top);
 }
 
-unit* gameinterface::unit_under(float world_x, float world_y) {
+unit* gameinterface::find_visible(const std::function<bool(unit&)>& match) {
     thingptrlist<unit>* visible = theGlobals.theVisibleUnitList;
     if (visible == nullptr)
         return nullptr;
@@ -125,9 +125,13 @@ unit* gameinterface::unit_under(float world_x, float world_y) {
     nodeptr<unit> at;
     visible->get_first(at);
     for (unit* u = visible->get(at); u != nullptr; visible->increment(at), u = visible->get(at))
-        if (u->get_health() > 0 && covers(*u, world_x, world_y))
+        if (match(*u))
             return u;
     return nullptr;
+}
+
+unit* gameinterface::unit_under(float world_x, float world_y) {
+    return find_visible([=](unit& u) { return u.get_health() > 0 && covers(u, world_x, world_y); });
 }
 
 bool gameinterface::on_minimap(int x, int y) const {

@@ -218,75 +218,56 @@ platform::rect gameinterface::drag_box(const select_record& press) {
     return box;
 }
 
-// An own mobile unit first; else another player's unit, else an own building: the last
-// such under the point. Units already selected are passed over, so a click with add held
-// never takes a unit twice.
+// The first own mobile unit under the point; without one the last unit of another player
+// there, else the last own building. Units already selected are passed over, so a click
+// with add held never takes a unit twice.
 void gameinterface::click_select(float world_x, float world_y) {
-    thingptrlist<unit>* visible = theGlobals.theVisibleUnitList;
-    if (visible == nullptr)
-        return;
     unit* building = nullptr;
     unit* foreign = nullptr;
-    {
-        std::lock_guard guard(*visible);
-        nodeptr<unit> at;
-        visible->get_first(at);
-        for (unit* u = visible->get(at); u != nullptr; visible->increment(at), u = visible->get(at)) {
-            if (u->is_selected() || u->get_health() <= 0 || !covers(*u, world_x, world_y))
-                continue;
-            if (!is_own(*u)) {
-                foreign = u;
-            } else if (!can_move(*u)) {
-                building = u;
-            } else {
-                add_to_selection(*u);
-                return;
-            }
-        }
-    }
-    if (unit* chosen = foreign != nullptr ? foreign : building)
+    unit* soldier = find_visible([&](unit& u) {
+        if (u.is_selected() || u.get_health() <= 0 || !covers(u, world_x, world_y))
+            return false;
+        if (is_own(u) && can_move(u))
+            return true;
+        (is_own(u) ? building : foreign) = &u;
+        return false;
+    });
+    if (unit* chosen = soldier != nullptr ? soldier : foreign != nullptr ? foreign : building)
         add_to_selection(*chosen);
 }
 
 // Own units before others and mobile units before buildings, in visible-list order; with
 // add held only own mobile units join.
 void gameinterface::box_select(const platform::rect& box, float world_x, float world_y, bool add) {
-    thingptrlist<unit>* visible = theGlobals.theVisibleUnitList;
-    if (visible == nullptr)
-        return;
     const float left = static_cast<float>(box.left) + m_viewX;
     const float right = static_cast<float>(box.right) + m_viewX;
     const float top = static_cast<float>(box.top) + m_viewY;
     const float bottom = static_cast<float>(box.bottom) + m_viewY;
     bool own_first = !add;
     bool mobile_first = !add;
-    std::lock_guard guard(*visible);
-    nodeptr<unit> at;
-    visible->get_first(at);
-    for (unit* u = visible->get(at); u != nullptr; visible->increment(at), u = visible->get(at)) {
-        if (u->is_selected() || u->get_health() <= 0)
-            continue;
-        const bool inside = (u->get_x() >= left && u->get_x() <= right && u->get_y() >= top && u->get_y() <= bottom) ||
-                            covers(*u, world_x, world_y);
-        if (!inside)
-            continue;
-        const bool own = is_own(*u);
+    find_visible([&](unit& u) {
+        const bool inside = (u.get_x() >= left && u.get_x() <= right && u.get_y() >= top && u.get_y() <= bottom) ||
+                            covers(u, world_x, world_y);
+        if (u.is_selected() || u.get_health() <= 0 || !inside)
+            return false;
+        const bool own = is_own(u);
         if (own && own_first) {
             drop_from_selection([this](const unit& member) { return !is_own(member); });
             own_first = false;
         }
-        if (!can_move(*u)) {
+        if (!can_move(u)) {
             if (mobile_first)
-                add_to_selection(*u);
-            continue;
+                add_to_selection(u);
+            return false;
         }
         if (mobile_first) {
             drop_from_selection([](const unit& member) { return !can_move(member); });
             mobile_first = false;
         }
         if (own || own_first)
-            add_to_selection(*u);
-    }
+            add_to_selection(u);
+        return false;
+    });
 }
 
 template <class Drop>

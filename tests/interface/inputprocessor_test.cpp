@@ -203,6 +203,33 @@ TEST_F(inputprocessor_test, a_box_over_a_building_and_an_enemy_soldier_alone_sel
     }
 }
 
+// Two soldiers under the pointer: a click takes the first, a box both.
+TEST_F(inputprocessor_test, a_press_moved_less_than_4_pixels_is_a_click) {
+    unit& first = place(1, 170, 200);
+    unit& second = place(1, 170, 200);
+    std::set<int> moved;
+    for (int k = 100; k < 106; ++k) {
+        devices().mouse_move(-10000, -10000);
+        frame();
+        devices().mouse_move(k, counts_to(210, hotspot_y));
+        frame();
+        const int x0 = hud().get_mouse_x();
+        key(keys::mouse_left, true);
+        frame();
+        devices().mouse_move(2, 0);  // 3.6 pixels: 3 or 4 on the screen by where the cursor stood
+        frame();
+        const int dx = hud().get_mouse_x() - x0;
+        moved.insert(dx);
+        key(keys::mouse_left, false);
+        frame();
+        SCOPED_TRACE(dx);
+        const std::set<unit*> click{&first};
+        const std::set<unit*> box{&first, &second};
+        EXPECT_EQ(selected(), dx < 4 ? click : box);
+    }
+    EXPECT_EQ(moved, (std::set<int>{3, 4}));
+}
+
 TEST_F(inputprocessor_test, a_click_takes_an_own_soldier_before_an_enemy_before_an_own_building) {
     struct row {
         const char* name;
