@@ -217,4 +217,5 @@ void globals::reset_values() {
     theCircularSight = true;
     theLocalPlayer = 0;
     theLoadingProgress = 0;
+    theSendToAll = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 class recursive_lock;
@@ -31,6 +32,7 @@ class unit;
 class projectile;
 class doodad;
 class mission;
+class netmsg;
 
 class globals {
 public:
@@ -100,6 +102,8 @@ public:
     std::atomic<std::int32_t> theLocalPlayer{0};
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
     netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
+    // Server: sends a message to every client; set by the server. Player changes go through it.
+    std::function<void(const netmsg&)> theSendToAll;
 
 private:
     bool create_client();
