@@ -37,20 +37,13 @@ constexpr std::int32_t NET_NUMBER_MAX = 255;
 
 constexpr const char* EDITOR_SETTINGS_FILE = "morvik/settings/morvik.ini";
 
-struct unitfile {
-    const char* name;  // the [settings files] key, or the editor's own file
+// The editor's unit files, with the line logged when one of them does not load.
+struct editorfile {
+    const char* path;
     const char* load_failed;
 };
 
-constexpr std::array<unitfile, 5> GAME_UNIT_FILES{{
-    {"units", "Error: Failed to load unit settings file (%s)\n"},
-    {"unit animations", "Error: Failed to load unit animation settings file (%s)\n"},
-    {"portraits", "Error: Failed to load portrait settings file (%s)\n"},
-    {"button icons", "Error: Failed to load button icons settings file (%s)\n"},
-    {"sound effects", "Error: Failed to load unit sound effects settings file (%s)\n"},
-}};
-
-constexpr std::array<unitfile, 2> EDITOR_UNIT_FILES{{
+constexpr std::array<editorfile, 2> EDITOR_UNIT_FILES{{
     {"morvik/settings/units.ini", "Error: Failed to load unit settings file (%s)\n"},
     {"morvik/settings/unitanimations.ini", "Error: Failed to load unit animation settings file (%s)\n"},
 }};
@@ -66,23 +59,21 @@ bool network_game() {
 // The editor searches coarser cells.
 int quadtree_minimum_side() { return editor_build() ? 16 : 4; }
 
-// Reads the unit data files into the settings store; the server's template loader reads
-// them itself.
-bool load_unit_files() {
+// Reads the unit data files into the settings store: the game's five, or the editor's own
+// two. The server's template loader reads them itself.
+bool load_unit_data() {
     if (theGlobals.theBuildMode == buildmode::server)
         return true;
+    if (!editor_build())
+        return load_unit_files();
     settings* store = world_settings();
-    auto load_each = [store](const auto& files, bool named_by_key) {
-        for (const unitfile& file : files) {
-            const std::string name = named_by_key ? data_file_name(file.name) : file.name;
-            if (store == nullptr || name.empty() || !store->load(name.c_str())) {
-                write_log(file.load_failed, name.c_str());
-                return false;
-            }
+    for (const editorfile& file : EDITOR_UNIT_FILES) {
+        if (store == nullptr || !store->load(file.path)) {
+            write_log(file.load_failed, file.path);
+            return false;
         }
-        return true;
-    };
-    return editor_build() ? load_each(EDITOR_UNIT_FILES, false) : load_each(GAME_UNIT_FILES, true);
+    }
+    return true;
 }
 
 // Builds the map's doodad templates from the doodads file; a missing file costs only the
@@ -164,6 +155,20 @@ rgb initial_color(std::int32_t index, std::int32_t step) {
     case 5: return make_rgb(fade, 0, fade);
     default: return make_rgb(255, 0, static_cast<std::uint8_t>((v + 128) % 256));
     }
+}
+
+// The list's elements in order, read under its lock; none without a list.
+template <class T>
+std::vector<T*> contents_of(thingptrlist<T>* list) {
+    std::vector<T*> things;
+    if (list == nullptr)
+        return things;
+    std::lock_guard guard(*list);
+    nodeptr<T> at;
+    list->get_first(at);
+    for (T* thing = list->get(at); thing != nullptr; list->increment(at), thing = list->get(at))
+        things.push_back(thing);
+    return things;
 }
 
 float clamp_between(float value, long long low, long long high) {
@@ -336,7 +341,7 @@ bool mission::prepare(std::span<const std::uint8_t> bytes, const char* path, sta
     }
     load_armor_table();
     load_hero_fame_table();
-    if (!load_unit_files())
+    if (!load_unit_data())
         return false;
     load_doodads(fresh.ground);
     return prepare_players(fresh, contents);
@@ -477,7 +482,7 @@ bool mission::init(const std::string& name, const std::string& tilesetName, int 
         write_log("Error: (mission::init) - couldn't not initialize map\n");
         return false;
     }
-    if (!load_unit_files())
+    if (!load_unit_data())
         return false;
     load_doodads(fresh->ground);
     const unit* templates = load_template_units();
@@ -547,26 +552,14 @@ bool mission::save(const char* path) {
         out.write_int(side.get_gold());
         out.write_int(side.get_food());
         std::vector<const unit*> owned;
-        if (thingptrlist<unit>* world = theGlobals.theUnitList) {
-            std::lock_guard guard(*world);
-            nodeptr<unit> at;
-            world->get_first(at);
-            for (const unit* member = world->get(at); member != nullptr; world->increment(at), member = world->get(at))
-                if (member->get_owner() == k)
-                    owned.push_back(member);
-        }
+        for (const unit* member : contents_of(theGlobals.theUnitList))
+            if (member->get_owner() == k)
+                owned.push_back(member);
         out.write_int(static_cast<std::int32_t>(owned.size()));
         for (const unit* member : owned)
             member->save(out);
     }
-    std::vector<const doodad*> placed;
-    if (thingptrlist<doodad>* doodads = theGlobals.theDoodadList) {
-        std::lock_guard guard(*doodads);
-        nodeptr<doodad> at;
-        doodads->get_first(at);
-        for (const doodad* each = doodads->get(at); each != nullptr; doodads->increment(at), each = doodads->get(at))
-            placed.push_back(each);
-    }
+    const std::vector<doodad*> placed = contents_of(theGlobals.theDoodadList);
     out.write_int(static_cast<std::int32_t>(placed.size()));
     for (const doodad* each : placed)
         each->save(out);

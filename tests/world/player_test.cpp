@@ -30,6 +30,12 @@ struct player_world : ::testing::Test {
     void TearDown() override { theGlobals.destroy_all(); }
 };
 
+void set_resources(player& side, std::int32_t capacity, std::int32_t food, std::int32_t gold) {
+    side.change_food_capacity(capacity - side.get_food_capacity());
+    side.set_food(food);
+    side.set_gold(gold);
+}
+
 struct resource_case {
     const char* what;
     std::int32_t capacity, food, gold;
@@ -78,9 +84,7 @@ TEST_F(player_world, resources_keep_their_bounds) {
     for (const resource_case& c : cases) {
         SCOPED_TRACE(c.what);
         player side;
-        side.change_food_capacity(c.capacity - side.get_food_capacity());
-        side.set_food(c.food);
-        side.set_gold(c.gold);
+        set_resources(side, c.capacity, c.food, c.gold);
         EXPECT_EQ(c.change(side), c.accepted);
         EXPECT_EQ(side.get_food(), c.food_after);
         EXPECT_EQ(side.get_gold(), c.gold_after);
@@ -169,9 +173,7 @@ TEST_F(player_world, trades_at_the_game_rates) {
     for (const trade_case& c : cases) {
         SCOPED_TRACE(c.what);
         player side;
-        side.change_food_capacity(c.capacity - side.get_food_capacity());
-        side.set_food(c.food);
-        side.set_gold(c.gold);
+        set_resources(side, c.capacity, c.food, c.gold);
         EXPECT_EQ(c.buying ? side.buy_food() : side.sell_food(), c.traded);
         EXPECT_EQ(side.get_food(), c.food_after);
         EXPECT_EQ(side.get_gold(), c.gold_after);
