@@ -22,7 +22,8 @@ namespace {
 class world_folder {
 public:
     world_folder()
-        : m_path(std::filesystem::temp_directory_path() / ("drosk-mission-fuzz-" + std::to_string(std::random_device{}()))) {
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("drosk-mission-fuzz-" + std::to_string(std::random_device{}()))) {
         std::filesystem::create_directories(m_path);
         std::filesystem::current_path(m_path);
     }

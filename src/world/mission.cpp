@@ -18,8 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -172,7 +170,8 @@ std::vector<T*> contents_of(thingptrlist<T>* list) {
 }
 
 float clamp_between(float value, long long low, long long high) {
-    return static_cast<float>(std::max<double>(static_cast<double>(low), std::min<double>(value, static_cast<double>(high))));
+    const double at_most_high = std::min<double>(value, static_cast<double>(high));
+    return static_cast<float>(std::max<double>(static_cast<double>(low), at_most_high));
 }
 
 // A placed unit stands where its picture lies on the map: its foot point at least half its
@@ -455,7 +454,8 @@ void mission::spawn_units(std::size_t block, missionreader& records, std::int32_
         owner.add_unit(spawned);
         now.units.add(spawned);
         if (spawned->get_type() == MAIN_BUILDING_TYPE && !started) {
-            owner.set_start_point(static_cast<std::int32_t>(spawned->get_x()), static_cast<std::int32_t>(spawned->get_y()));
+            owner.set_start_point(static_cast<std::int32_t>(spawned->get_x()),
+                                  static_cast<std::int32_t>(spawned->get_y()));
             started = true;
         }
         // Houses placed complete give their room now, as a house does when it is finished.
@@ -566,7 +566,9 @@ bool mission::save(const char* path) {
     return out.commit();
 }
 
-bool mission::make_preview(bitmap& minimap, int left, int top) { return ::make_preview(m_state->preview, minimap, left, top); }
+bool mission::make_preview(bitmap& minimap, int left, int top) {
+    return ::make_preview(m_state->preview, minimap, left, top);
+}
 
 bool mission::draw_preview(bitmap& dest, int x, int y) { return m_state->preview.blit(dest, x, y); }
 

@@ -12,6 +12,7 @@
 #include "world/player.h"
 #include "world/unit.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -168,8 +169,8 @@ bool make_plan_preview(mission& generated, const missionplan& plan) {
         for (int px = 0; px < MISSION_PREVIEW_SIDE; ++px) {
             const int x = px * plan.width / MISSION_PREVIEW_SIDE;
             const int y = py * plan.height / MISSION_PREVIEW_SIDE;
-            const std::int32_t tile = generated.get_map().get_tile(x, y);
-            minimap.set_pixel(px, py, TILES[static_cast<std::size_t>(std::clamp(tile, 0, GENERATED_TILE_COUNT - 1))].colour);
+            const std::int32_t tile = std::clamp(generated.get_map().get_tile(x, y), 0, GENERATED_TILE_COUNT - 1);
+            minimap.set_pixel(px, py, TILES[static_cast<std::size_t>(tile)].colour);
         }
     return generated.make_preview(minimap, 0, 0);
 }
@@ -244,7 +245,8 @@ bool install_generated_world() {
     ok = write_file("settings/portraits.ini", "; no portraits\n") && ok;
     ok = write_file("settings/buttonicons.ini", "; no button icons\n") && ok;
     ok = write_file("settings/unitsfx.ini", "; no unit sounds\n") && ok;
-    ok = write_file("settings/armortable.ini", "[armor table]\n0 = 0.0\n1 = 10.0\n2 = 20.0\n3 = 30.0\n4 = 50.0\n") && ok;
+    ok = write_file("settings/armortable.ini",
+                    "[armor table]\n0 = 0.0\n1 = 10.0\n2 = 20.0\n3 = 30.0\n4 = 50.0\n") && ok;
     ok = write_file("settings/herofametable.ini", "[hero fame table]\n0 = 100\n1 = 300\n2 = 600\n") && ok;
     ok = write_file("settings/doodads.ini", doodads_file()) && ok;
     ok = write_file(std::string("settings/") + GENERATED_TILESET + ".ini", tileset_file()) && ok;

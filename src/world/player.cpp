@@ -26,7 +26,9 @@ constexpr int GOLD_PER_BUY = 3;
 
 constexpr double RECRUITS_PER_MS = 0.00005;
 
-std::int32_t saturate(long long value) { return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+std::int32_t saturate(long long value) {
+    return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 std::int32_t trade_rate(int which) {
     return saturate(std::llabs(static_cast<long long>(theGlobals.theTradeRates[static_cast<std::size_t>(which)])));

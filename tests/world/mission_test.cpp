@@ -525,7 +525,8 @@ world_picture picture_of_world() {
     world_picture picture;
     for (const unit* member : listed(*theGlobals.theUnitList))
         picture.units.push_back({member->get_id(), member->get_type(), member->get_owner(),
-                                 static_cast<std::int64_t>(member->get_x()), static_cast<std::int64_t>(member->get_y())});
+                                 static_cast<std::int64_t>(member->get_x()),
+                                 static_cast<std::int64_t>(member->get_y())});
     mission& loaded = *theGlobals.theMission;
     for (std::int32_t i = 0; i < loaded.get_player_count(); ++i) {
         const fogofwar& fog = loaded.get_player_direct(i)->get_fog();
