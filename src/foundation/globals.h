@@ -17,6 +17,7 @@ class recursive_lock;
 class logger;
 class memorymanager;
 class netsocklist;
+class pathfinding;
 class settings;
 class timer;
 class bitmap;
@@ -32,6 +33,7 @@ class unit;
 class projectile;
 class doodad;
 class mission;
+class simulation;
 class netmsg;
 
 class globals {
@@ -51,6 +53,11 @@ public:
 
     platform::recursive_lock* theGlobalLock = nullptr;
     memorymanager* theNodePool = nullptr;  // list nodes
+    // The path-finder's pools: crawler lists, crawlers, path lists, path cells.
+    memorymanager* theSearchListPool = nullptr;
+    memorymanager* theSearchNodePool = nullptr;
+    memorymanager* thePathListPool = nullptr;
+    memorymanager* thePathNodePool = nullptr;
     settings* theSettings = nullptr;
     settings* theGameSettings = nullptr;   // server: the game thread's settings
     timer* theTimer = nullptr;
@@ -73,6 +80,9 @@ public:
     thingptrlist<doodad>* theDoodadList = nullptr;         // placed doodads; owns them
     thingptrlist<doodad>* theVisibleDoodadList = nullptr;  // doodads in view
     mission* theMission = nullptr;                           // the loaded mission, set by its loader
+    simulation* theSimulation = nullptr;                     // the world's clock and random numbers
+    // Server: sends a message to every client; set by the network layer, or by tests to capture.
+    std::function<void(const netmsg&)> theSendToAll;
 
     // World tables, each replaced by its loader and freed by its free_ function.
     unit* theUnitTemplates = nullptr;              // theUnitTemplateCount, only while a mission loads
@@ -102,8 +112,7 @@ public:
     std::atomic<std::int32_t> theLocalPlayer{0};
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
     netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
-    // Server: sends a message to every client; set by the server. Player changes go through it.
-    std::function<void(const netmsg&)> theSendToAll;
+    pathfinding* thePathfinding = nullptr;
 
 private:
     bool create_client();

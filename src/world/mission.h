@@ -110,7 +110,7 @@ private:
     bool prepare(std::span<const std::uint8_t> bytes, const char* path, state& fresh, filecontents& contents);
     bool prepare_players(state& fresh, const filecontents& contents);
     // Puts the file's units and doodads into the world and fits everything together.
-    void populate(filecontents& contents);
+    bool populate(filecontents& contents);
     void spawn_units(std::size_t block, missionreader& records, std::int32_t count);
 
     std::unique_ptr<state> m_state;

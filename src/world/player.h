@@ -53,7 +53,7 @@ public:
     // sounds the refusal sound unless it is playing already.
     bool add_food(std::int32_t delta);
     bool add_gold(std::int32_t delta);
-    // Cut to the capacity.
+    // Kept within 0 .. the capacity.
     void set_food(std::int32_t food);
     void set_gold(std::int32_t gold);
     // Fame never goes below 0.
@@ -128,7 +128,7 @@ public:
     std::int32_t get_start_x() const { return m_startX; }
     std::int32_t get_start_y() const { return m_startY; }
 
-    // Fog of war: update_fog rebuilds it from the player's living units.
+    // Fog of war: update_fog rebuilds it from the sight of the player's living units.
     fogofwar& get_fog() { return m_fog; }
     const fogofwar& get_fog() const { return m_fog; }
     void update_fog();
@@ -152,8 +152,6 @@ private:
     void store_fame(std::int32_t fame);
     void sound_refusal() const;
     void tell_computer_player(std::uint32_t message, unit* member);
-    // Reveals the unit's sight area in the fog.
-    void add_sight(const unit& member);
 
     std::atomic<std::int32_t> m_fame{0};
     std::int32_t m_arrayIndex = -1;

@@ -4,9 +4,14 @@
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "world/datafiles.h"
+#include "world/facing.h"
 #include "world/mission.h"
+#include "world/simulation.h"
+#include "world/unit.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -78,6 +83,29 @@ void give_local_player_copies() {
     local->set_projectile_template(theGlobals.theProjectileTemplates, theGlobals.theProjectileTemplateCount);
 }
 
+std::int32_t whole(float value) {
+    if (!(value > INT_MIN))
+        return INT_MIN;
+    if (!(value < INT_MAX))
+        return INT_MAX;
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t clamp_to_int(long long value) { return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+
+// Projectiles fly only over the current mission's map, edges included.
+bool on_map(std::int32_t x, std::int32_t y) {
+    const mission* current = theGlobals.theMission;
+    return current != nullptr && x >= 0 && y >= 0 && x <= current->get_map().get_pixel_width() &&
+           y <= current->get_map().get_pixel_height();
+}
+
+// A side of the current mission's tiles; 0 without a mission.
+std::int32_t tile_side(int (tileset::*side)() const) {
+    const mission* current = theGlobals.theMission;
+    return current != nullptr ? (current->get_map().get_tileset().*side)() : 0;
+}
+
 } // namespace
 
 projectile::projectile() {
@@ -125,3 +153,98 @@ void free_template_projectiles() {
     theGlobals.theProjectileTemplates = nullptr;
     theGlobals.theProjectileTemplateCount = 0;
 }
+
+void projectile::set_position(std::int32_t x, std::int32_t y) {
+    if (!on_map(x, y))
+        return;
+    m_x = static_cast<float>(x);
+    m_y = static_cast<float>(y);
+}
+
+void projectile::set_target_point(std::int32_t x, std::int32_t y) {
+    if (!on_map(x, y))
+        return;
+    m_targetX = x;
+    m_targetY = y;
+    recompute_flight();
+}
+
+void projectile::set_target(unit* target) {
+    m_target = target;
+    if (target != nullptr)
+        set_target_point(whole(target->get_x()), whole(target->get_y()));
+}
+
+void projectile::recompute_flight() {
+    const float dx = static_cast<float>(m_targetX) - m_x;
+    const float dy = static_cast<float>(m_targetY) - m_y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length < 1.0f) {
+        // Less than a pixel to go: the next move lands on the point or past it.
+        m_vx = dx;
+        m_vy = dy;
+        return;
+    }
+    const float nx = dx / length;
+    const float ny = dy / length;
+    set_facing(nx, ny);
+    m_vx = static_cast<float>(m_speed) * nx * 0.001f;
+    m_vy = static_cast<float>(m_speed) * ny * 0.001f;
+}
+
+void projectile::set_facing(float nx, float ny) { m_facing = facing_toward(nx, ny); }
+
+bool projectile::passed(float goal_x, float goal_y) const {
+    auto axis_passed = [](float goal, float at, float v) {
+        return v == 0.0f || (goal - at) * (v > 0.0f ? 1.0f : -1.0f) <= 0.0f;
+    };
+    return axis_passed(goal_x, m_x, m_vx) && axis_passed(goal_y, m_y, m_vy);
+}
+
+bool projectile::passed_target_point() const {
+    return passed(static_cast<float>(m_targetX), static_cast<float>(m_targetY));
+}
+
+bool projectile::passed_target() const { return m_target != nullptr && passed(m_target->get_x(), m_target->get_y()); }
+
+void projectile::update(std::int32_t elapsed_ms) {
+    if (!m_alive)
+        return;
+    if (passed_target_point() || passed_target()) {
+        m_alive = false;
+        // A unit inside a building is out of the fight until it comes out.
+        if (m_target != nullptr && simulation_decides() && m_target->get_state() != US_INSIDE)
+            m_target->change_health(-m_damage, m_attacker);
+        return;
+    }
+    if (m_homing)
+        set_target(m_target);
+    m_x += static_cast<float>(elapsed_ms) * m_vx;
+    m_y += static_cast<float>(elapsed_ms) * m_vy;
+}
+
+bool projectile::draw(bitmap& dest, std::int32_t view_x, std::int32_t view_y, std::int32_t elapsed_ms) {
+    if (!m_alive)
+        return false;
+    m_sprite.set_position(clamp_to_int(0LL + get_draw_x() - view_x), clamp_to_int(0LL + get_draw_y() - view_y));
+    m_sprite.set_direction(m_facing);
+    return m_sprite.draw(dest, elapsed_ms);
+}
+
+std::int32_t projectile::get_x() const { return whole(m_x); }
+
+std::int32_t projectile::get_y() const { return whole(m_y); }
+
+std::int32_t projectile::get_cell_x() const {
+    const std::int32_t side = tile_side(&tileset::get_tile_width);
+    return side > 0 ? get_x() / side : -1;
+}
+
+std::int32_t projectile::get_cell_y() const {
+    const std::int32_t side = tile_side(&tileset::get_tile_height);
+    return side > 0 ? get_y() / side : -1;
+}
+
+std::int32_t projectile::get_draw_x() const { return clamp_to_int(0LL + get_x() - m_sprite.get_frame_width() / 2); }
+
+std::int32_t projectile::get_draw_y() const { return clamp_to_int(0LL + get_y() - m_sprite.get_frame_height() / 2); }

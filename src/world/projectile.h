@@ -1,13 +1,19 @@
 #pragma once
 // One missile of a ranged attack or a heal, and the projectile templates, one per projectile
 // kind of the projectiles file. Every projectile starts as a copy of a template; the local
-// player holds copies in its projectile colour. Flight and impact come with the simulation.
+// player holds copies in its projectile colour.
+//
+// A projectile flies from its attacker toward a target point, or, homing, toward its target
+// unit wherever it goes; the frame it has passed the point or the unit it lands and changes the
+// target's health by its damage (negative damage heals). A spent projectile stays inactive
+// until its list lets it go.
 
 #include "graphics/rgb.h"
 #include "graphics/sprite.h"
 
 #include <cstdint>
 
+class bitmap;
 class unit;
 
 class projectile {
@@ -31,6 +37,31 @@ public:
     // Tints the flight animation in a player's projectile colour.
     void set_color(rgb colour) { m_sprite.colorize(colour); }
 
+    // Flight. Points outside the map are ignored; a new target point re-aims the projectile.
+    void set_position(std::int32_t x, std::int32_t y);
+    void set_target_point(std::int32_t x, std::int32_t y);
+    // Aims at the unit's present position.
+    void set_target(unit* target);
+    void set_attacker(unit* attacker) { m_attacker = attacker; }
+    void set_damage(float damage) { m_damage = damage; }
+    // Lands (when it has passed its point or its target) or flies on by the elapsed time.
+    void update(std::int32_t elapsed_ms);
+    // Draws a live projectile for a view whose top left is at (view_x, view_y) world pixels;
+    // false for a spent one.
+    bool draw(bitmap& dest, std::int32_t view_x, std::int32_t view_y, std::int32_t elapsed_ms);
+
+    std::int32_t get_x() const;
+    std::int32_t get_y() const;
+    std::int32_t get_cell_x() const;
+    std::int32_t get_cell_y() const;
+    std::int32_t get_draw_x() const;
+    std::int32_t get_draw_y() const;
+    std::int32_t get_facing() const { return m_facing; }
+    float get_vx() const { return m_vx; }
+    float get_vy() const { return m_vy; }
+    float get_damage() const { return m_damage; }
+    unit* get_target() const { return m_target; }
+    unit* get_attacker() const { return m_attacker; }
     std::int32_t get_speed() const { return m_speed; }
     bool is_homing() const { return m_homing; }
     std::int32_t get_radius() const { return m_radius; }
@@ -39,6 +70,12 @@ public:
     const sprite& get_sprite() const { return m_sprite; }
 
 private:
+    void recompute_flight();
+    void set_facing(float nx, float ny);
+    bool passed_target_point() const;
+    bool passed_target() const;
+    bool passed(float goal_x, float goal_y) const;
+
     std::int32_t m_speed = 0;       // pixels per second
     float m_damage = 0.0f;          // health taken from the target on impact; negative heals
     float m_x = 0.0f;               // world pixels

@@ -12,6 +12,7 @@
 #include "graphics/advbinsprite.h"
 #include "graphics/binsprite.h"
 #include "platform/surface.h"
+#include "foundation/nodeptr.h"
 #include "world/cmdqueue.h"
 
 #include <array>
@@ -291,6 +292,65 @@ public:
     void set_portrait(const binsprite& picture) { portrait = picture; }
     unitsfx& get_sfx() { return sfx; }
 
+    // ---- The rules of play: movement and sight, combat, hunger, auras, heroes, target scan.
+    // The per-tick update calls these holding the global lock; every change of position,
+    // health and hero levels in play goes through them, so the owner's fog, the mission's
+    // quad-tree and the clients stay right.
+
+    // Movement. Positions are world pixels; head_toward starts a straight segment toward the
+    // point (clamped to where the unit may stand) and refuses for a unit that cannot move;
+    // step moves along it, keeping sight and quad-tree in step as the unit crosses cells.
+    bool head_toward(std::int32_t to_x, std::int32_t to_y);
+    bool step(std::int32_t elapsed_ms);
+    void clamp_to_map();
+    // Jumps to the point (clamped), moving sight and quad-tree entry along.
+    void set_position(std::int32_t to_x, std::int32_t to_y);
+    void set_velocity(float new_vx, float new_vy);
+    float get_vx() const { return vx; }
+    float get_vy() const { return vy; }
+    // Whether the unit has passed the head command's point, or the waypoint after the head
+    // (true when no waypoint follows), on every axis it moves along.
+    bool reached_goal() const;
+    bool reached_waypoint() const;
+    // Truncated distances between positions; -1 to no unit.
+    std::int32_t distance_to_point(std::int32_t to_x, std::int32_t to_y) const;
+    std::int32_t distance_to(const unit* other) const;
+    // Touching the head command's target; false without one.
+    bool next_to_target() const;
+    bool in_range_of(const unit* target) const;
+    // Adds the unit's sight to its owner's fog (again, where it has changed), or takes away
+    // exactly what it added.
+    void update_sight(bool add);
+    // The owner's fog was cleared: the unit has nothing there to take away any more.
+    void sight_cleared() { m_sight = addedsight{}; }
+    // Puts the unit into the mission's quad-tree at its cell, or takes it out (a corpse is
+    // never searched for).
+    void enter_quadtree();
+    void leave_quadtree();
+
+    // Combat. attack and heal act on a target in range when the action timer allows: false
+    // without a target or while the timer runs. change_health is the only way health changes
+    // in play; a hit unit fights back, and a unit brought below 1 starts dying.
+    bool attack(unit* target, std::int32_t elapsed_ms);
+    bool heal(unit* target, std::int32_t elapsed_ms);
+    void change_health(float amount, unit* attacker);
+
+    // Hunger: the owner's food is eaten at the game's intake rate; without food the unit
+    // starves and (but for workers) loses health.
+    void eat(std::int32_t elapsed_ms);
+    // Auras, once a second: the unit takes the best levels of its owner's heroes of its
+    // category within reach; heroes keep their own.
+    void update_aura();
+    void take_aura(const unit& hero);
+    void clear_aura();
+    // Makes the unit a hero's body; a hero stays as it is.
+    void promote();
+    // Puts an attack (or, for a healer, a heal) on the best unit within scan radius at the
+    // front of the queue; false when there is none.
+    bool find_target();
+    // Cells: the larger of sight and range.
+    std::int32_t get_scan_radius() const;
+
 private:
     // The animation draw shows now, or null when the unit is not drawn.
     advbinsprite* shown_animation();
@@ -301,10 +361,45 @@ private:
     void become_complete();
     bool order_record(std::unique_ptr<command> record, bool queued);
 
+    // The rules of play's own helpers.
+    // The sight area this unit has added to a fog: where, how far, for whom. Removal takes
+    // away exactly this, whatever the unit has become since.
+    struct addedsight {
+        std::int32_t cell_x = 0;
+        std::int32_t cell_y = 0;
+        std::int32_t sight = 0;
+        std::int32_t owner = -1;
+        bool added = false;
+    };
+    void change_sight(const addedsight& area, bool add) const;
+    addedsight current_sight() const;
+    void follow_in_quadtree();
+    bool act_on(unit* target, bool healing);
+    void fire_projectile(unit* target, float carried_damage);
+    void fight_back(unit* attacker);
+    void die(unit* attacker);
+    void apply_levels(const herolevels& levels);
+
     std::uint32_t m_id = 0;
     bool m_selected = false;
     cmdqueue m_queue;
+    // Not copied: a copy has added no sight and is in no quad-tree leaf until it is placed.
+    addedsight m_sight;
+    std::int32_t m_treeCellX = 0;
+    std::int32_t m_treeCellY = 0;
+    bool m_inQuadtree = false;
 };
+
+// The rules' lookups and spawning. find_unit_by_id: the first unit of the world list with
+// that id, or null. spawn_unit: a copy of source (id included) goes to the front of the world
+// list, to its owner and into the quad-tree, and its sight to the owner's fog (the source's,
+// if it had added any, is taken back); the server announces it when asked to.
+unit* find_unit_by_id(std::uint32_t id);
+nodeptr<unit> spawn_unit(unit& source, bool announce);
+// Hero levels in the order NM_UHERO_STATS carries them (armor, attack speed, level 9,
+// damage, level 8, health, speed, range, regeneration, sight) to and from hero_levels order.
+void unpack_hero_levels(herolevels& out, const std::uint8_t* in);
+void pack_hero_levels(std::uint8_t* out, const herolevels& in);
 
 // The food of the map cell under a world point: NO_FOOD for a cell without food, outside the
 // map, or without a mission.

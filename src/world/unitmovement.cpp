@@ -1,0 +1,301 @@
+// Units moving over the map, and what they see on the way.
+
+#include "foundation/globals.h"
+#include "network/netmsg.h"
+#include "network/netmsgbuilders.h"
+#include "world/facing.h"
+#include "world/mission.h"
+#include "world/player.h"
+#include "world/quadtree.h"
+#include "world/simulation.h"
+#include "world/unit.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+std::int32_t whole(float value) {
+    if (!(value > INT_MIN))
+        return INT_MIN;
+    if (!(value < INT_MAX))
+        return INT_MAX;
+    return static_cast<std::int32_t>(value);
+}
+
+// Lower bound first, so a map narrower than the unit keeps it at the map's far edge rather
+// than failing.
+std::int32_t keep_within(std::int32_t value, std::int32_t low, std::int32_t high) {
+    return std::min(std::max(value, low), high);
+}
+
+// The height level of the cell's tile; fills level and gives true only for a cell on the map
+// with a tile.
+bool cell_level(const map& ground, int x, int y, int& level) {
+    if (x < 0 || y < 0 || x >= ground.get_width() || y >= ground.get_height())
+        return false;
+    const tiledata* tile = ground.get_tileset().get_tile(ground.get_tile(x, y));
+    if (tile == nullptr)
+        return false;
+    level = tile->get_height_level();
+    return true;
+}
+
+// Circular sight looks past no cell higher than the unit's own: stepping from the cell toward
+// the unit, one step in each coordinate not yet 0.
+bool clear_line(const map& ground, int cx, int cy, int i, int j, int own_level) {
+    while (true) {
+        i -= (i > 0) - (i < 0);
+        j -= (j > 0) - (j < 0);
+        if (i == 0 && j == 0)
+            return true;
+        int level = 0;
+        if (cell_level(ground, cx + i, cy + j, level) && level > own_level)
+            return false;
+    }
+}
+
+// Calls visit for every cell a sight of the given reach from (cx, cy) sees.
+template <class Visit>
+void for_each_seen_cell(const map& ground, int cx, int cy, int reach, Visit visit) {
+    int own_level = 0;
+    if (!cell_level(ground, cx, cy, own_level))
+        return;
+    // Beyond the map's longer side a sight sees nothing more.
+    reach = std::min(reach, std::max(ground.get_width(), ground.get_height()));
+    const bool circular = theGlobals.theCircularSight;
+    for (int j = -reach; j <= reach; ++j) {
+        for (int i = -reach; i <= reach; ++i) {
+            const bool in_shape = circular ? i * i + j * j <= reach * reach : std::abs(i) + std::abs(j) <= reach;
+            int level = 0;
+            if (!in_shape || !cell_level(ground, cx + i, cy + j, level) || level > own_level)
+                continue;
+            if (circular && !clear_line(ground, cx, cy, i, j, own_level))
+                continue;
+            visit(cx + i, cy + j);
+        }
+    }
+}
+
+// Whether every axis the unit moves along has reached or passed the goal.
+bool passed(float goal_x, float goal_y, float at_x, float at_y, float vx, float vy) {
+    auto axis_passed = [](float goal, float at, float v) {
+        if (v == 0.0f)
+            return true;
+        return (goal - at) * (v > 0.0f ? 1.0f : -1.0f) <= 0.0f;
+    };
+    return axis_passed(goal_x, at_x, vx) && axis_passed(goal_y, at_y, vy);
+}
+
+// A record's point: a point command's, or a building site. False for records without one.
+bool point_of(const command* record, float& px, float& py) {
+    if (const auto* at = dynamic_cast<const pointcommand*>(record)) {
+        px = static_cast<float>(at->x);
+        py = static_cast<float>(at->y);
+        return true;
+    }
+    if (const auto* site = dynamic_cast<const buildcommand*>(record)) {
+        px = static_cast<float>(site->x);
+        py = static_cast<float>(site->y);
+        return true;
+    }
+    return false;
+}
+
+std::int64_t squared(std::int64_t value) { return value * value; }
+
+} // namespace
+
+bool unit::head_toward(std::int32_t to_x, std::int32_t to_y) {
+    if (move_speed <= 0)
+        return false;
+    const mission* current = theGlobals.theMission;
+    if (current != nullptr) {
+        const std::int32_t w = get_width();
+        const std::int32_t h = get_height();
+        to_x = keep_within(to_x, w / 2, current->get_map().get_pixel_width() - w / 2);
+        to_y = keep_within(to_y, 3 * h / 4, current->get_map().get_pixel_height() - h / 4);
+    }
+    const float dx = static_cast<float>(to_x) - x;
+    const float dy = static_cast<float>(to_y) - y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    vx = 0.0f;
+    vy = 0.0f;
+    if (length > 0.0f) {
+        const float nx = dx / length;
+        const float ny = dy / length;
+        facing = facing_toward(nx, ny);
+        vx = static_cast<float>(move_speed) * nx * 0.001f;
+        vy = static_cast<float>(move_speed) * ny * 0.001f;
+    }
+    state = US_MOVE;
+    if (simulation_mode() == simmode::server) {
+        netmsg message;
+        if (netmsg_unit_move(&message, static_cast<std::uint16_t>(m_id), whole(x), whole(y), to_x, to_y))
+            send_to_all(message);
+    }
+    return true;
+}
+
+bool unit::step(std::int32_t elapsed_ms) {
+    state = US_MOVE;
+    get_animation(unitanimation::moving).set_loops(-1);
+    x += static_cast<float>(elapsed_ms) * vx;
+    y += static_cast<float>(elapsed_ms) * vy;
+    clamp_to_map();
+    update_sight(true);
+    follow_in_quadtree();
+    return true;
+}
+
+void unit::clamp_to_map() {
+    const mission* current = theGlobals.theMission;
+    if (current == nullptr)
+        return;
+    const std::int32_t fw = get_animation().get_frame_width();
+    const std::int32_t fh = get_animation().get_frame_height();
+    const float low_x = static_cast<float>(fw / 2);
+    const float high_x = static_cast<float>(current->get_map().get_pixel_width() - fw / 2);
+    const float low_y = static_cast<float>(fh * 3 / 4);
+    const float high_y = static_cast<float>(current->get_map().get_pixel_height() - fh / 4);
+    x = std::min(std::max(x, low_x), high_x);
+    y = std::min(std::max(y, low_y), high_y);
+}
+
+void unit::set_position(std::int32_t to_x, std::int32_t to_y) {
+    if (to_x == whole(x) && to_y == whole(y))
+        return;
+    x = static_cast<float>(to_x);
+    y = static_cast<float>(to_y);
+    clamp_to_map();
+    update_sight(true);
+    follow_in_quadtree();
+}
+
+void unit::set_velocity(float new_vx, float new_vy) {
+    vx = new_vx;
+    vy = new_vy;
+}
+
+bool unit::reached_goal() const {
+    float goal_x = 0.0f;
+    float goal_y = 0.0f;
+    return !point_of(m_queue.get_head(), goal_x, goal_y) || passed(goal_x, goal_y, x, y, vx, vy);
+}
+
+bool unit::reached_waypoint() const {
+    const command* next = m_queue.get_second();
+    float goal_x = 0.0f;
+    float goal_y = 0.0f;
+    if (next == nullptr || next->kind != CMD_WAYPOINT || !point_of(next, goal_x, goal_y))
+        return true;
+    return passed(goal_x, goal_y, x, y, vx, vy);
+}
+
+std::int32_t unit::distance_to_point(std::int32_t to_x, std::int32_t to_y) const {
+    const double dx = static_cast<double>(to_x) - x;
+    const double dy = static_cast<double>(to_y) - y;
+    return whole(static_cast<float>(std::sqrt(dx * dx + dy * dy)));
+}
+
+std::int32_t unit::distance_to(const unit* other) const {
+    if (other == nullptr)
+        return -1;
+    const double dx = static_cast<double>(other->x) - x;
+    const double dy = static_cast<double>(other->y) - y;
+    return whole(static_cast<float>(std::sqrt(dx * dx + dy * dy)));
+}
+
+bool unit::next_to_target() const {
+    const unit* target = get_command_target();
+    if (target == nullptr)
+        return false;
+    return 0LL + distance_to(target) <= 0LL + target->get_radius() + get_radius() + 5;
+}
+
+bool unit::in_range_of(const unit* target) const {
+    if (target == nullptr)
+        return false;
+    const tileset* tiles = theGlobals.theMission != nullptr ? &theGlobals.theMission->get_map().get_tileset() : nullptr;
+    const std::int64_t tile_width = tiles != nullptr ? tiles->get_tile_width() : 0;
+    const std::int64_t dx = 0LL + whole(target->x) - whole(x);
+    const std::int64_t dy = 0LL + whole(target->y) - whole(y);
+    const std::int64_t w = target->get_width();
+    const std::int64_t h = target->get_height();
+    const std::int64_t reach = tile_width * get_range();
+    return squared(dx) + squared(dy) - squared(h / 4) - squared(w / 2) <= squared(reach);
+}
+
+unit::addedsight unit::current_sight() const {
+    addedsight area;
+    area.cell_x = get_cell_x();
+    area.cell_y = get_cell_y();
+    area.sight = get_sight();
+    area.owner = owner;
+    // A unit still at the origin has not been placed.
+    area.added = !(whole(x) == 0 && whole(y) == 0) && owner_player() != nullptr;
+    return area;
+}
+
+void unit::change_sight(const addedsight& area, bool add) const {
+    mission* current = theGlobals.theMission;
+    player* viewer = current != nullptr ? current->get_player(area.owner) : nullptr;
+    if (viewer == nullptr)
+        return;
+    fogofwar& fog = viewer->get_fog();
+    for_each_seen_cell(current->get_map(), area.cell_x, area.cell_y, area.sight, [&fog, add](int cx, int cy) {
+        if (add)
+            fog.reveal(cx, cy);
+        else
+            fog.hide(cx, cy);
+    });
+}
+
+void unit::update_sight(bool add) {
+    const addedsight wanted = add ? current_sight() : addedsight{};
+    const bool same = wanted.added && m_sight.added && wanted.cell_x == m_sight.cell_x &&
+                      wanted.cell_y == m_sight.cell_y && wanted.sight == m_sight.sight && wanted.owner == m_sight.owner;
+    if (same)
+        return;
+    if (m_sight.added)
+        change_sight(m_sight, false);
+    m_sight = wanted;
+    if (m_sight.added)
+        change_sight(m_sight, true);
+}
+
+void unit::follow_in_quadtree() {
+    if (!m_inQuadtree || theGlobals.theMission == nullptr)
+        return;
+    const std::int32_t cx = get_cell_x();
+    const std::int32_t cy = get_cell_y();
+    if (cx == m_treeCellX && cy == m_treeCellY)
+        return;
+    quadtree& tree = theGlobals.theMission->get_quadtree();
+    if (!tree.move(this, m_treeCellX, m_treeCellY))
+        tree.add(this);
+    m_treeCellX = cx;
+    m_treeCellY = cy;
+}
+
+void unit::enter_quadtree() {
+    if (m_inQuadtree || theGlobals.theMission == nullptr || !theGlobals.theMission->get_quadtree().add(this))
+        return;
+    m_inQuadtree = true;
+    m_treeCellX = get_cell_x();
+    m_treeCellY = get_cell_y();
+}
+
+void unit::leave_quadtree() {
+    if (!m_inQuadtree || theGlobals.theMission == nullptr)
+        return;
+    quadtree& tree = theGlobals.theMission->get_quadtree();
+    if (!tree.remove(this)) {
+        // Removal looks in the current cell's leaf; the unit stands in the recorded one.
+        tree.move(this, m_treeCellX, m_treeCellY);
+        tree.remove(this);
+    }
+    m_inQuadtree = false;
+}
