@@ -6,6 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
 #include "graphics/bitmap.h"
+#include "pathfinding/pathfinding.h"
 #include "world/command.h"
 #include "world/datafiles.h"
 #include "world/doodad.h"
@@ -169,21 +170,6 @@ std::vector<T*> contents_of(thingptrlist<T>* list) {
     return things;
 }
 
-float clamp_between(float value, long long low, long long high) {
-    const double at_most_high = std::min<double>(value, static_cast<double>(high));
-    return static_cast<float>(std::max<double>(static_cast<double>(low), at_most_high));
-}
-
-// A placed unit stands where its picture lies on the map: its foot point at least half its
-// width from the sides, three quarters of its height from the top and a quarter from the
-// bottom.
-void place_on_map(unit& member, const map& ground) {
-    const long long width = member.get_width();
-    const long long height = member.get_height();
-    member.place_at(clamp_between(member.get_x(), width / 2, ground.get_pixel_width() - width / 2),
-                    clamp_between(member.get_y(), height * 3 / 4, ground.get_pixel_height() - height / 4));
-}
-
 // The rectangles of food cells food grows back on: from each food cell not yet covered, the
 // run of food cells to the right by the run of food cells downward. Runs go on through cells
 // already covered, so regions may overlap.
@@ -281,8 +267,7 @@ bool mission::load_bytes(std::span<const std::uint8_t> bytes, const char* path) 
     if (!prepared)
         return false;
     std::swap(m_state, fresh);
-    populate(contents);
-    return true;
+    return populate(contents);
 }
 
 bool mission::prepare(std::span<const std::uint8_t> bytes, const char* path, state& fresh, filecontents& contents) {
@@ -391,7 +376,7 @@ bool mission::prepare_players(state& fresh, const filecontents& contents) {
     return true;
 }
 
-void mission::populate(filecontents& contents) {
+bool mission::populate(filecontents& contents) {
     state& now = *m_state;
     for (std::size_t i = 0; i < contents.blocks.size(); ++i)
         spawn_units(i, contents.blocks[i].records, contents.blocks[i].units);
@@ -412,7 +397,7 @@ void mission::populate(filecontents& contents) {
     for (const std::unique_ptr<player>& side : now.players)
         side->update_fog();
     if (editor_build())
-        return;
+        return true;
     if (const settings* store = world_settings())
         now.foodRegenRate = store->get_int(GAME_SETTINGS_FILE, "game", "food regen rate").value_or(0);
     std::vector<bool> covered;
@@ -420,6 +405,12 @@ void mission::populate(filecontents& contents) {
     for (std::size_t cell = 0; cell < covered.size(); ++cell)
         if (covered[cell])
             now.foodCells.push_back(static_cast<std::int32_t>(cell));
+    // Only a map without a size fails here, and the file of such a map was refused before.
+    if (theGlobals.thePathfinding != nullptr && !theGlobals.thePathfinding->set_map(now.ground)) {
+        write_log("Error: (mission::load) - failed to set the map in pathfinding.\n");
+        return false;
+    }
+    return true;
 }
 
 // Places the unit records of one player block into the world: each a copy of its player's
@@ -428,7 +419,6 @@ void mission::populate(filecontents& contents) {
 void mission::spawn_units(std::size_t block, missionreader& records, std::int32_t count) {
     state& now = *m_state;
     player& owner = *now.players[block];
-    thingptrlist<unit>& world = *theGlobals.theUnitList;
     bool started = false;
     for (std::int32_t n = 0; n < count; ++n) {
         missionreader peek = records;
@@ -444,15 +434,11 @@ void mission::spawn_units(std::size_t block, missionreader& records, std::int32_
         unit placed;
         if (!placed.load(records))
             continue;
-        place_on_map(placed, now.ground);
-        nodeptr<unit> at;
-        world.get_last(at);
-        world.increment(at);
-        if (!world.add_copy(at, placed))
+        placed.clamp_to_map();
+        nodeptr<unit> at = spawn_unit(placed, false);
+        unit* spawned = theGlobals.theUnitList->get(at);
+        if (spawned == nullptr)
             continue;
-        unit* spawned = world.get(at);
-        owner.add_unit(spawned);
-        now.units.add(spawned);
         if (spawned->get_type() == MAIN_BUILDING_TYPE && !started) {
             owner.set_start_point(static_cast<std::int32_t>(spawned->get_x()),
                                   static_cast<std::int32_t>(spawned->get_y()));

@@ -69,12 +69,6 @@ std::int32_t offset_within_map(std::int32_t start, std::int32_t delta, bool acro
     return saturate(std::max(0LL, extent ? std::min(moved, *extent) : moved));
 }
 
-// The height level of a cell's tile; a cell whose tile is unknown stands higher than any.
-int height_level(const map& ground, int x, int y) {
-    const tiledata* tile = ground.get_tileset().get_tile(ground.get_tile(x, y));
-    return tile != nullptr ? tile->get_height_level() : INT_MAX;
-}
-
 } // namespace
 
 player::player() {
@@ -140,7 +134,7 @@ void player::sound_refusal() const {
 
 void player::set_food(std::int32_t food) {
     global_lock_guard guard;
-    store_food(std::min(food, get_food_capacity()));
+    store_food(std::clamp(food, 0, get_food_capacity()));
 }
 
 void player::set_gold(std::int32_t gold) { store_gold(gold); }
@@ -304,45 +298,11 @@ void player::update_fog() {
     m_fog.clear();
     nodeptr<unit> at;
     m_units.get_first(at);
-    for (unit* member = m_units.get(at); member != nullptr; m_units.increment(at), member = m_units.get(at))
+    for (unit* member = m_units.get(at); member != nullptr; m_units.increment(at), member = m_units.get(at)) {
+        member->sight_cleared();
         if (member->get_health() > 0)
-            add_sight(*member);
-}
-
-// The cells a unit sees around its own: a diamond of its sight, or with circular sight a disc
-// with the line toward the unit clear; in both only cells no higher than the unit's own.
-void player::add_sight(const unit& member) {
-    const mission* current = theGlobals.theMission;
-    // A unit still at the origin has not been placed.
-    if (current == nullptr || (member.get_x() == 0.0f && member.get_y() == 0.0f))
-        return;
-    const map& ground = current->get_map();
-    if (ground.get_width() < 1 || ground.get_height() < 1)
-        return;
-    const int cx = std::clamp(member.get_cell_x(), 0, ground.get_width() - 1);
-    const int cy = std::clamp(member.get_cell_y(), 0, ground.get_height() - 1);
-    const int own = height_level(ground, cx, cy);
-    // Beyond the map's longer side a sight sees nothing more.
-    const int range = std::clamp(member.get_sight(), -1, std::max(ground.get_width(), ground.get_height()));
-    auto inside = [&](int x, int y) { return x >= 0 && x < ground.get_width() && y >= 0 && y < ground.get_height(); };
-    auto visible = [&](int x, int y) { return inside(x, y) && height_level(ground, x, y) <= own; };
-    auto clear_line = [&](int i, int j) {
-        while (true) {
-            i -= (i > 0) - (i < 0);
-            j -= (j > 0) - (j < 0);
-            if (i == 0 && j == 0)
-                return true;
-            if (height_level(ground, cx + i, cy + j) > own)
-                return false;
-        }
-    };
-    for (int j = -range; j <= range; ++j)
-        for (int i = -range; i <= range; ++i) {
-            const bool shaped = theGlobals.theCircularSight ? i * i + j * j <= range * range
-                                                            : std::abs(i) + std::abs(j) <= range;
-            if (shaped && visible(cx + i, cy + j) && (!theGlobals.theCircularSight || clear_line(i, j)))
-                m_fog.reveal(cx + i, cy + j);
-        }
+            member->update_sight(true);
+    }
 }
 
 void player::set_lost() {

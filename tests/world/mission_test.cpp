@@ -156,7 +156,9 @@ TEST_F(mission_world, a_generated_mission_comes_back_whole) {
         }
 
     ASSERT_EQ(loaded.get_player_count(), 3);
+    // Each unit spawns at the front of the world list, so the list holds the newest first.
     std::vector<unit*> units = listed(*theGlobals.theUnitList);
+    std::reverse(units.begin(), units.end());
     ASSERT_EQ(units.size(), plan.units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
         SCOPED_TRACE(i);
@@ -183,7 +185,9 @@ TEST_F(mission_world, a_generated_mission_comes_back_whole) {
         const missionplan::placedunit& keep = plan.units[static_cast<std::size_t>(3 * i)];
         EXPECT_EQ(side.get_start_x(), static_cast<std::int32_t>(keep.x));
         EXPECT_EQ(side.get_start_y(), static_cast<std::int32_t>(keep.y));
-        EXPECT_EQ(side.get_units().count(), 3);
+        const std::vector<unit*> own = listed(side.get_units());
+        ASSERT_EQ(own.size(), 3u);
+        EXPECT_EQ(own[0], units[static_cast<std::size_t>(3 * i)]) << "a player's own list in file order";
         EXPECT_GT(side.get_fog().get(static_cast<int>(keep.x) / GENERATED_TILE_SIDE,
                                      static_cast<int>(keep.y) / GENERATED_TILE_SIDE),
                   0)
@@ -383,7 +387,7 @@ TEST_F(mission_world, placed_units_stand_on_the_map_and_the_first_keep_marks_the
     EXPECT_EQ(side.get_start_x(), 20);
     EXPECT_EQ(side.get_start_y(), 30);
     EXPECT_EQ(side.get_food_capacity(), 100 + 2 * GENERATED_KEEP_HOUSING);
-    EXPECT_EQ(listed(*theGlobals.theUnitList).front()->get_x(), 20.0f);
+    EXPECT_EQ(listed(*theGlobals.theUnitList).back()->get_x(), 20.0f);
 }
 
 TEST_F(mission_world, local_games_number_players_from_one) {
@@ -420,8 +424,8 @@ TEST_F(mission_world, network_games_number_players_by_their_clients) {
     EXPECT_EQ(log.count("tried to access a player that isn't there"), 3);
     std::vector<unit*> units = listed(*theGlobals.theUnitList);
     ASSERT_EQ(units.size(), 6u);
-    EXPECT_EQ(units[0]->get_owner(), 4);
-    EXPECT_EQ(units[5]->get_owner(), 2);
+    EXPECT_EQ(units[0]->get_owner(), 2) << "the newest first";
+    EXPECT_EQ(units[5]->get_owner(), 4);
     EXPECT_EQ(current().get_player_direct(0)->get_unit_template(0)->get_owner(), 4);
 }
 

@@ -423,6 +423,7 @@ TEST_F(player_world, the_fog_is_rebuilt_from_the_living_units_sight) {
     scout.set_max_health(10);
     scout.set_health(10);
     scout.set_sight(3);
+    scout.set_owner(1);
     scout.place_at(20 * 32 + 16, 20 * 32 + 16);  // cell (20, 20)
     unit corpse(scout);
     corpse.place_at(40 * 32 + 16, 40 * 32 + 16);
