@@ -49,7 +49,7 @@ bitmap picture(const std::string& path) {
 std::string game_file(const char* key) { return datafile_store("settings/gamesettings.ini").text("settings files", key); }
 
 TEST(generated_art, no_picture_trips_the_player_tint_by_accident) {
-    ASSERT_TRUE(generate());
+    ASSERT_TRUE(generate({"gfx/", "morvik/gfx/"}));
     // Unit graphics and portraits are tinted per player, and the local player's arrows.
     auto team_allowed = [](const std::string& path) {
         return path.starts_with("gfx/units/") || path.starts_with("gfx/portraits/") ||

@@ -5,6 +5,7 @@
 #include "audio/music.h"
 #include "audio/musicwrapper.h"
 #include "audio/sound.h"
+#include "datagen/gamedata.h"
 #include "foundation/globals.h"
 #include "foundation/resourcebin.h"
 #include "gamedata_root.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -79,7 +81,8 @@ TEST_F(bins, the_sound_bin_and_the_music_load_through_the_audio_layer) {
 }
 
 // A value naming a .bmp or .wav file names it from the root, or from the folder its file gives
-// for such names: a bin's directory, the icons' base directory, the music directory.
+// for such names: a bin's directory, the icons' base directory, the music directory. The
+// generator writes exactly the files it plans, so a name must be one of those.
 std::vector<std::string> folders_of(const datafile_store& file) {
     std::vector<std::string> folders = {""};
     if (file.has("main", "directory"))
@@ -91,9 +94,10 @@ std::vector<std::string> folders_of(const datafile_store& file) {
     return folders;
 }
 
-TEST_F(bins, every_picture_and_sound_a_settings_file_names_exists) {
-    ASSERT_TRUE(generate());
-    in_gamedata_root here;
+TEST_F(bins, every_picture_and_sound_a_settings_file_names_is_generated) {
+    std::set<std::string> generated;
+    for (const datagen::datafile& file : datagen::plan_game_data())
+        generated.insert(file.path);
     int named = 0;
     for (const std::string& path : settings_files()) {
         const datafile_store file(path);
@@ -105,8 +109,8 @@ TEST_F(bins, every_picture_and_sound_a_settings_file_names_exists) {
                 if (!value || !(value->ends_with(".bmp") || value->ends_with(".wav")))
                     continue;
                 ++named;
-                EXPECT_TRUE(std::ranges::any_of(folders, [&value](const std::string& folder) {
-                    return platform::file_exists(folder + *value);
+                EXPECT_TRUE(std::ranges::any_of(folders, [&](const std::string& folder) {
+                    return generated.contains(platform::resolve_path(folder + *value));
                 })) << path << " [" << section << "] " << key << " = " << *value;
             }
     }

@@ -2,7 +2,6 @@
 // the build's target only when a file is missing or the generator is newer than the data.
 
 #include "datagen/gamedata.h"
-#include "gamedata_root.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +20,14 @@ TEST(generator, writes_each_planned_file_once_with_the_same_bytes_on_every_run) 
         EXPECT_TRUE(paths.insert(file.path).second) << file.path << " is planned twice";
         EXPECT_FALSE(file.path.starts_with("/") || file.path.find("..") != std::string::npos) << file.path;
     }
-    ASSERT_TRUE(generate());
-
-    // Drawing and synthesis depend on nothing but the recipe: a second run writes the same.
-    temp_dir again;
-    for (std::size_t i = 0; i < plan.size(); i += 5) {
-        const std::string copy = again.file(plan[i].path);
-        ASSERT_TRUE(plan[i].write(copy)) << plan[i].path;
-        const std::string first = read_text((gamedata_root() / plan[i].path).string());
-        EXPECT_FALSE(first.empty()) << plan[i].path;
-        EXPECT_TRUE(read_text(copy) == first) << plan[i].path << " differs between runs";
+    // Drawing and synthesis depend on nothing but the recipe: two runs write the same bytes.
+    temp_dir first, second;
+    for (std::size_t i = 0; i < plan.size(); i += 4) {
+        ASSERT_TRUE(plan[i].write(first.file(plan[i].path))) << plan[i].path;
+        ASSERT_TRUE(plan[i].write(second.file(plan[i].path))) << plan[i].path;
+        const std::string bytes = read_text(first.file(plan[i].path));
+        EXPECT_FALSE(bytes.empty()) << plan[i].path;
+        EXPECT_TRUE(read_text(second.file(plan[i].path)) == bytes) << plan[i].path << " differs between runs";
     }
 }
 
