@@ -18,14 +18,15 @@ bool allowed(std::uint32_t pixel, artrule rule) {
     return false;
 }
 
-} // namespace
-
+// Whether the tint rule picks the pixel 0x00RRGGBB.
 bool tints(std::uint32_t pixel) {
     const std::uint32_t red = pixel >> 16 & 0xFF;
     const std::uint32_t green = pixel >> 8 & 0xFF;
     const std::uint32_t blue = pixel & 0xFF;
     return red == blue && green != blue;
 }
+
+} // namespace
 
 void apply_art_rule(platform::surface& picture, artrule rule) {
     for (int y = 0; y < picture.height(); ++y) {

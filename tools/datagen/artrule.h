@@ -15,9 +15,6 @@ enum class artrule {
     magenta_key,  // keyed by the game with (255,0,255), which stays
 };
 
-// Whether the tint rule picks the pixel 0x00RRGGBB.
-bool tints(std::uint32_t pixel);
-
 // Moves the blue of every pixel the rule does not allow by one step, so it looks the same
 // and is left alone by the tint.
 void apply_art_rule(platform::surface& picture, artrule rule);

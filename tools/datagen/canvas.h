@@ -27,7 +27,6 @@ public:
 
     int width() const { return m_surface->width(); }
     int height() const { return m_surface->height(); }
-    platform::surface& pixels() { return *m_surface; }
 
     // Local (0, 0) lands on pixel (x, y) and one local unit spans scale pixels; drawing stays
     // inside clip.

@@ -32,6 +32,14 @@ constexpr rgb mix(rgb a, rgb b, float t) {
 
 // The team colour at a brightness: shades of magenta that the game tints per player.
 constexpr rgb team(std::uint8_t value) { return make_rgb(value, 0, value); }
+// The interface's materials, shared by the panels, buttons and menus.
+inline constexpr rgb brass = make_rgb(192, 160, 92);
+inline constexpr rgb gold = make_rgb(250, 218, 120);
+inline constexpr rgb parchment = make_rgb(244, 236, 216);
+inline constexpr rgb ink = make_rgb(24, 22, 20);
+inline constexpr rgb wood = make_rgb(130, 90, 50);
+inline constexpr rgb steel = make_rgb(208, 210, 220);
+
 // What the team colour becomes in pictures the game never tints (icons, menus, banners).
 inline constexpr rgb neutral_team = make_rgb(60, 96, 200);
 

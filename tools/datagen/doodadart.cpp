@@ -5,12 +5,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace datagen {
 
 namespace {
 
 constexpr int tile = 32;
+
+struct doodadkind {
+    const char* stem;
+    int tilesWide;
+    int tilesHigh;
+    int frames;
+};
 constexpr rgb bark = make_rgb(104, 70, 40);
 constexpr rgb leaf = make_rgb(52, 104, 42);
 constexpr rgb needle = make_rgb(38, 86, 58);
@@ -163,23 +172,13 @@ bool write_icon(const std::string& path, const doodaddesign& design) {
     return icon.save(path, artrule::magenta_key);
 }
 
-} // namespace
-
-const std::vector<doodadkind>& doodad_kinds() {
-    static const std::vector<doodadkind> kinds = [] {
-        std::vector<doodadkind> list;
-        for (const doodaddesign& design : designs())
-            list.push_back(design.kind);
-        return list;
-    }();
-    return kinds;
-}
-
 std::string doodad_path(const doodadkind& kind, bool dark) {
     return std::string("gfx/doodads/") + kind.stem + (dark ? "_dark.bmp" : ".bmp");
 }
 
 std::string doodad_icon_path(const doodadkind& kind) { return std::string("gfx/doodads/icons/") + kind.stem + ".bmp"; }
+
+} // namespace
 
 void plan_doodad_art(dataplan& plan) {
     for (const doodaddesign& design : designs()) {

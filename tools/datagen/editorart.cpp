@@ -11,8 +11,6 @@ namespace datagen {
 
 namespace {
 
-constexpr rgb brass = make_rgb(192, 160, 92);
-constexpr rgb wood = make_rgb(130, 90, 50);
 
 enum class tool { brush, iso, select };
 

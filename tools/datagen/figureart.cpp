@@ -15,9 +15,7 @@ constexpr float pi = 3.14159265f;
 
 constexpr rgb skin = make_rgb(226, 182, 140);
 constexpr rgb hair = make_rgb(92, 62, 36);
-constexpr rgb steel = make_rgb(205, 208, 218);
 constexpr rgb dark_steel = make_rgb(120, 126, 138);
-constexpr rgb wood = make_rgb(128, 88, 48);
 constexpr rgb boots = make_rgb(62, 46, 32);
 constexpr rgb shadow = make_rgb(38, 46, 30);
 constexpr rgb glow = make_rgb(255, 244, 176);

@@ -16,11 +16,6 @@ namespace {
 
 constexpr float pi = 3.14159265f;
 constexpr rgb stone_face = make_rgb(78, 72, 62);
-constexpr rgb brass = make_rgb(192, 160, 92);
-constexpr rgb gold_rim = make_rgb(236, 204, 110);
-constexpr rgb ink = make_rgb(24, 22, 20);
-constexpr rgb steel = make_rgb(210, 212, 222);
-constexpr rgb wood = make_rgb(130, 90, 50);
 
 // --- cursors -------------------------------------------------------------------------
 
@@ -139,7 +134,7 @@ bool write_button_background(const std::string& path) {
         for (int j = 0; j < 3; ++j)
             p.fill_rect(static_cast<float>(99 + i * 36), static_cast<float>(99 + j * 36), 34.0f, 34.0f,
                         make_rgb(44, 40, 36));
-    draw_caption(p, "DROSK", 52, 40, 26, gold_rim);
+    draw_caption(p, "DROSK", 52, 40, 26, gold);
     p.place(28.0f, 56.0f, 0.55f, {0, 0, 208, 208});
     draw_building(p, look::keep, 0);
     p.tint_team(neutral_team);
@@ -234,7 +229,7 @@ void draw_symbol(canvas& p, symbol what) {
 
 void button_cell(canvas& p, int x, bool highlighted) {
     draw_plate(p, x, 0, 32, 32, highlighted ? make_rgb(112, 104, 88) : make_rgb(70, 64, 56),
-               highlighted ? gold_rim : make_rgb(140, 122, 84), 3);
+               highlighted ? gold : make_rgb(140, 122, 84), 3);
 }
 
 bool write_action_button(const std::string& path, symbol what) {
@@ -269,8 +264,8 @@ bool write_menu_button(const std::string& path) {
     canvas p(128, 24, sheet_key);
     for (int column = 0; column < 2; ++column) {
         draw_plate(p, column * 64, 0, 64, 24, column == 1 ? make_rgb(112, 104, 88) : make_rgb(70, 64, 56),
-                   column == 1 ? gold_rim : brass, 4);
-        draw_caption(p, "Menu", column * 64 + 32, 12, 14, column == 1 ? gold_rim : make_rgb(240, 232, 214));
+                   column == 1 ? gold : brass, 4);
+        draw_caption(p, "Menu", column * 64 + 32, 12, 14, column == 1 ? gold : parchment);
     }
     return p.save(path, artrule::plain);
 }
@@ -336,8 +331,8 @@ bool write_loading_picture(const std::string& path) {
     p.place(420.0f, 110.0f, 1.6f, {0, 0, w, h});
     draw_building(p, look::keep, 0);
     p.place_whole();
-    draw_caption(p, "DROSK", 190, 110, 72, gold_rim);
-    draw_caption(p, "harvest - build - conquer", 190, 170, 20, make_rgb(240, 232, 214));
+    draw_caption(p, "DROSK", 190, 110, 72, gold);
+    draw_caption(p, "harvest - build - conquer", 190, 170, 20, parchment);
     p.tint_team(neutral_team);
     return p.save(path, artrule::plain);
 }
@@ -349,7 +344,7 @@ bool write_loading_animation(const std::string& path) {
             const float a = static_cast<float>(dot) * pi / 4.0f;
             const bool lit = dot % 4 == frame;
             p.fill_ellipse(16.0f + std::cos(a) * 10.0f, static_cast<float>(frame * 32) + 16.0f + std::sin(a) * 10.0f,
-                           lit ? 3.0f : 2.0f, lit ? 3.0f : 2.0f, lit ? gold_rim : shade(brass, 0.6f));
+                           lit ? 3.0f : 2.0f, lit ? 3.0f : 2.0f, lit ? gold : shade(brass, 0.6f));
         }
     return p.save(path, artrule::plain);
 }
@@ -389,6 +384,8 @@ void plan_hud_art(dataplan& plan) {
         plan.push_back({std::string("gfx/interface/buttons/") + name + ".bmp",
                         [what](const std::string& path) { return write_action_button(path, what); }});
 
+    // Recruiting makes type 4; the hero buttons offer categories 2 and 3: the champion and the
+    // ranger.
     const std::vector<unitkind>& kinds = unit_kinds();
     plan.push_back({"gfx/interface/buttons/recruit.bmp",
                     [&kinds](const std::string& path) { return write_unit_button(path, kinds[4], unitmark::plus); }});

@@ -15,9 +15,6 @@ namespace {
 
 constexpr rgb face = make_rgb(58, 52, 46);
 constexpr rgb lit_face = make_rgb(98, 86, 68);
-constexpr rgb brass = make_rgb(192, 160, 92);
-constexpr rgb gold = make_rgb(250, 218, 120);
-constexpr rgb parchment = make_rgb(244, 236, 216);
 constexpr rgb well = make_rgb(26, 24, 30);
 
 constexpr int button_width = 180;

@@ -45,7 +45,7 @@ void draw_caption(canvas& picture, const std::string& text, int cx, int cy, int 
     style.weight = 700;
     const platform::text_size size = canvas::measure(text, style);
     const int x = cx - size.width / 2, y = cy - size.height / 2;
-    style.colour = make_rgb(20, 16, 12).to_colorref();
+    style.colour = ink.to_colorref();
     picture.text(x + 1, y + 1, text, style);
     style.colour = colour.to_colorref();
     picture.text(x, y, text, style);

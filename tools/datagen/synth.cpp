@@ -72,6 +72,4 @@ void mix_into(samples& target, const samples& source, float atSeconds) {
         target[start + i] += source[i];
 }
 
-samples silence(float seconds) { return samples(length_of(seconds), 0.0f); }
-
 } // namespace datagen

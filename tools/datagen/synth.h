@@ -31,7 +31,5 @@ samples play(const note& n);
 samples noise_burst(float seconds, float brightness, float volume, float decay, std::uint32_t seed);
 // Adds source into target from the given time on, growing target as needed.
 void mix_into(samples& target, const samples& source, float atSeconds);
-// Silence of that length.
-samples silence(float seconds);
 
 } // namespace datagen

@@ -247,6 +247,14 @@ bool write_portrait(const std::string& path, const unitkind& kind) {
     return picture.save(path, artrule::team_colour);
 }
 
+std::string sheet_path(const unitkind& kind, const sheetkind& sheet) {
+    return std::string("gfx/units/") + kind.stem + "_" + sheet.suffix + ".bmp";
+}
+
+std::string portrait_path(const unitkind& kind) { return std::string("gfx/portraits/") + kind.stem + ".bmp"; }
+
+std::string icon_path(const unitkind& kind) { return std::string("gfx/icons/") + kind.stem + ".bmp"; }
+
 bool write_icon(const std::string& path, const unitkind& kind) {
     canvas picture(32, 32, sheet_key);
     draw_unit_icon(picture, kind, 0, 0, 32, false);
@@ -276,10 +284,6 @@ void draw_unit_icon(canvas& picture, const unitkind& kind, int x, int y, int siz
         for (int column = 0; column < size; ++column)
             picture.plot(x + column, y + row, icon.pixel(column, row));
 }
-
-std::string portrait_path(const unitkind& kind) { return std::string("gfx/portraits/") + kind.stem + ".bmp"; }
-
-std::string icon_path(const unitkind& kind) { return std::string("gfx/icons/") + kind.stem + ".bmp"; }
 
 void plan_unit_art(dataplan& plan) {
     for (const unitkind& kind : unit_kinds()) {

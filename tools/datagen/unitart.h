@@ -15,7 +15,4 @@ void draw_unit_icon(canvas& picture, const unitkind& kind, int x, int y, int siz
 // Sheets (gfx/units/), portraits (gfx/portraits/) and icons (gfx/icons/) of every unit type.
 void plan_unit_art(dataplan& plan);
 
-std::string portrait_path(const unitkind& kind);
-std::string icon_path(const unitkind& kind);
-
 } // namespace datagen

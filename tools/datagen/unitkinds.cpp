@@ -19,20 +19,20 @@ bool is_building(look style) {
 
 const std::vector<unitkind>& unit_kinds() {
     static const std::vector<unitkind> kinds = {
-        {"Soldier", "soldier", look::soldier, 32, 32},
-        {"Archer", "archer", look::archer, 32, 32},
-        {"Healer", "healer", look::healer, 32, 32},
-        {"Harvester", "harvester", look::harvester, 32, 32},
-        {"Peasant", "peasant", look::peasant, 32, 32},
-        {"Keep", "keep", look::keep, 96, 96},
-        {"House", "house", look::house, 64, 64},
-        {"Barracks", "barracks", look::barracks, 80, 72},
-        {"Archery Range", "range", look::range, 80, 72},
-        {"Tower", "tower", look::tower, 48, 80},
-        {"Temple", "temple", look::temple, 80, 80},
-        {"Storehouse", "storehouse", look::storehouse, 80, 64},
-        {"Champion", "champion", look::champion, 40, 40},
-        {"Ranger", "ranger", look::ranger, 40, 40},
+        {"soldier", look::soldier, 32, 32},
+        {"archer", look::archer, 32, 32},
+        {"healer", look::healer, 32, 32},
+        {"harvester", look::harvester, 32, 32},
+        {"peasant", look::peasant, 32, 32},
+        {"keep", look::keep, 96, 96},
+        {"house", look::house, 64, 64},
+        {"barracks", look::barracks, 80, 72},
+        {"range", look::range, 80, 72},
+        {"tower", look::tower, 48, 80},
+        {"temple", look::temple, 80, 80},
+        {"storehouse", look::storehouse, 80, 64},
+        {"champion", look::champion, 40, 40},
+        {"ranger", look::ranger, 40, 40},
     };
     return kinds;
 }
@@ -47,10 +47,6 @@ std::vector<sheetkind> sheets_of(const unitkind& kind) {
             {motion::attack, "attack", 3, 8},
             {motion::dying, "dying", 4, 8},
             {motion::dead, "dead", 1, 8}};
-}
-
-std::string sheet_path(const unitkind& kind, const sheetkind& sheet) {
-    return std::string("gfx/units/") + kind.stem + "_" + sheet.suffix + ".bmp";
 }
 
 } // namespace datagen

@@ -1,9 +1,8 @@
 #pragma once
 // The unit types the game ships, in the order of the units file's [type] list, with the size
-// of their animation frames and the sprite sheets drawn for each. The settings files name the
-// same types and sheets; the tests hold the two together.
+// of their animation frames and the sprite sheets drawn for each, which the animation file and
+// the graphics bin name.
 
-#include <string>
 #include <vector>
 
 namespace datagen {
@@ -31,7 +30,6 @@ bool is_building(look style);
 enum class motion { standing, moving, attack, damaged, dying, dead, construction };
 
 struct unitkind {
-    const char* name;  // section name in the unit files
     const char* stem;  // file names of its pictures
     look style;
     int frameWidth;
@@ -47,10 +45,9 @@ struct sheetkind {
 };
 
 const std::vector<unitkind>& unit_kinds();
-// The sheets drawn for a unit, in the order the graphics bin lists them. Animations a kind
-// has no sheet of (a walking building, a building soldier) reuse its standing sheet.
+// The sheets drawn for a unit, in the order the graphics bin lists them. The animations a kind
+// has no sheet of (a building's Moving, a walker's Damaged and Construction) show its
+// standing sheet.
 std::vector<sheetkind> sheets_of(const unitkind& kind);
-// gfx/units/<stem>_<suffix>.bmp
-std::string sheet_path(const unitkind& kind, const sheetkind& sheet);
 
 } // namespace datagen
