@@ -20,14 +20,19 @@ TEST(generator, writes_each_planned_file_once_with_the_same_bytes_on_every_run) 
         EXPECT_TRUE(paths.insert(file.path).second) << file.path << " is planned twice";
         EXPECT_FALSE(file.path.starts_with("/") || file.path.find("..") != std::string::npos) << file.path;
     }
-    // Drawing and synthesis depend on nothing but the recipe: two runs write the same bytes.
-    temp_dir first, second;
+
+    temp_dir first;
+    ASSERT_TRUE(datagen::write_game_data(first.path()));
+    for (const datagen::datafile& file : plan)
+        EXPECT_GT(std::filesystem::file_size(first.path() / file.path), 0u) << file.path;
+    EXPECT_FALSE(datagen::game_data_stale(first.path(), std::filesystem::file_time_type::min()));
+
+    // Drawing and synthesis depend on nothing but the recipe: a second run writes the same.
+    temp_dir second;
     for (std::size_t i = 0; i < plan.size(); i += 4) {
-        ASSERT_TRUE(plan[i].write(first.file(plan[i].path))) << plan[i].path;
         ASSERT_TRUE(plan[i].write(second.file(plan[i].path))) << plan[i].path;
-        const std::string bytes = read_text(first.file(plan[i].path));
-        EXPECT_FALSE(bytes.empty()) << plan[i].path;
-        EXPECT_TRUE(read_text(second.file(plan[i].path)) == bytes) << plan[i].path << " differs between runs";
+        EXPECT_TRUE(read_text(second.file(plan[i].path)) == read_text(first.file(plan[i].path)))
+            << plan[i].path << " differs between runs";
     }
 }
 
