@@ -11,8 +11,9 @@ namespace datagen {
 namespace {
 
 constexpr rgb dust = make_rgb(184, 168, 140);
-// Portraits and icons show a figure turned a little aside, its tools clear of its face.
-constexpr pose facing_three_quarters{action::stand, 0.0f, 3, 1.0f};
+// Portraits and icons show a figure turned a little aside at the end of its blow, its tools
+// clear of its face.
+constexpr pose facing_three_quarters{action::strike, 1.0f, 3, 1.0f};
 
 // The extent of a drawn building inside its frame.
 struct extent {
