@@ -1,7 +1,10 @@
-// Blit and fill speed against a plain memcpy of the same bytes, measured in the same run:
-// sprites are 32 x 32 cells, frames are 1024 x 768.
+// Blit, fill and present speed against a plain memcpy of the same bytes, measured in the
+// same run: sprites are 32 x 32 cells, frames are 1024 x 768. The present runs on whatever
+// video driver SDL picks (the dummy one headless, X11 under a display).
 
 #include "graphics/bitmap.h"
+#include "graphics/ddrawwrapper.h"
+#include "platform/window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,5 +92,21 @@ void blit_1024x768_unkeyed(benchmark::State& state) {
     set_bytes(state, frame_width * frame_height * 4);
 }
 BENCHMARK(blit_1024x768_unkeyed);
+
+void present_1024x768(benchmark::State& state) {
+    platform::window target;
+    ddrawwrapper display;
+    if (!target.create("DROSK", frame_width, frame_height, false, nullptr) ||
+        !display.init(&target, frame_width, frame_height, 32, false)) {
+        state.SkipWithError("no window to present into");
+        return;
+    }
+    for (auto _ : state) {
+        target.pump_events();
+        display.flip(&target);
+    }
+    set_bytes(state, frame_width * frame_height * 4);
+}
+BENCHMARK(present_1024x768);
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "graphics/bitmap.h"
 #include "foundation/thingptrlist.h"
 #include "network/netsocklist.h"
+#include "pathfinding/pathfinding.h"
+#include "pathfinding/pathnode.h"
+#include "pathfinding/searchnode.h"
 #include "world/doodad.h"
 #include "world/mission.h"
 #include "world/projectile.h"
@@ -132,9 +135,14 @@ bool globals::create_editor() {
 bool globals::create_engine_objects() {
     bool ok = create(theGlobalLock);
     ok = create(theNodePool, genericnode_size, pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
+    ok = create(theSearchListPool, sizeof(searchlist), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
+    ok = create(theSearchNodePool, sizeof(searchnode), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
+    ok = create(thePathListPool, sizeof(pathlist), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
+    ok = create(thePathNodePool, sizeof(pathnode), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(theSettings) && ok;
     ok = create_world_lists() && ok;
     ok = create(theNetsockList) && ok;
+    ok = create(thePathfinding) && ok;
     ok = create(theMusicWrapper) && ok;
     ok = create(theMusic) && ok;
     ok = create(theCdPlayer) && ok;
@@ -188,11 +196,16 @@ void globals::destroy_all() {
     destroy(theCdPlayer);
     destroy(theMusic);
     destroy(theMusicWrapper);
+    destroy(thePathfinding);
     destroy(theNetsockList);
     destroy_world_lists();
     destroy(theSettings);
     destroy(theGameSettings);
     destroy(theNodePool);
+    destroy(theSearchListPool);
+    destroy(theSearchNodePool);
+    destroy(thePathListPool);
+    destroy(thePathNodePool);
     destroy(theGlobalLock);
     destroy(theGameNetLog);
     destroy(theGameLog);

@@ -17,6 +17,7 @@ class recursive_lock;
 class logger;
 class memorymanager;
 class netsocklist;
+class pathfinding;
 class settings;
 class timer;
 class bitmap;
@@ -52,6 +53,11 @@ public:
 
     platform::recursive_lock* theGlobalLock = nullptr;
     memorymanager* theNodePool = nullptr;  // list nodes
+    // The path-finder's pools: crawler lists, crawlers, path lists, path cells.
+    memorymanager* theSearchListPool = nullptr;
+    memorymanager* theSearchNodePool = nullptr;
+    memorymanager* thePathListPool = nullptr;
+    memorymanager* thePathNodePool = nullptr;
     settings* theSettings = nullptr;
     settings* theGameSettings = nullptr;   // server: the game thread's settings
     timer* theTimer = nullptr;
@@ -106,6 +112,7 @@ public:
     std::atomic<std::int32_t> theLocalPlayer{0};
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
     netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
+    pathfinding* thePathfinding = nullptr;
 
 private:
     bool create_client();

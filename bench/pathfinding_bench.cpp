@@ -1,0 +1,343 @@
+// The path-finder on real game levels (grid maps of the Moving AI Lab benchmark set), against a
+// textbook octile A* on the same grid and the same start/goal pairs. For each map and each kind
+// of request (short, medium, cross-map) one run plans every pair and reports:
+//   game_p50_us, game_p99_us      time per request of pathfinding::plan_path
+//   astar_p50_us, astar_p99_us    the same for the A*
+//   p50_ratio, p99_ratio          game / A*
+//   game_cells, astar_cells       cells a request touches, on average (the game's search: cells
+//                                 its crawlers claimed; the A*: cells given a cost)
+//   false_no_path                 requests the game answered with no way, though all pairs lie
+//                                 in one connected region
+//   len_mean, len_max             the game's path length (straight legs through its waypoints)
+//                                 over the optimal octile length
+//   within_5pct                   the share of found paths no more than 5% longer than optimal
+//   waypoints                     waypoints per request, on average
+//   blocked_legs                  legs between waypoints that the straight walk cannot follow
+//                                 either way (should be 0)
+//
+// Maps are read from ../shared/bench/maps beside the repository, or from --maps=<folder>.
+// Each benchmark cell becomes one path-finding cell; a blocked frame two cells deep is added
+// round the map, as the game blocks the edge of every map.
+
+#include "foundation/globals.h"
+#include "foundation/memorymanager.h"
+#include "octile_astar.h"
+#include "pathfinding/pathfinding.h"
+#include "pathfinding/pathnode.h"
+#include "pathfinding/searchnode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t FRAME = 2;
+constexpr std::int32_t TILE_PIXELS = 32;
+constexpr std::int32_t CELL_PIXELS = TILE_PIXELS / 2;
+constexpr std::size_t REQUESTS = 500;
+constexpr int TIMED_RUNS = 3;
+
+fs::path theMapFolder = fs::path(__FILE__).parent_path().parent_path() / ".." / "shared" / "bench" / "maps";
+
+struct grid_map {
+    std::int32_t width = 0;  // frame included
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> free;
+    std::vector<std::size_t> region;  // the cells of the largest connected region
+};
+
+struct request {
+    std::int32_t startX, startY, goalX, goalY;
+};
+
+// A map file: "type octile", "height H", "width W", "map", then H rows of W cells; '.' and
+// 'G' are free.
+std::optional<grid_map> read_map(const fs::path& path) {
+    std::ifstream in(path);
+    std::string word;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    while (in >> word && word != "map") {
+        if (word == "height")
+            in >> height;
+        else if (word == "width")
+            in >> width;
+    }
+    if (!in || width < 1 || height < 1)
+        return std::nullopt;
+    grid_map grid;
+    grid.width = width + 2 * FRAME;
+    grid.height = height + 2 * FRAME;
+    grid.free.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), 0);
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::string row;
+        if (!(in >> row) || static_cast<std::int32_t>(row.size()) < width)
+            return std::nullopt;
+        for (std::int32_t x = 0; x < width; ++x) {
+            const char c = row[static_cast<std::size_t>(x)];
+            grid.free[static_cast<std::size_t>((y + FRAME) * grid.width + x + FRAME)] = c == '.' || c == 'G';
+        }
+    }
+    return grid;
+}
+
+// The largest region of free cells that the walk's steps connect (any free neighbour).
+std::vector<std::size_t> largest_region(const grid_map& grid) {
+    std::vector<std::int32_t> label(grid.free.size(), -1);
+    std::vector<std::size_t> best;
+    for (std::size_t seed = 0; seed < grid.free.size(); ++seed) {
+        if (!grid.free[seed] || label[seed] >= 0)
+            continue;
+        std::vector<std::size_t> region{seed};
+        label[seed] = static_cast<std::int32_t>(seed);
+        for (std::size_t k = 0; k < region.size(); ++k) {
+            const auto x = static_cast<std::int32_t>(region[k] % static_cast<std::size_t>(grid.width));
+            const auto y = static_cast<std::int32_t>(region[k] / static_cast<std::size_t>(grid.width));
+            for (std::int32_t dy = -1; dy <= 1; ++dy)
+                for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                    const std::int32_t nx = x + dx;
+                    const std::int32_t ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= grid.width || ny >= grid.height)
+                        continue;
+                    const auto next = static_cast<std::size_t>(ny * grid.width + nx);
+                    if (grid.free[next] && label[next] < 0) {
+                        label[next] = static_cast<std::int32_t>(seed);
+                        region.push_back(next);
+                    }
+                }
+        }
+        if (region.size() > best.size())
+            best = std::move(region);
+    }
+    return best;
+}
+
+double octile(std::int32_t dx, std::int32_t dy) {
+    const std::int32_t ax = std::abs(dx);
+    const std::int32_t ay = std::abs(dy);
+    return std::max(ax, ay) - std::min(ax, ay) + std::sqrt(2.0) * std::min(ax, ay);
+}
+
+// Pairs of cells of the region whose octile distance lies in [nearest, farthest).
+std::vector<request> draw_requests(const grid_map& grid, double nearest, double farthest, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<request> requests;
+    const auto width = static_cast<std::size_t>(grid.width);
+    for (std::size_t attempt = 0; requests.size() < REQUESTS && attempt < 10'000'000; ++attempt) {
+        const std::size_t a = grid.region[random() % grid.region.size()];
+        const std::size_t b = grid.region[random() % grid.region.size()];
+        const request r{static_cast<std::int32_t>(a % width), static_cast<std::int32_t>(a / width),
+                        static_cast<std::int32_t>(b % width), static_cast<std::int32_t>(b / width)};
+        const double distance = octile(r.goalX - r.startX, r.goalY - r.startY);
+        if (distance >= nearest && distance < farthest)
+            requests.push_back(r);
+    }
+    return requests;
+}
+
+const grid_map* load_map(const std::string& name) {
+    static std::map<std::string, std::optional<grid_map>> loaded;
+    auto found = loaded.find(name);
+    if (found == loaded.end()) {
+        std::optional<grid_map> grid = read_map(theMapFolder / name);
+        if (grid)
+            grid->region = largest_region(*grid);
+        found = loaded.emplace(name, std::move(grid)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+// The path-finder's records come from the globals' pools, as in the game.
+void make_pools() {
+    auto make = [](memorymanager*& pool, std::size_t size) {
+        if (pool == nullptr)
+            pool = new memorymanager(size, 10, 2);
+    };
+    make(theGlobals.theSearchListPool, sizeof(searchlist));
+    make(theGlobals.theSearchNodePool, sizeof(searchnode));
+    make(theGlobals.thePathListPool, sizeof(pathlist));
+    make(theGlobals.thePathNodePool, sizeof(pathnode));
+}
+
+std::int32_t centre(std::int32_t cell) { return cell * CELL_PIXELS + CELL_PIXELS / 2; }
+
+// The fastest of a few runs, in microseconds.
+template <class Run>
+double time_us(Run run) {
+    double best = 0;
+    for (int k = 0; k < TIMED_RUNS; ++k) {
+        const auto begin = std::chrono::steady_clock::now();
+        run();
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - begin;
+        best = k == 0 ? took.count() : std::min(best, took.count());
+    }
+    return best;
+}
+
+// The length of the legs from the unit's cell through the waypoints' cells to the goal's.
+double route_length(const request& r, const std::vector<waypoint>& points) {
+    double length = 0;
+    double x = r.startX;
+    double y = r.startY;
+    for (const waypoint& point : points) {
+        const double nx = point.x / CELL_PIXELS;
+        const double ny = point.y / CELL_PIXELS;
+        length += std::hypot(nx - x, ny - y);
+        x = nx;
+        y = ny;
+    }
+    return length;
+}
+
+bool clear_walk(pathfinding& finder, std::int32_t x, std::int32_t y, std::int32_t targetX, std::int32_t targetY) {
+    finder.walk(&x, &y, targetX, targetY);
+    return finder.get_walk_blocked() == 0;
+}
+
+std::size_t blocked_legs(pathfinding& finder, const request& r) {
+    std::size_t blocked = 0;
+    std::int32_t x = r.startX;
+    std::int32_t y = r.startY;
+    for (const waypoint& point : finder.get_waypoints()) {
+        const std::int32_t nx = point.x / CELL_PIXELS;
+        const std::int32_t ny = point.y / CELL_PIXELS;
+        if (!clear_walk(finder, x, y, nx, ny) && !clear_walk(finder, nx, ny, x, y))
+            ++blocked;
+        x = nx;
+        y = ny;
+    }
+    return blocked;
+}
+
+std::size_t taken_cells(const pathfinding& finder, const grid_map& grid) {
+    std::size_t count = 0;
+    for (std::size_t cell = 0; cell < grid.free.size(); ++cell)
+        count += finder.is_taken(cell) ? 1 : 0;
+    return count;
+}
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[at];
+}
+
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
+void compare(benchmark::State& state, const std::string& mapName, double nearest, double farthest) {
+    const grid_map* grid = load_map(mapName);
+    if (grid == nullptr) {
+        state.SkipWithError(("no map " + (theMapFolder / mapName).string() + "; give the folder with --maps=").c_str());
+        return;
+    }
+    make_pools();
+    pathfinding finder;
+    finder.set_grid(grid->width, grid->height, grid->free, TILE_PIXELS, TILE_PIXELS);
+    octile_astar astar(grid->width, grid->height, grid->free);
+    const std::vector<request> requests =
+        draw_requests(*grid, nearest, farthest, static_cast<std::uint32_t>(std::hash<std::string>{}(mapName)) ^
+                                                    static_cast<std::uint32_t>(nearest));
+
+    std::vector<double> gameUs, astarUs, gameCells, astarCells, ratios, waypoints;
+    double falseNoPath = 0;
+    double blockedLegs = 0;
+    for (auto _ : state) {
+        for (const request& r : requests) {
+            gameUs.push_back(time_us([&] {
+                finder.plan_path(centre(r.startX), centre(r.startY), centre(r.goalX), centre(r.goalY));
+            }));
+            const bool straight = clear_walk(finder, r.startX, r.startY, r.goalX, r.goalY);
+            gameCells.push_back(straight ? 0.0 : static_cast<double>(taken_cells(finder, *grid)));
+
+            octile_astar::outcome best;
+            astarUs.push_back(time_us([&] { best = astar.search(r.startX, r.startY, r.goalX, r.goalY); }));
+            astarCells.push_back(static_cast<double>(best.touched));
+
+            blockedLegs += static_cast<double>(blocked_legs(finder, r));
+            const std::vector<waypoint>& points = finder.get_waypoints();
+            waypoints.push_back(static_cast<double>(points.size()));
+            if (points.empty())
+                falseNoPath += best.found ? 1 : 0;
+            else if (best.found && best.cost > 0)
+                ratios.push_back(route_length(r, points) / best.cost);
+        }
+    }
+    const double within = static_cast<double>(std::count_if(ratios.begin(), ratios.end(),
+                                                            [](double ratio) { return ratio <= 1.05; }));
+    const double gameP50 = percentile(gameUs, 0.5);
+    const double gameP99 = percentile(gameUs, 0.99);
+    const double astarP50 = percentile(astarUs, 0.5);
+    const double astarP99 = percentile(astarUs, 0.99);
+    state.counters["pairs"] = static_cast<double>(requests.size());
+    state.counters["game_p50_us"] = gameP50;
+    state.counters["game_p99_us"] = gameP99;
+    state.counters["astar_p50_us"] = astarP50;
+    state.counters["astar_p99_us"] = astarP99;
+    state.counters["p50_ratio"] = astarP50 > 0 ? gameP50 / astarP50 : 0;
+    state.counters["p99_ratio"] = astarP99 > 0 ? gameP99 / astarP99 : 0;
+    state.counters["game_cells"] = mean(gameCells);
+    state.counters["astar_cells"] = mean(astarCells);
+    state.counters["false_no_path"] = falseNoPath;
+    state.counters["len_mean"] = mean(ratios);
+    state.counters["len_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["within_5pct"] = ratios.empty() ? 0 : within / static_cast<double>(ratios.size());
+    state.counters["waypoints"] = mean(waypoints);
+    state.counters["blocked_legs"] = blockedLegs;
+}
+
+void register_map(const char* mapName) {
+    struct kind {
+        const char* name;
+        double nearest;
+        double farthest;
+    };
+    for (const kind& k : {kind{"short", 8, 32}, kind{"medium", 32, 96}, kind{"cross_map", 128, 1e9}})
+        benchmark::RegisterBenchmark((std::string(mapName) + "/" + k.name).c_str(), compare, std::string(mapName),
+                                     k.nearest, k.farthest)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string option = "--maps=";
+    int kept = 1;
+    for (int k = 1; k < argc; ++k) {
+        const std::string argument = argv[k];
+        if (argument.rfind(option, 0) == 0)
+            theMapFolder = argument.substr(option.size());
+        else
+            argv[kept++] = argv[k];
+    }
+    argc = kept;
+    register_map("den520d.map");
+    register_map("ost003d.map");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
