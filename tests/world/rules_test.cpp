@@ -67,6 +67,14 @@ TEST(rules, hunger_eats_the_owners_food_starves_without_it_and_spares_workers) {
     EXPECT_EQ(owner.get_food(), 40);
     run(5000);
     EXPECT_EQ(soldier.get_health(), 95);
+    // Starvation kills; the dead eat no more.
+    owner.set_food(0);
+    soldier.set_health(3.0f);
+    run(20000);
+    EXPECT_EQ(soldier.get_state(), US_DYING);
+    EXPECT_EQ(worker.get_health(), 100);
+    std::string why;
+    EXPECT_TRUE(world.fog_matches_recount(why)) << why;
 }
 
 TEST(rules, hunger_with_unusable_rates_or_meals_ends_and_says_why) {
