@@ -10,6 +10,7 @@
 #include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "graphics/bitmap.h"
+#include "interface/gameinterface.h"
 #include "foundation/thingptrlist.h"
 #include "network/netsocklist.h"
 #include "pathfinding/pathfinding.h"
@@ -108,6 +109,7 @@ bool globals::create_client() {
         warn(client_caption, "Warning: Failed to start console logger.");
     ok = open_log(theNetLog, "client/netlog.txt", true, client_caption, "Warning: Failed to start net logger.") && ok;
     ok = create_engine_objects() && ok;
+    ok = create(theInterface) && ok;
     return ok;
 }
 
@@ -120,6 +122,7 @@ bool globals::create_server() {
     ok = create(theGameLog) && ok;
     ok = create(theGameNetLog) && ok;
     ok = create_engine_objects() && ok;
+    ok = create(theInterface) && ok;
     ok = create(theGameSettings) && ok;
     return ok;
 }
@@ -189,6 +192,7 @@ void globals::destroy_world_lists() {
 void globals::destroy_all() {
     destroy_world();
     reset_values();
+    destroy(theInterface);
     destroy(theDoodadBin);
     destroy(thePortraitBin);
     destroy(theGraphicsBin);

@@ -35,6 +35,7 @@ class doodad;
 class mission;
 class simulation;
 class netmsg;
+class gameinterface;
 
 class globals {
 public:
@@ -71,6 +72,8 @@ public:
     resourcebin<bitmap>* theGraphicsBin = nullptr;  // unit graphics
     resourcebin<bitmap>* thePortraitBin = nullptr;  // portraits
     resourcebin<bitmap>* theDoodadBin = nullptr;    // doodad graphics
+
+    gameinterface* theInterface = nullptr;  // client and server: the game's interface
 
     thingptrlist<unit>* theUnitList = nullptr;               // every unit of the game; owns them
     thingptrlist<unit>* theVisibleUnitList = nullptr;        // units in view, by y

@@ -13,9 +13,13 @@
 #include "world/unit.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+// Build buttons a player has.
+inline constexpr int BUILD_SLOT_COUNT = 9;
 
 class player {
 public:
@@ -47,6 +51,18 @@ public:
         m_fame = static_cast<std::int32_t>(std::clamp<long long>(0LL + m_fame + delta, 0, INT32_MAX));
     }
     std::int32_t get_food_capacity() const { return m_foodCapacity; }
+    std::int32_t get_gold() const { return m_gold; }
+    void set_gold(std::int32_t gold) { m_gold = gold; }
+    // Fame never goes below 0.
+    void set_fame(std::int32_t fame) { m_fame = std::max(fame, 0); }
+    void set_lost() { m_lost = true; }
+    void set_won() { m_won = true; }
+    bool has_lost() const { return m_lost; }
+    bool has_won() const { return m_won; }
+    // The template shown on build button i; -1 for a button that does not exist.
+    std::int32_t get_build_slot(int i) const {
+        return i >= 0 && i < BUILD_SLOT_COUNT ? m_buildSlots[static_cast<std::size_t>(i)] : -1;
+    }
     // The capacity never drops below 0; the food never stays above the capacity.
     void change_food_capacity(std::int32_t delta) {
         m_foodCapacity = std::max(m_foodCapacity + delta, 0);
@@ -122,6 +138,10 @@ private:
     std::int32_t m_arrayIndex = -1;
     std::int32_t m_number = -1;
     std::int32_t m_food = 80;
+    std::int32_t m_gold = 0;
+    bool m_lost = false;
+    bool m_won = false;
+    std::array<std::int32_t, BUILD_SLOT_COUNT> m_buildSlots{5, 6, 7, 8, 9, 10, 11, 0, 0};
     std::int32_t m_foodCapacity = 100;
     std::int32_t m_fame = 0;
     std::vector<unit> m_unitTemplates;
