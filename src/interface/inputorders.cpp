@@ -257,13 +257,12 @@ void gameinterface::choose_building(unit& builder, int x, int y) {
         return;
     for (int i = 0; i < static_cast<int>(m_buildSlotButtons.size()); ++i) {
         const std::int32_t slot = local->get_build_slot(i);
-        const unit* building = local->get_unit_template(slot);
+        unit* building = local->get_unit_template(slot);
         if (building == nullptr || !knows_building(builder, slot) ||
             !m_buildSlotButtons[static_cast<std::size_t>(i)].contains(x, y))
             continue;
         m_buildState = 2;
-        // The template stays the player's; the interface only names it to the builder.
-        m_buildTemplate = const_cast<unit*>(building);
+        m_buildTemplate = building;
     }
 }
 

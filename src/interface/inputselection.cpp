@@ -25,17 +25,6 @@ bool began_and_stays_in(const platform::rect& area, const select_record& press) 
 // The hero category offered by each recruit-hero button; from the fourth on, category 1.
 int hero_category(int button_index) { return button_index < 3 ? button_index + 2 : 1; }
 
-// The indices of the player's hero types of the category, in template order.
-std::vector<std::int32_t> hero_templates(const player& owner, int category) {
-    std::vector<std::int32_t> found;
-    for (std::int32_t i = 0; i < owner.get_unit_template_count(); ++i) {
-        const unit* candidate = owner.get_unit_template(i);
-        if (candidate->get_category() == category && candidate->get_status().hero_type)
-            found.push_back(i);
-    }
-    return found;
-}
-
 std::vector<unit*> units_of(thingptrlist<unit>& list) {
     std::vector<unit*> units;
     std::lock_guard guard(list);
@@ -152,7 +141,7 @@ void gameinterface::recruit_hero(unit& recruiter, int button_index) {
     const player* local = local_player();
     if (local == nullptr)
         return;
-    const std::vector<std::int32_t> heroes = hero_templates(*local, hero_category(button_index));
+    const std::vector<std::int32_t> heroes = local->get_templates_in_category(hero_category(button_index));
     if (heroes.empty())
         return;
     const std::int32_t chosen = heroes[static_cast<std::size_t>(std::rand()) % heroes.size()];

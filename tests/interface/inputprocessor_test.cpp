@@ -40,6 +40,8 @@ std::vector<order> orders_of(unit& member) {
             o.y = point->y;
         } else if (const auto* aimed = dynamic_cast<const targetcommand*>(c)) {
             o.target = aimed->target;
+        } else if (const auto* recruit = dynamic_cast<const recruitcommand*>(c)) {
+            o.x = recruit->index;
         } else if (const auto* site = dynamic_cast<const buildcommand*>(c)) {
             o.x = site->x;
             o.y = site->y;
@@ -527,6 +529,18 @@ TEST_F(inputprocessor_test, panel_buttons_act_on_release_for_the_players_own_uni
     env.select({&enemy_store});
     click_at(buy_x, buy_y);
     EXPECT_TRUE(orders_of(enemy_store).empty());
+
+    // The first recruit-hero button offers the hero types of category 2.
+    std::vector<unit> templates(4);
+    templates[1].set_category(2);
+    templates[2].set_category(2);
+    templates[2].set_capabilities(CAP_HERO_TYPE);
+    templates[3].set_capabilities(CAP_HERO_TYPE);
+    local().set_unit_templates(templates.data(), 4);
+    unit& barracks = place(1, 100, 350, CAP_RECRUIT, 0);
+    env.select({&barracks});
+    click_at(layout::cell_x(-2) + 10, layout::cell_y(1) + 10);
+    EXPECT_EQ(orders_of(barracks), (std::vector<order>{{CMD_RECRUIT_HERO, 2}}));
 }
 
 TEST_F(inputprocessor_test, buildings_are_placed_on_the_tile_grid_where_the_ground_is_free) {
