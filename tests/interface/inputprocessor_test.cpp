@@ -391,6 +391,24 @@ TEST_F(inputprocessor_test, a_right_click_orders_by_what_lies_under_the_point) {
         EXPECT_EQ(hud().get_input().get_mode().command, icmd::NOTHING);
     }
 
+    // An upgrade is ordered once, also when orders queue behind each other.
+    unit& recruit = place(1, 600, 250, CAP_UPGRADABLE);
+    unit& academy = place(1, 300, 250, CAP_UPGRADER, 0);
+    env.select({&recruit, &soldier});
+    soldier.get_queue().clear();
+    point_at(310, 260);
+    key(keys::q, true);
+    tap(keys::mouse_right);
+    key(keys::q, false);
+    frame();
+    EXPECT_EQ(orders_of(recruit), (std::vector<order>{{CMD_UPGRADE, 0, 0, &academy}}));
+    EXPECT_EQ(orders_of(soldier), (std::vector<order>{{CMD_FOLLOW, 0, 0, &academy}}));
+    // Clicked, the upgradable unit is sent into the selected upgrader.
+    recruit.get_queue().clear();
+    env.select({&academy});
+    click_at(610, 260, keys::mouse_right);
+    EXPECT_EQ(orders_of(recruit), (std::vector<order>{{CMD_UPGRADE, 0, 0, &academy}}));
+
     // Only the player's own units take orders.
     env.select({&enemy});
     enemy.get_queue().clear();
