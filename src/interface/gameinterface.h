@@ -110,6 +110,11 @@ public:
     // A click on the selection window from the press point (x0, y0) to the release point.
     void click_selection_window(int x1, int y1, int x0, int y0);
 
+    // Whether the building template fits at (x, y), world pixels: inside the viewport, on
+    // free ground, and clear of every living unit in view but the builder (the unit at that
+    // position of the selection).
+    bool can_place_building(int x, int y, int builder);
+
     // Building placement, set by the input processor.
     void set_build_state(int state) { m_buildState = state; }
     int get_build_state() const { return m_buildState; }

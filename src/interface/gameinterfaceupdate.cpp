@@ -2,6 +2,7 @@
 
 #include "foundation/globals.h"
 #include "input/interfacecommands.h"
+#include "pathfinding/pathfinding.h"
 #include "world/map.h"
 #include "world/mission.h"
 #include "world/unit.h"
@@ -24,6 +25,14 @@ void push_back(thingptrlist<unit>& units, unit* member) {
     units.get_last(end);
     units.increment(end);
     units.add(end, member);
+}
+
+bool overlap(const platform::rect& a, const platform::rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+platform::rect moved(platform::rect area, int dx, int dy) {
+    return {area.left + dx, area.top + dy, area.right + dx, area.bottom + dy};
 }
 
 } // namespace
@@ -321,6 +330,41 @@ void gameinterface::click_selection_window(int x1, int y1, int x0, int y0) {
             }
         }
     }
+}
+
+// The ground is tested at every path-finding cell (half a tile) the building covers.
+bool gameinterface::can_place_building(int x, int y, int builder) {
+    if (m_buildTemplate == nullptr || theGlobals.thePathfinding == nullptr || theGlobals.theMission == nullptr)
+        return false;
+    const advbinsprite& picture = m_buildTemplate->get_animation();
+    if (x + picture.get_offset_x() - m_viewX + m_viewportX > m_viewportWidth ||
+        y + picture.get_offset_y() - m_viewY + m_viewportY > m_viewportHeight)
+        return false;
+    const tileset& tiles = theGlobals.theMission->get_map().get_tileset();
+    const int step_x = std::max(tiles.get_tile_width() / 2, 1);
+    const int step_y = std::max(tiles.get_tile_height() / 2, 1);
+    for (int py = y; py < y + picture.get_frame_height(); py += step_y)
+        for (int px = x; px < x + picture.get_frame_width(); px += step_x)
+            if (!theGlobals.thePathfinding->is_passable(px, py))
+                return false;
+    const unitsnapshot selected = snapshot_selection();
+    const unit* own = builder >= 0 && builder < static_cast<int>(selected.size())
+                          ? selected[static_cast<std::size_t>(builder)]
+                          : nullptr;
+    const platform::rect site = moved(m_buildTemplate->get_frame_rect(), x, y);
+    thingptrlist<unit>* visible = theGlobals.theVisibleUnitList;
+    if (visible == nullptr)
+        return true;
+    std::lock_guard guard(*visible);
+    nodeptr<unit> at;
+    visible->get_first(at);
+    for (unit* u = visible->get(at); u != nullptr; visible->increment(at), u = visible->get(at)) {
+        const platform::rect area =
+            moved(u->get_frame_rect(), static_cast<int>(u->get_draw_x()), static_cast<int>(u->get_draw_y()));
+        if (u != own && u->get_health() > 0 && overlap(site, area))
+            return false;
+    }
+    return true;
 }
 
 void gameinterface::set_capture(bool on, int owner) {

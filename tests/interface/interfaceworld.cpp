@@ -1,6 +1,7 @@
 #include "interfaceworld.h"
 
 #include "foundation/globals.h"
+#include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "graphics/ddrawwrapper.h"
 #include "input/keymap_files.h"
@@ -237,6 +238,20 @@ void interfaceworld::give_templates(int count) {
         templates[static_cast<std::size_t>(i)].set_cost(10 * (i + 1));
     }
     world().get_player(0)->set_unit_templates(templates.data(), count);
+}
+
+void interfaceworld::give_picture(unit& target, int width, int height) {
+    m_pictures.emplace_back(width, height);
+    std::string bin = "[main]\nsize = " + std::to_string(m_pictures.size()) + "\ndirectory = \"units/\"\n[resources]\n";
+    for (std::size_t i = 0; i < m_pictures.size(); ++i) {
+        write_picture("units/" + std::to_string(i) + ".bmp", m_pictures[i].first, m_pictures[i].second, 0x808080);
+        bin += std::to_string(i) + " = \"" + std::to_string(i) + ".bmp\"\n";
+    }
+    m_dir.dir().write("units.ini", bin);
+    ASSERT_TRUE(theGlobals.theGraphicsBin->initialize("units.ini"));
+    advbinsprite picture;
+    picture.set_bitmap_index(static_cast<int>(m_pictures.size()) - 1);
+    target.set_animation(unitanimation::standing, picture);
 }
 
 void interfaceworld::select(const std::vector<unit*>& units) {

@@ -113,6 +113,9 @@ public:
     unit& make_unit(int type, int owner, float x, float y);
     // Gives the local player count unit templates of cost 10 x (index + 1).
     void give_templates(int count);
+    // Gives the unit a standing picture of width x height from the graphics bin, its hotspot
+    // the picture's top-left corner.
+    void give_picture(unit& target, int width, int height);
     // Selects the units, in this order.
     void select(const std::vector<unit*>& units);
 
@@ -126,4 +129,5 @@ private:
     platform::window m_window;
     bitmap m_frame;
     std::deque<unit> m_units;
+    std::vector<std::pair<int, int>> m_pictures;  // sizes in the graphics bin, by index
 };

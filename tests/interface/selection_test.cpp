@@ -2,6 +2,7 @@
 
 #include "foundation/globals.h"
 #include "interface/gameinterface.h"
+#include "pathfinding/pathfinding.h"
 #include "world/mission.h"
 #include "world/unit.h"
 
@@ -190,6 +191,40 @@ TEST_F(selection_test, the_game_ends_in_the_lose_or_win_menu) {
     EXPECT_EQ(hud.get_mode(), IFMODE_HUD);
     hud.set_state(GAMESTATE_END_GAME);
     EXPECT_EQ(hud.get_mode(), IFMODE_MENU);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(selection_test, a_building_fits_on_free_ground_clear_of_living_units_but_its_builder) {
+    ASSERT_TRUE(theGlobals.thePathfinding->set_map(env.world().get_map()));
+    unit building;
+    env.give_picture(building, 64, 64);
+    env.hud().set_build_template(&building);
+    unit& builder = make();
+    env.give_picture(builder, 32, 32);
+    builder.place_at(230, 230);
+    unit& other = make();
+    env.give_picture(other, 32, 32);
+    other.place_at(400, 400);
+    nodeptr<unit> end;
+    theGlobals.theVisibleUnitList->get_first(end);
+    theGlobals.theVisibleUnitList->add(end, &builder);
+    theGlobals.theVisibleUnitList->add(end, &other);
+    env.select({&builder});
+
+    EXPECT_TRUE(env.hud().can_place_building(200, 200, 0)) << "over its own builder";
+    EXPECT_FALSE(env.hud().can_place_building(200, 200, 1)) << "over another unit";
+    EXPECT_FALSE(env.hud().can_place_building(380, 380, 0)) << "over a living unit";
+    other.set_health(0.0f);
+    EXPECT_TRUE(env.hud().can_place_building(380, 380, 0)) << "over a dead one";
+    EXPECT_FALSE(env.hud().can_place_building(8, 200, 0)) << "the blocked edge of the map";
+    EXPECT_FALSE(env.hud().can_place_building(-200, 200, 0)) << "off the map";
+    EXPECT_FALSE(env.hud().can_place_building(900, 200, 0)) << "outside the viewport";
+    env.hud().set_build_template(nullptr);
+    EXPECT_FALSE(env.hud().can_place_building(200, 200, 0));
+    theGlobals.theVisibleUnitList->clear();
 }
 
 } // namespace
