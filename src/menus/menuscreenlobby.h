@@ -21,6 +21,7 @@ public:
     bool is_connected() const { return m_connected; }
     bool is_ready() const { return m_ready; }
     const missionpick& get_pick() const { return m_pick; }
+    const filewindow& get_files() const { return m_files; }
 
 private:
     // The network event decides the frame: nothing to click after it.

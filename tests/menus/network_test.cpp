@@ -130,9 +130,18 @@ TEST_F(network_test, the_lobby_waits_for_the_connection_and_ignores_what_is_not_
     ASSERT_TRUE(pump_until([] { return theGlobals.theClientSocket->is_connected(); }));
     env.frame(front());
     EXPECT_STREQ(status(), "Connecting...");
-    env.shot("lobby_waiting");
     env.click(front(), layout::ready);
     EXPECT_FALSE(lobby().is_ready()) << "READY waits for NM_CONNECTED";
+
+    // The mission list previews a mission meanwhile.
+    const int line = lobby().get_files().get_line_height();
+    ASSERT_GT(line, 0);
+    env.click(front(), layout::list.x + 40, layout::list.y + line / 2);
+    EXPECT_TRUE(lobby().get_pick().is_picked());
+    EXPECT_STREQ(env.hud().get_mission_file(), "missions/gamma.crp");
+    env.frame(front());
+    EXPECT_EQ(env.pixel(layout::preview.x + 10, layout::preview.y + 10), 0xCC6633u) << "the preview on button 5";
+    env.shot("lobby_waiting");
 
     server_says(NM_CONNECTED);
     // The mission named before READY is left alone.
