@@ -12,6 +12,7 @@
 #include "graphics/bitmap.h"
 #include "interface/gameinterface.h"
 #include "foundation/thingptrlist.h"
+#include "network/netsock.h"
 #include "network/netsocklist.h"
 #include "pathfinding/pathfinding.h"
 #include "pathfinding/pathnode.h"
@@ -110,6 +111,7 @@ bool globals::create_client() {
     ok = open_log(theNetLog, "client/netlog.txt", true, client_caption, "Warning: Failed to start net logger.") && ok;
     ok = create_engine_objects() && ok;
     ok = create(theInterface) && ok;
+    ok = create(theClientSocket) && ok;
     return ok;
 }
 
@@ -123,6 +125,7 @@ bool globals::create_server() {
     ok = create(theGameNetLog) && ok;
     ok = create_engine_objects() && ok;
     ok = create(theInterface) && ok;
+    ok = create(theClientSocket) && ok;
     ok = create(theGameSettings) && ok;
     return ok;
 }
@@ -193,6 +196,7 @@ void globals::destroy_all() {
     destroy_world();
     reset_values();
     destroy(theInterface);
+    destroy(theClientSocket);
     destroy(theDoodadBin);
     destroy(thePortraitBin);
     destroy(theGraphicsBin);

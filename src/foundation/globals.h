@@ -36,6 +36,7 @@ class mission;
 class simulation;
 class netmsg;
 class gameinterface;
+class netsock;
 
 class globals {
 public:
@@ -74,6 +75,7 @@ public:
     resourcebin<bitmap>* theDoodadBin = nullptr;    // doodad graphics
 
     gameinterface* theInterface = nullptr;  // client and server: the game's interface
+    netsock* theClientSocket = nullptr;     // client: the connection to the server; the server makes one too
 
     thingptrlist<unit>* theUnitList = nullptr;               // every unit of the game; owns them
     thingptrlist<unit>* theVisibleUnitList = nullptr;        // units in view, by y

@@ -15,8 +15,8 @@
 #include "interface/chatfield.h"
 #include "interface/gamestate.h"
 #include "interface/interfacemodes.h"
-#include "interface/menu.h"
 #include "interface/resourcemeter.h"
+#include "menus/menu.h"
 #include "platform/surface.h"
 
 #include <array>
