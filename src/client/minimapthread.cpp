@@ -1,0 +1,99 @@
+#include "client/minimapthread.h"
+
+#include "client/minimapsweep.h"
+#include "client/workerloop.h"
+#include "foundation/globallock.h"
+#include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
+#include "foundation/thread.h"
+#include "interface/gameinterface.h"
+#include "platform/clock.h"
+#include "platform/sync.h"
+#include "world/map.h"
+#include "world/mission.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+namespace {
+
+// The thread gives way after this many steps, and rests a little after each sweep so that a
+// small unit list does not keep a processor busy.
+constexpr int steps_per_yield = 51;
+constexpr std::uint32_t sweep_rest_ms = 2;
+
+} // namespace
+
+minimapworker::minimapworker(int width, int height, minimapsweep& out) : m_out(out) { m_picture.create(width, height); }
+
+bool minimapworker::step() {
+    // The units are read under the global lock, as the main loop changes them under it.
+    global_lock_guard guard;
+    thingptrlist<unit>* units = theGlobals.theUnitList;
+    if (units == nullptr)
+        return false;
+    const unit* current = m_pastEnd ? nullptr : units->get(m_at);
+    if (current == nullptr) {
+        begin_sweep();
+        return true;
+    }
+    draw_unit(*current);
+    m_pastEnd = !units->increment(m_at);
+    return false;
+}
+
+void minimapworker::begin_sweep() {
+    m_out.publish(m_picture);
+    if (theGlobals.theMission != nullptr)
+        theGlobals.theMission->draw_preview(m_picture, 0, 0);
+    theGlobals.theUnitList->get_first(m_at);
+    m_pastEnd = theGlobals.theUnitList->get(m_at) == nullptr;
+}
+
+void minimapworker::draw_unit(const unit& shown) {
+    mission* world = theGlobals.theMission;
+    if (world == nullptr || !shown.is_visible_to(theGlobals.theLocalPlayer.load()))
+        return;
+    const map& ground = world->get_map();
+    const int map_width = ground.get_pixel_width();
+    const int map_height = ground.get_pixel_height();
+    const player* owner = world->get_player(shown.get_owner());
+    if (map_width <= 0 || map_height <= 0 || owner == nullptr)
+        return;
+    const int px = static_cast<int>(shown.get_x() * static_cast<float>(m_picture.get_width()) /
+                                    static_cast<float>(map_width));
+    const int py = static_cast<int>(shown.get_y() * static_cast<float>(m_picture.get_height()) /
+                                    static_cast<float>(map_height));
+    const rgb colour = owner->get_color();
+    // A unit on the map's right or bottom edge lands just off the picture: only the pixels on
+    // it are drawn.
+    for (const int y : {py - 1, py}) {
+        for (const int x : {px - 1, px}) {
+            if (x >= 0 && y >= 0 && x < m_picture.get_width() && y < m_picture.get_height())
+                m_picture.set_pixel(x, y, colour);
+        }
+    }
+}
+
+void minimap_thread(void* argument) {
+    auto& queue = *static_cast<threadmsgqueue*>(argument);
+    platform::event* done = thread_procedure_start(queue);
+    if (done == nullptr)
+        return;
+    minimapsweep* out = nullptr;
+    const auto take_out = [&out](const threadmsg& message) {
+        if (message.get_id() == TM_STUFF)
+            message.read(out);
+    };
+    bool stopped = take_messages(queue, take_out);
+    minimapsweep unshown;
+    bitmap& shown = theGlobals.theInterface->get_minimap_surface();
+    minimapworker worker(shown.get_width(), shown.get_height(), out != nullptr ? *out : unshown);
+    for (int steps = 1; !stopped; ++steps) {
+        if (worker.step())
+            platform::sleep_ms(sweep_rest_ms);
+        else if (steps % steps_per_yield == 0)
+            platform::sleep_ms(0);
+        stopped = take_messages(queue, take_out);
+    }
+    done->set();
+}

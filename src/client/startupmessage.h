@@ -1,0 +1,4 @@
+#pragma once
+// The error box of a failed start-up step, titled with the program's name.
+
+void show_startup_error(const char* text);
