@@ -1,0 +1,47 @@
+#pragma once
+// The game folder the client tests run the client in: the game's own pictures, sounds,
+// settings, menus and screens, with the small generated world (units, tileset, tables) in
+// place of the full one, and missions made over it. It is made once per test program;
+// each test gets its own folder that links to it, with a game settings file of its own.
+
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <string>
+
+// Missions of the folder, relative to the game root.
+inline constexpr const char* SMALL_MISSION = "missions/small.crp";   // 2 players, 64 x 64
+inline constexpr const char* LARGE_MISSION = "missions/large.crp";   // 2 players, 256 x 256
+inline constexpr const char* SOLO_MISSION = "missions/solo.crp";     // 1 player, 64 x 64
+
+// The shared folder, made on the first call.
+const std::filesystem::path& game_root();
+// The game settings file the shared folder starts with.
+std::string game_settings_text();
+// text with the first line that starts with line_start taken out (the line must be there).
+std::string without_line(const std::string& text, const std::string& line_start);
+// text with the first line that starts with line_start replaced by replacement.
+std::string with_line(const std::string& text, const std::string& line_start, const std::string& replacement);
+
+// A test's own game folder (<temp>/game, so that "../" stays inside the temp folder), made
+// the working folder for the object's life. Every file and folder of the shared one is
+// linked; the settings folder is a real one whose files are linked, so that any of them can
+// be replaced.
+class gamecopy {
+public:
+    explicit gamecopy(const std::string& settings_text = game_settings_text());
+    ~gamecopy();
+    gamecopy(const gamecopy&) = delete;
+    gamecopy& operator=(const gamecopy&) = delete;
+
+    // Replaces (or with remove, takes away) a file of the folder itself or of its settings
+    // folder, relative to the folder; every other folder is the shared one's.
+    void write(const std::string& name, const std::string& content) const;
+    void remove(const std::string& name) const;
+    std::filesystem::path folder() const { return m_dir.path() / "game"; }
+    std::filesystem::path outside() const { return m_dir.path(); }
+
+private:
+    temp_dir m_dir;
+    std::filesystem::path m_previous;
+};

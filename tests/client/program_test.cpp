@@ -1,0 +1,205 @@
+// The client program run in-process over the test's game folder: start-up, the menus, a game
+// loaded, played and left, quitting, and the states of a network game.
+
+#include "client/clientprogram.h"
+#include "client/clientwindowproc.h"
+#include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
+#include "gamefolder.h"
+#include "interface/gameinterface.h"
+#include "support/log_capture.h"
+#include "world/mission.h"
+#include "world/unit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+gameinterface& hud() { return *theGlobals.theInterface; }
+
+// Runs passes until the state is reached; false when the loop ends or it takes too many.
+bool run_until(clientprogram& program, gamestate wanted, int passes = 50) {
+    for (int i = 0; i < passes && program.get_state() != wanted; ++i) {
+        if (!program.run_pass())
+            return false;
+    }
+    return program.get_state() == wanted;
+}
+
+// Passes until the loop ends on the quit message; false when it does not.
+bool run_to_end(clientprogram& program, int passes = 50) {
+    for (int i = 0; i < passes; ++i) {
+        if (!program.run_pass())
+            return true;
+    }
+    return false;
+}
+
+class clientprogramtest : public ::testing::Test {
+protected:
+    gamecopy folder;
+    log_capture log;
+    clientprogram program;
+};
+
+TEST_F(clientprogramtest, RunsMenuGameAndBackThenQuits) {
+    ASSERT_TRUE(program.start_up());
+    EXPECT_TRUE(log.contains("\nEntering main message loop...\n\n"));
+    EXPECT_TRUE(log.contains("Main settings (settings/gamesettings.ini) loaded without any problems."));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(program.run_pass());
+    EXPECT_EQ(program.get_state(), GAMESTATE_MENU);
+    EXPECT_EQ(program.get_frame_count(), 3u);
+
+    hud().set_mission_file(SMALL_MISSION);
+    hud().set_state(GAMESTATE_LOAD_GAME);
+    ASSERT_TRUE(run_until(program, GAMESTATE_LOAD_GAME));
+    ASSERT_TRUE(run_until(program, GAMESTATE_IN_GAME));
+    ASSERT_NE(theGlobals.theMission, nullptr);
+    EXPECT_EQ(theGlobals.theMission->get_map().get_width(), 64);
+    EXPECT_GT(theGlobals.theUnitList->count(), 0);
+    EXPECT_NE(theGlobals.theProjectileTemplates, nullptr);
+    EXPECT_TRUE(program.game_threads_exist());
+    EXPECT_EQ(theGlobals.theLoadingProgress.load(), 90);
+    EXPECT_TRUE(log.contains("startup_loading_thread - no problems loading unit graphics."));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(program.run_pass());
+    EXPECT_EQ(program.get_state(), GAMESTATE_IN_GAME);
+
+    // Leaving the game clears the world and the tables; the mission stays until the next load.
+    hud().set_state(GAMESTATE_END_GAME);
+    ASSERT_TRUE(run_until(program, GAMESTATE_END_GAME));
+    ASSERT_TRUE(run_until(program, GAMESTATE_MENU));
+    EXPECT_FALSE(program.game_threads_exist());
+    EXPECT_EQ(theGlobals.theUnitList->count(), 0);
+    EXPECT_EQ(theGlobals.theDoodadList->count(), 0);
+    EXPECT_EQ(theGlobals.theArmorTable, nullptr);
+    EXPECT_EQ(theGlobals.theHeroFameTable, nullptr);
+    EXPECT_EQ(theGlobals.theProjectileTemplates, nullptr);
+    EXPECT_NE(theGlobals.theMission, nullptr);
+    EXPECT_EQ(hud().get_requested_state(), GAMESTATE_MENU);
+
+    // A second game over the first one's mission.
+    hud().set_mission_file(SOLO_MISSION);
+    hud().set_state(GAMESTATE_LOAD_GAME);
+    ASSERT_TRUE(run_until(program, GAMESTATE_IN_GAME));
+    EXPECT_EQ(theGlobals.theMission->get_player_count(), 1);
+
+    // Quitting from the in-game menu stops the game's threads, deletes the mission and ends
+    // the loop.
+    hud().set_mode(IFMODE_INGAME_MENU);
+    hud().set_state(GAMESTATE_QUIT);
+    ASSERT_TRUE(run_until(program, GAMESTATE_QUIT));
+    ASSERT_TRUE(run_to_end(program));
+    EXPECT_FALSE(program.failed());
+    EXPECT_FALSE(program.game_threads_exist());
+    EXPECT_EQ(theGlobals.theMission, nullptr);
+    program.shut_down();
+    EXPECT_EQ(theGlobals.theInterface, nullptr);
+}
+
+TEST_F(clientprogramtest, FrameLimitQuitsLikeThePlayer) {
+    ASSERT_TRUE(program.start_up());
+    program.run(4);
+    EXPECT_FALSE(program.failed());
+    // Four frames, the quit pass, then the pass that takes the quit message.
+    EXPECT_EQ(program.get_frame_count(), 5u);
+    program.shut_down();
+    EXPECT_TRUE(log.contains("\nOut of main message loop.\n\n"));
+}
+
+TEST_F(clientprogramtest, MissingMissionEndsTheProgram) {
+    ASSERT_TRUE(program.start_up());
+    hud().set_mission_file("missions/none.crp");
+    hud().set_state(GAMESTATE_LOAD_GAME);
+    ASSERT_TRUE(run_until(program, GAMESTATE_LOAD_GAME));
+    EXPECT_FALSE(program.run_pass());
+    EXPECT_TRUE(program.failed());
+    EXPECT_TRUE(log.contains("Error: Failed to load mission file: missions/none.crp\n"));
+    EXPECT_FALSE(program.game_threads_exist());
+}
+
+TEST_F(clientprogramtest, ClosingTheWindowEndsTheLoopAlsoWhenMinimised) {
+    ASSERT_TRUE(program.start_up());
+    program.get_window().post(platform::MSG_MINIMIZE);
+    program.get_window().post(platform::MSG_CLOSE);
+    EXPECT_FALSE(program.run_pass());
+    EXPECT_TRUE(theGlobals.theMinimized);
+    EXPECT_EQ(program.get_frame_count(), 0u);
+    EXPECT_FALSE(program.failed());
+}
+
+TEST_F(clientprogramtest, MinimisedWindowRunsNoFrameUntilRestored) {
+    ASSERT_TRUE(program.start_up());
+    program.get_window().post(platform::MSG_MINIMIZE);
+    program.get_window().post(platform::MSG_RESTORE);
+    ASSERT_TRUE(program.run_pass());
+    EXPECT_FALSE(theGlobals.theMinimized);
+    EXPECT_EQ(program.get_frame_count(), 1u);
+}
+
+TEST_F(clientprogramtest, TypedCharactersReachTheInterface) {
+    ASSERT_TRUE(program.start_up());
+    hud().set_capture(true, 7);
+    for (char c : std::string("ok"))
+        client_window_procedure(program.get_window(), {platform::MSG_CHAR, static_cast<std::uintptr_t>(c), 0});
+    const char* typed = hud().take_text(7);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_STREQ(typed, "ok");
+}
+
+TEST_F(clientprogramtest, WaitingGameStartsOnTheStartMessage) {
+    ASSERT_TRUE(program.start_up());
+    theGlobals.theNetworkGame = true;
+    hud().set_state(GAMESTATE_WAITING);
+    program.set_state(GAMESTATE_WAITING);
+    program.run_state(20);
+    EXPECT_EQ(program.get_state(), GAMESTATE_WAITING);
+    EXPECT_EQ(program.get_waiting_time(), 20u);
+    hud().set_net_event(27);
+    program.run_state(20);
+    EXPECT_EQ(program.get_state(), GAMESTATE_IN_GAME);
+    EXPECT_EQ(hud().get_net_event(), 0);
+    EXPECT_EQ(program.get_waiting_time(), 0u);
+}
+
+TEST_F(clientprogramtest, WaitingGivesUpAfterHundredMinutes) {
+    ASSERT_TRUE(program.start_up());
+    theGlobals.theNetworkGame = true;
+    hud().set_state(GAMESTATE_WAITING);
+    program.set_state(GAMESTATE_WAITING);
+    int passes = 0;
+    while (program.get_state() == GAMESTATE_WAITING && passes < 200) {
+        program.run_state(65535);
+        ++passes;
+    }
+    // 92 steps of 65535 ms pass 6,000,000 ms; the next one gives up.
+    EXPECT_EQ(passes, 93);
+    EXPECT_EQ(program.get_state(), GAMESTATE_END_GAME);
+    EXPECT_FALSE(theGlobals.theNetworkGame);
+    program.run_state(20);
+    EXPECT_EQ(program.get_state(), GAMESTATE_MENU);
+}
+
+TEST_F(clientprogramtest, WaitingWithoutNetworkGameGoesBackToMenus) {
+    ASSERT_TRUE(program.start_up());
+    hud().set_state(GAMESTATE_WAITING);
+    program.set_state(GAMESTATE_WAITING);
+    program.run_state(20);
+    EXPECT_EQ(program.get_state(), GAMESTATE_END_GAME);
+}
+
+TEST(framestep, IsTheTimeSinceTheLastPassModulo65536) {
+    struct stepcase {
+        std::uint32_t previous;
+        std::uint32_t now;
+        std::uint16_t step;
+    };
+    const stepcase cases[] = {
+        {65530, 65606, 76}, {0xFFFFFFF0u, 0x10u, 32}, {1000, 1000 + 70000, 70000 - 65536}, {5, 5, 0},
+    };
+    for (const stepcase& c : cases)
+        EXPECT_EQ(frame_step(c.now, c.previous), c.step) << c.previous << " -> " << c.now;
+}
+
+} // namespace
