@@ -1,0 +1,218 @@
+// The client's start-up over broken game folders, the game settings file, and the choice of
+// mission for a game that names none.
+
+#include "client/clientprogram.h"
+#include "client/clientstartup.h"
+#include "client/mainsettings.h"
+#include "foundation/globals.h"
+#include "gamefolder.h"
+#include "interface/gameinterface.h"
+#include "support/log_capture.h"
+#include "world/map.h"
+#include "world/mission.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct badfolder {
+    const char* name;
+    std::string settings;
+    std::vector<const char*> logged;
+    const char* replaced = nullptr;  // a file of the folder written with content
+    const char* content = "";
+};
+
+std::vector<badfolder> bad_folders() {
+    const std::string good = game_settings_text();
+    return {
+        {"a settings file of wrong syntax is missing its keys", "[graphics\nwidth = 800\n",
+         {"load_main_settings - Error: Graphics settings not found\n",
+          "Error: Failed to load neccessary settings (settings/gamesettings.ini)"}},
+        {"no [sounds] section", without_line(without_line(without_line(good, "duplicate effects"),
+                                                          "sound effect volume"), "music volume"),
+         {"load_main_settings - Error: Sound settings not found\n"}},
+        {"one key of [graphics] and one of [interface]",
+         without_line(without_line(good, "height ="), "scroll rate"),
+         {"load_main_settings - Error: Graphics settings not found\n",
+          "load_main_settings - Error: Interface settings not found\n"}},
+        {"a minimap size of 0", with_line(good, "minimap size", "minimap size = 0"),
+         {"load_main_settings - Error: Interface settings not found\n"}},
+        {"no sfx bin named", without_line(good, "sfx bin"),
+         {"load_main_settings - Error: Settings files settings not found\n"}},
+        {"a missing audio file", with_line(good, "audio =", "audio = settings/noaudio.ini"),
+         {"start_sound() Error: Failed to load settings/noaudio.ini\n"}},
+        {"an empty interface layout file", good, {"Error: Failed to initalize the game interface.\n"},
+         "settings/buttons.ini", "; nothing\n"},
+    };
+}
+
+TEST(clientstartup, BadGameFoldersEndTheStartWithTheirMessages) {
+    for (const badfolder& bad : bad_folders()) {
+        SCOPED_TRACE(bad.name);
+        gamecopy folder(bad.settings);
+        if (bad.replaced != nullptr)
+            folder.write(bad.replaced, bad.content);
+        log_capture log;
+        clientprogram program;
+        EXPECT_FALSE(program.start_up());
+        for (const char* line : bad.logged)
+            EXPECT_EQ(log.count(line), 1) << line;
+        program.shut_down();
+    }
+}
+
+TEST(clientstartup, MissingGameSettingsFileEndsTheStart) {
+    gamecopy folder;
+    folder.remove("settings/gamesettings.ini");
+    log_capture log;
+    clientprogram program;
+    EXPECT_FALSE(program.start_up());
+    EXPECT_TRUE(log.contains("load_main_settings - Error: Failed to load main settings file (settings/gamesettings.ini).\n"));
+    EXPECT_TRUE(log.contains("Error: Failed to load neccessary settings (settings/gamesettings.ini)"));
+}
+
+TEST(clientstartup, NoSoundDeviceEndsTheStart) {
+    gamecopy folder;
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("SDL_AUDIODRIVER", "nosuchdevice", 1);
+    log_capture log;
+    clientprogram program;
+    EXPECT_FALSE(program.start_up());
+    program.shut_down();
+    if (previous != nullptr)
+        setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_TRUE(log.contains("start_sound() Failed to initialize fMod.\n"));
+}
+
+TEST(clientstartup, SoundOffTouchesNoDevice) {
+    gamecopy folder;
+    folder.write("settings/audio.ini", "[general]\nsampling rate = 22050\nsoftware channels = 16\n"
+                                       "[music]\non = 0\ndirectory = music\n[sfx]\ndirectory = sfx\n");
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("SDL_AUDIODRIVER", "nosuchdevice", 1);
+    clientprogram program;
+    EXPECT_TRUE(program.start_up());
+    program.shut_down();
+    if (previous != nullptr)
+        setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(clientstartup, MissingBinLeavesTheGameWithoutItsPictures) {
+    gamecopy folder(with_line(game_settings_text(), "graphics bin", "graphics bin = settings/nobin.ini"));
+    log_capture log;
+    clientprogram program;
+    ASSERT_TRUE(program.start_up());
+    // The first game waits for the loading thread, which ends although it failed.
+    theGlobals.theInterface->set_mission_file(SMALL_MISSION);
+    theGlobals.theInterface->set_state(GAMESTATE_LOAD_GAME);
+    for (int i = 0; i < 5 && program.get_state() != GAMESTATE_IN_GAME; ++i)
+        ASSERT_TRUE(program.run_pass());
+    EXPECT_EQ(program.get_state(), GAMESTATE_IN_GAME);
+    EXPECT_TRUE(log.contains("startup_loading_thread - Failed to initialize bitmap bin\n"));
+    EXPECT_TRUE(log.contains("startup_loading_thread - problems occoured when loading the unit graphics!\n"));
+    EXPECT_FALSE(log.contains("loading sound effects"));
+}
+
+TEST(clientstartup, MissingLoadingPictureOnlyLeavesTheScreenBare) {
+    gamecopy folder(without_line(game_settings_text(), "background image"));
+    log_capture log;
+    clientprogram program;
+    EXPECT_TRUE(program.start_up());
+    program.shut_down();
+    EXPECT_TRUE(log.contains("loading_screen_thread - Error: settings for the loading screen were not found\n"));
+}
+
+class mainsettingstest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The shared folder is made with globals of its own, before the test's.
+        game_root();
+        ASSERT_TRUE(theGlobals.create_all(buildmode::client));
+    }
+    void TearDown() override { theGlobals.destroy_all(); }
+};
+
+TEST_F(mainsettingstest, RuleValuesGoToTheirGlobals) {
+    std::string text = game_settings_text();
+    const std::vector<std::pair<const char*, const char*>> values = {
+        {"circular sight", "circular sight = 256"},   // only the low byte counts
+        {"food per buy", "food per buy = 11"},        {"food per sell", "food per sell = 12"},
+        {"gold per buy", "gold per buy = 13"},        {"gold per sell", "gold per sell = 14"},
+        {"food intake rate", "food intake rate = 15"}, {"hunger damage rate", "hunger damage rate = 16"},
+        {"damage percent", "damage percent bonus = 21"}, {"speed percent", "speed percent bonus = 22"},
+        {"food capacity", "food capacity percent bonus = 23"}, {"health percent", "health percent bonus = 24"},
+        {"regen percent", "regen percent bonus = 25"}, {"attack speed", "attack speed percent bonus = 26"},
+        {"maximum number", "maximum number of heroes = 5"}, {"hero inflation", "hero inflation rate = 7"},
+    };
+    for (const auto& [start, line] : values)
+        text = with_line(text, start, line);
+    gamecopy folder(text);
+    theGlobals.theNextUnitId = 99;
+    ASSERT_TRUE(load_main_settings());
+    const globals& g = theGlobals;
+    EXPECT_FALSE(g.theCircularSight);
+    EXPECT_EQ(g.theTradeRates, (std::array<std::int32_t, 4>{12, 11, 14, 13}));
+    EXPECT_EQ(g.theHeroBonuses, (std::array<std::int32_t, 6>{21, 22, 23, 24, 25, 26}));
+    EXPECT_EQ(g.theFoodIntakeRate, 15);
+    EXPECT_EQ(g.theHungerDamageRate, 16);
+    EXPECT_EQ(g.theMaxHeroes, 5);
+    EXPECT_EQ(g.theHeroInflationRate, 7);
+    EXPECT_EQ(g.theNextUnitId, 0);
+}
+
+TEST_F(mainsettingstest, MissingOptionalKeysCountAsZero) {
+    std::string text = game_settings_text();
+    for (const char* start : {"damage percent", "speed percent", "food capacity", "health percent", "regen percent",
+                              "attack speed", "maximum number", "hero inflation", "ingamemenu", "doodad bin"})
+        text = without_line(text, start);
+    gamecopy folder(text);
+    ASSERT_TRUE(load_main_settings());
+    EXPECT_EQ(theGlobals.theHeroBonuses, (std::array<std::int32_t, 6>{}));
+    EXPECT_EQ(theGlobals.theMaxHeroes, 0);
+}
+
+// The built-in missions of a game started with no mission named take turns, moving on only
+// after a good load. The two differ in map size, so each load shows which one it was.
+TEST_F(mainsettingstest, UnnamedGamesTakeTheBuiltInMissionsInTurn) {
+    gamecopy folder;
+    ASSERT_TRUE(load_main_settings());
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.outside() / "missions");
+    fs::copy_file(game_root() / SMALL_MISSION, folder.folder() / "missions" / "operationkill.crp");
+    const fs::path delmar = folder.outside() / "missions" / "delmar.crp";
+    fs::copy_file(game_root() / LARGE_MISSION, delmar);
+    const auto loaded_width = [] {
+        EXPECT_TRUE(load_game_mission(nullptr));
+        return theGlobals.theMission->get_map().get_width();
+    };
+    const int first = loaded_width();
+    const int second = loaded_width();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(loaded_width(), first);
+    // The next one is second's mission: take it away, and it is asked for until it is back.
+    const fs::path next = second == 256 ? delmar : folder.folder() / "missions" / "operationkill.crp";
+    fs::rename(next, folder.outside() / "kept.crp");
+    log_capture log;
+    EXPECT_FALSE(load_game_mission(nullptr));
+    EXPECT_FALSE(load_game_mission(nullptr));
+    EXPECT_NE(theGlobals.theMission, nullptr);
+    const char* failure = second == 256 ? "Error: Failed to load mission file: 'delmar.crp'\n"
+                                        : "Error: Failed to load mission file: 'operationkill.crp'\n";
+    EXPECT_EQ(log.count(failure), 2);
+    fs::rename(folder.outside() / "kept.crp", next);
+    EXPECT_EQ(loaded_width(), second);
+}
+
+} // namespace
