@@ -101,7 +101,17 @@ protected:
         ASSERT_TRUE(theGlobals.create_all(buildmode::client));
         ASSERT_TRUE(load_main_settings());
     }
-    void TearDown() override { theGlobals.destroy_all(); }
+    void TearDown() override {
+        // Units go under the global lock, which their ends take too: the lock order holds.
+        clear_units();
+        theGlobals.destroy_all();
+    }
+
+    static void clear_units() {
+        global_lock_guard guard;
+        if (theGlobals.theUnitList != nullptr)
+            theGlobals.theUnitList->clear();
+    }
 
     void load_small_mission() {
         ASSERT_TRUE(load_game_mission(SMALL_MISSION));
@@ -180,7 +190,7 @@ TEST_F(workerworld, MinimapDrawsSeenUnitsAsDotsOfTheirOwnersColour) {
 
 TEST_F(workerworld, MinimapOfNoUnitsIsThePreview) {
     load_small_mission();
-    theGlobals.theUnitList->clear();
+    clear_units();
     minimapsweep out;
     minimapworker worker(128, 128, out);
     EXPECT_TRUE(worker.step());
