@@ -3,6 +3,8 @@
 #include "ai/ai.h"
 #include "aiworld.h"
 #include "foundation/globallock.h"
+#include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "foundation/thread.h"
 #include "foundation/threadmsg.h"
 #include "foundation/threadmsgids.h"
@@ -117,11 +119,9 @@ TEST(ai_thread, a_computer_player_on_its_own_thread_plays_beside_the_world) {
     player* played = &side;
     computer_thread.post(TM_POSSESS, sizeof played, &played);
 
-    unit* peasant = nullptr;
-    {
-        global_lock_guard guard;
-        peasant = &world.spawn(second, TYPE_PEASANT, 1700.0f, 400.0f);
-    }
+    // Spawning takes the locks it needs (the unit list's, then the global lock as the queue is
+    // touched); holding the global lock around it would invert that order.
+    unit* peasant = &world.spawn(second, TYPE_PEASANT, 1700.0f, 400.0f);
     unit& enemy_keep = *world.first_of(first, TYPE_KEEP);
     unit& enemy_soldier = *world.first_of(first, TYPE_SOLDIER);
     float drift = 0.0f;
@@ -131,16 +131,12 @@ TEST(ai_thread, a_computer_player_on_its_own_thread_plays_beside_the_world) {
                            [&] { return peasant->get_command_kind() == CMD_UPGRADE; }));
     // A hero arrives and the army goes for the enemy's keep; the keep falls and the attack
     // turns on what is left.
-    unit* champion = nullptr;
-    {
-        global_lock_guard guard;
-        unit hero;
-        hero = *side.get_unit_template(TYPE_CHAMPION);
-        hero.set_owner(side.get_number());
-        hero.set_hero(true);
-        hero.place_at(1700.0f, 450.0f);
-        champion = theGlobals.theUnitList->get(spawn_unit(hero, false));
-    }
+    unit hero;
+    hero = *side.get_unit_template(TYPE_CHAMPION);
+    hero.set_owner(side.get_number());
+    hero.set_hero(true);
+    hero.place_at(1700.0f, 450.0f);
+    unit* champion = theGlobals.theUnitList->get(spawn_unit(hero, false));
     EXPECT_TRUE(play_until([] {}, [&] { return champion->get_command_kind() == CMD_ATTACK_AREA; }));
     {
         global_lock_guard guard;
