@@ -10,7 +10,9 @@
 #include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "graphics/bitmap.h"
+#include "interface/gameinterface.h"
 #include "foundation/thingptrlist.h"
+#include "network/netsock.h"
 #include "network/netsocklist.h"
 #include "pathfinding/pathfinding.h"
 #include "pathfinding/pathnode.h"
@@ -108,6 +110,8 @@ bool globals::create_client() {
         warn(client_caption, "Warning: Failed to start console logger.");
     ok = open_log(theNetLog, "client/netlog.txt", true, client_caption, "Warning: Failed to start net logger.") && ok;
     ok = create_engine_objects() && ok;
+    ok = create(theInterface) && ok;
+    ok = create(theClientSocket) && ok;
     return ok;
 }
 
@@ -120,6 +124,8 @@ bool globals::create_server() {
     ok = create(theGameLog) && ok;
     ok = create(theGameNetLog) && ok;
     ok = create_engine_objects() && ok;
+    ok = create(theInterface) && ok;
+    ok = create(theClientSocket) && ok;
     ok = create(theGameSettings) && ok;
     return ok;
 }
@@ -189,6 +195,8 @@ void globals::destroy_world_lists() {
 void globals::destroy_all() {
     destroy_world();
     reset_values();
+    destroy(theInterface);
+    destroy(theClientSocket);
     destroy(theDoodadBin);
     destroy(thePortraitBin);
     destroy(theGraphicsBin);

@@ -35,6 +35,8 @@ class doodad;
 class mission;
 class simulation;
 class netmsg;
+class gameinterface;
+class netsock;
 
 class globals {
 public:
@@ -71,6 +73,9 @@ public:
     resourcebin<bitmap>* theGraphicsBin = nullptr;  // unit graphics
     resourcebin<bitmap>* thePortraitBin = nullptr;  // portraits
     resourcebin<bitmap>* theDoodadBin = nullptr;    // doodad graphics
+
+    gameinterface* theInterface = nullptr;  // client and server: the game's interface
+    netsock* theClientSocket = nullptr;     // client: the connection to the server; the server makes one too
 
     thingptrlist<unit>* theUnitList = nullptr;               // every unit of the game; owns them
     thingptrlist<unit>* theVisibleUnitList = nullptr;        // units in view, by y
