@@ -7,6 +7,8 @@
 #include "world/player.h"
 #include "world/unit.h"
 
+#include <vector>
+
 namespace {
 
 // Hero types are offered from this category when the army is fed and recruits are short.
