@@ -12,6 +12,8 @@
 #include "graphics/bitmap.h"
 #include "interface/gameinterface.h"
 #include "foundation/thingptrlist.h"
+#include "network/cclient.h"
+#include "network/netsock.h"
 #include "network/netsocklist.h"
 #include "pathfinding/pathfinding.h"
 #include "pathfinding/pathnode.h"
@@ -110,6 +112,7 @@ bool globals::create_client() {
     ok = open_log(theNetLog, "client/netlog.txt", true, client_caption, "Warning: Failed to start net logger.") && ok;
     ok = create_engine_objects() && ok;
     ok = create(theInterface) && ok;
+    ok = create(theClientSocket) && ok;
     return ok;
 }
 
@@ -124,6 +127,8 @@ bool globals::create_server() {
     ok = create_engine_objects() && ok;
     ok = create(theInterface) && ok;
     ok = create(theGameSettings) && ok;
+    // The server makes the client's socket too but never connects it.
+    ok = create(theClientSocket) && ok;
     return ok;
 }
 
@@ -144,6 +149,8 @@ bool globals::create_engine_objects() {
     ok = create(thePathNodePool, sizeof(pathnode), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(theSettings) && ok;
     ok = create_world_lists() && ok;
+    if (theBuildMode == buildmode::client)
+        ok = create(theNetPlayerAssocList) && ok;
     ok = create(theNetsockList) && ok;
     ok = create(thePathfinding) && ok;
     ok = create(theMusicWrapper) && ok;
@@ -192,6 +199,8 @@ void globals::destroy_world_lists() {
 void globals::destroy_all() {
     destroy_world();
     reset_values();
+    // Leaves the socket list as it goes, so it goes before the list.
+    destroy(theClientSocket);
     destroy(theInterface);
     destroy(theDoodadBin);
     destroy(thePortraitBin);
@@ -202,6 +211,7 @@ void globals::destroy_all() {
     destroy(theMusicWrapper);
     destroy(thePathfinding);
     destroy(theNetsockList);
+    destroy(theNetPlayerAssocList);
     destroy_world_lists();
     destroy(theSettings);
     destroy(theGameSettings);

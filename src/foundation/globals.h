@@ -17,6 +17,8 @@ class recursive_lock;
 class logger;
 class memorymanager;
 class netsocklist;
+class netsock;
+class cclient;
 class pathfinding;
 class settings;
 class timer;
@@ -115,6 +117,8 @@ public:
     std::atomic<std::int32_t> theLocalPlayer{0};
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
     netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
+    thingptrlist<cclient>* theNetPlayerAssocList = nullptr;  // client: the lobby's players, newest first; owns them
+    netsock* theClientSocket = nullptr;  // client and server: the client's connection, kept for the whole run
     pathfinding* thePathfinding = nullptr;
 
 private:

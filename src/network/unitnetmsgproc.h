@@ -1,0 +1,12 @@
+#pragma once
+// A network client's side of the unit messages: each message from the server becomes an
+// order or a change on the client's copy of the unit, which its own update then plays out.
+// Runs on the client's main thread, between frames.
+//
+// The server's bytes are not trusted: a message about a unit, target, building, player or
+// template the client does not have, or one too short for its id, is dropped with a log
+// line and changes nothing.
+
+class netmsg;
+
+void unit_netmsg_proc(const netmsg& message);
