@@ -17,11 +17,11 @@
 
 namespace {
 
+void receive(const bytes& wire_image) { unit_netmsg_proc(message_of(wire_image)); }
+
 class unit_messages : public ::testing::Test {
 protected:
     unit_messages() { world.make_mission(2); }
-
-    void receive(const bytes& wire_image) { unit_netmsg_proc(message_of(wire_image)); }
 
     networld world;
     log_capture log;
@@ -93,7 +93,7 @@ TEST_F(unit_messages, a_new_unit_the_client_cannot_make_is_dropped_with_its_reas
 
 // Each message is applied to a soldier (id 1) busy with an attack cool-down and a queued
 // order; a barracks (id 2) and an enemy soldier (id 3) stand by.
-TEST_F(unit_messages, every_order_from_the_server_becomes_the_units_only_order_at_once) {
+TEST(unit_orders, every_order_from_the_server_becomes_the_units_only_order_at_once) {
     const struct {
         const char* name;
         bytes message;
