@@ -1,6 +1,7 @@
 #include "networld.h"
 
 #include "foundation/genericnode.h"
+#include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/memorymanager.h"
 #include "foundation/settings.h"
@@ -58,9 +59,13 @@ networld::networld() : m_folder(m_dir.dir().path().string()) {
 }
 
 networld::~networld() {
-    if (m_mission != nullptr)
-        m_mission->get_quadtree().clear();
-    delete theGlobals.theUnitList;
+    {
+        // Units take the global lock as they go: it comes before the list's.
+        global_lock_guard guard;
+        if (m_mission != nullptr)
+            m_mission->get_quadtree().clear();
+        delete theGlobals.theUnitList;
+    }
     theGlobals.theMission = nullptr;
     m_mission.reset();
     delete theGlobals.theNetPlayerAssocList;
