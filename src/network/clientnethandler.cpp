@@ -205,28 +205,6 @@ void chat(const netmsg& message) {
                                                reinterpret_cast<const std::uint8_t*>(line.data()));
 }
 
-bool is_unit_message(std::uint16_t id) {
-    switch (id) {
-    case NM_NEW_UNIT:
-    case NM_USTOP:
-    case NM_UMOVE:
-    case NM_UATTACK_UNIT:
-    case NM_UUPGRADE:
-    case NM_UHARVEST:
-    case NM_UDEPOSIT:
-    case NM_UBUILD:
-    case NM_UREPAIR:
-    case NM_URECRUIT:
-    case NM_UDONE_UPGRADING:
-    case NM_UHEALTH:
-    case NM_UCOMPLETION:
-    case NM_UHERO_STATS:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void client_netmsg_proc(const netmsg& message, netsock& socket) {
@@ -237,7 +215,7 @@ void client_netmsg_proc(const netmsg& message, netsock& socket) {
         write_log("client_netmsg_proc - Message %i cut short.\n", id);
         return;
     }
-    if (is_unit_message(id)) {
+    if (is_unit_netmsg(id)) {
         unit_netmsg_proc(message);
         return;
     }

@@ -25,27 +25,6 @@ std::uint16_t u16_after_id(const std::uint8_t* contents, int field) {
     return netfields::get_u16(contents + after_id + 2 * field);
 }
 
-bool handled(std::uint16_t id) {
-    switch (id) {
-    case NM_NEW_UNIT:
-    case NM_USTOP:
-    case NM_UMOVE:
-    case NM_UATTACK_UNIT:
-    case NM_UUPGRADE:
-    case NM_UHARVEST:
-    case NM_UDEPOSIT:
-    case NM_UBUILD:
-    case NM_URECRUIT:
-    case NM_UDONE_UPGRADING:
-    case NM_UHEALTH:
-    case NM_UCOMPLETION:
-    case NM_UHERO_STATS:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A second unit named by the message (target, building); logged when the client has none.
 unit* other_unit(const std::uint8_t* contents, std::uint16_t id) {
     unit* found = find_unit_by_id(u16_after_id(contents, 0));
@@ -189,12 +168,34 @@ void apply(unit& target, std::uint16_t id, const std::uint8_t* contents) {
 
 } // namespace
 
+bool is_unit_netmsg(std::uint16_t id) {
+    switch (id) {
+    case NM_NEW_UNIT:
+    case NM_USTOP:
+    case NM_UMOVE:
+    case NM_UATTACK_UNIT:
+    case NM_UUPGRADE:
+    case NM_UHARVEST:
+    case NM_UDEPOSIT:
+    case NM_UBUILD:
+    case NM_UREPAIR:
+    case NM_URECRUIT:
+    case NM_UDONE_UPGRADING:
+    case NM_UHEALTH:
+    case NM_UCOMPLETION:
+    case NM_UHERO_STATS:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void unit_netmsg_proc(const netmsg& message) {
     const std::uint16_t id = message.get_id();
     // A site being built reaches the client as a new unit; the order itself tells it nothing.
     if (id == NM_UCONSTRUCT)
         return;
-    if (!handled(id)) {
+    if (!is_unit_netmsg(id) || id == NM_UREPAIR) {
         write_log("unit_netmsg_proc - Unhandled message: %i\n", id);
         return;
     }
@@ -203,8 +204,8 @@ void unit_netmsg_proc(const netmsg& message) {
         write_log("unit_netmsg_proc - Message %i cut short.\n", id);
         return;
     }
-    // The frame's update runs on this thread, but the computer players' and loaders' threads
-    // read the world too.
+    // The frame's update runs on this thread, but the program's other threads read the world
+    // too, and the rules change it only under this lock.
     global_lock_guard guard;
     if (id == NM_NEW_UNIT) {
         new_unit(contents);

@@ -7,6 +7,11 @@
 // template the client does not have, or one too short for its id, is dropped with a log
 // line and changes nothing.
 
+#include <cstdint>
+
 class netmsg;
 
+// The unit messages a client's dispatcher hands on here: those the server sends, and
+// NM_UREPAIR, which nothing handles.
+bool is_unit_netmsg(std::uint16_t id);
 void unit_netmsg_proc(const netmsg& message);
