@@ -126,9 +126,8 @@ bool globals::create_server() {
     ok = create(theGameNetLog) && ok;
     ok = create_engine_objects() && ok;
     ok = create(theInterface) && ok;
-    ok = create(theGameSettings) && ok;
-    // The server makes the client's socket too but never connects it.
     ok = create(theClientSocket) && ok;
+    ok = create(theGameSettings) && ok;
     return ok;
 }
 
@@ -199,9 +198,8 @@ void globals::destroy_world_lists() {
 void globals::destroy_all() {
     destroy_world();
     reset_values();
-    // Leaves the socket list as it goes, so it goes before the list.
-    destroy(theClientSocket);
     destroy(theInterface);
+    destroy(theClientSocket);
     destroy(theDoodadBin);
     destroy(thePortraitBin);
     destroy(theGraphicsBin);

@@ -17,7 +17,6 @@ class recursive_lock;
 class logger;
 class memorymanager;
 class netsocklist;
-class netsock;
 class cclient;
 class pathfinding;
 class settings;
@@ -38,6 +37,7 @@ class mission;
 class simulation;
 class netmsg;
 class gameinterface;
+class netsock;
 
 class globals {
 public:
@@ -76,6 +76,7 @@ public:
     resourcebin<bitmap>* theDoodadBin = nullptr;    // doodad graphics
 
     gameinterface* theInterface = nullptr;  // client and server: the game's interface
+    netsock* theClientSocket = nullptr;     // client: the connection to the server; the server makes one too
 
     thingptrlist<unit>* theUnitList = nullptr;               // every unit of the game; owns them
     thingptrlist<unit>* theVisibleUnitList = nullptr;        // units in view, by y
@@ -118,7 +119,6 @@ public:
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
     netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
     thingptrlist<cclient>* theNetPlayerAssocList = nullptr;  // client: the lobby's players, newest first; owns them
-    netsock* theClientSocket = nullptr;  // client and server: the client's connection, kept for the whole run
     pathfinding* thePathfinding = nullptr;
 
 private:

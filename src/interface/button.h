@@ -30,6 +30,9 @@ public:
     // Shows the pressed column from now on; only for a two-column sheet.
     virtual void set_pressed(bool pressed);
 
+    // Shows picture in place of the sheet (a mission's preview); the size stays the sheet's.
+    void set_bitmap(const bitmap& picture) { m_sprite.set_bitmap(picture); }
+
     void release_surface();
     bool restore_surface();
 

@@ -15,12 +15,13 @@
 #include "interface/chatfield.h"
 #include "interface/gamestate.h"
 #include "interface/interfacemodes.h"
-#include "interface/menu.h"
 #include "interface/resourcemeter.h"
+#include "menus/menu.h"
 #include "platform/surface.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,4 +294,69 @@ private:
     int m_chatHeight = 0;
 
     dinput m_input;
+
+    // ---- The input processor: scrolling and selection (inputprocessor.cpp,
+    // inputselection.cpp), orders and building placement (inputorders.cpp).
+    struct worldpoint {
+        int x = 0;
+        int y = 0;
+    };
+    // An armed order's target as the poll reports it, whatever the mode's record.
+    struct armedpoint {
+        int x = 0;
+        int y = 0;
+        bool given = false;  // the target has been clicked
+        bool last = false;   // a patrol's final point
+    };
+
+    void scroll_view(int elapsed_ms);
+    void show_cursor(cursorimage& image);
+    bool is_own(const unit& member) const;
+    unit* first_selected();
+    // Whether the unit's picture where it is drawn covers the world point, edges included.
+    static bool covers(const unit& member, float world_x, float world_y);
+    // The first unit of the visible-unit list, in list order, that the match accepts.
+    unit* find_visible(const std::function<bool(unit&)>& match);
+    // The first live unit of the visible-unit list whose picture covers the world point.
+    unit* unit_under(float world_x, float world_y);
+    bool on_minimap(int x, int y) const;
+    // The world point a minimap point stands for, kept on the map.
+    worldpoint minimap_to_world(int x, int y) const;
+    void reset_drag_rect();
+    void open_ingame_menu();
+    void cancel_placement();
+    void jump_to_selection();
+
+    // The records come by value: an order may change the devices' mode, which frees its record.
+    void on_select(select_record press);
+    bool press_minimap(const select_record& press);
+    bool press_panel(const select_record& press);
+    void use_panel(int x, int y, bool released);
+    void recruit_hero(unit& recruiter, int button_index);
+    bool press_selection_window(const select_record& press);
+    void select_in_view(const select_record& press);
+    platform::rect drag_box(const select_record& press);
+    void click_select(float world_x, float world_y);
+    void box_select(const platform::rect& box, float world_x, float world_y, bool add);
+    template <class Drop>
+    void drop_from_selection(Drop drop);
+    void select_next_hero(bool forward);
+    void select_first_hero();
+
+    void on_action(action_record click);
+    void order_on_unit(unit& clicked, bool queued);
+    void order_on_ground(float world_x, float world_y, bool queued);
+    void on_armed(int mode, const armedpoint& target);
+    void give_armed_order(int mode, const armedpoint& target, bool queued);
+    void order_now(std::int32_t order);
+    void trade(std::int32_t order);
+    void place_building(build_record place);
+    void choose_building(unit& builder, int x, int y);
+    void order_building(unit& builder, int x, int y);
+
+    float m_dragOffsetX = 0.0f;  // how far the press point has moved on the screen as the view scrolled
+    float m_dragOffsetY = 0.0f;
+    bool m_minimapPressed = false;  // a press that began there stays there until its release
+    bool m_panelPressed = false;
+    bool m_selectionWindowPressed = false;
 };

@@ -41,7 +41,10 @@ gamestate gameinterface::update(int elapsed_ms) {
     if (m_mode != IFMODE_HUD) {
         if (!theGlobals.theNetworkGame && m_requestedState == GAMESTATE_LOAD_GAME)
             m_mode = IFMODE_HUD;
-        m_input.poll();
+        // Menus take only clicks: a key typed into a field or bound on the settings screen
+        // must not arm an order that the next click would complete instead of clicking.
+        if (m_input.poll().command != icmd::SELECT)
+            m_input.set_mode(icmd::NOTHING);
         return m_requestedState;
     }
     m_requestedState = GAMESTATE_IN_GAME;

@@ -65,6 +65,9 @@ public:
     // Where the client area lies inside the real window, in the window's pixels.
     viewport_rect viewport() const;
 
+    // The queue socket events are posted into (netsock::async_select).
+    message_queue& queue() { return m_queue; }
+
     // Any thread may post.
     void post(std::uint32_t id, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
     // Posts MSG_QUIT with the exit code; the message loop ends when it takes it.

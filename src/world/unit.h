@@ -9,10 +9,10 @@
 // the type's group.
 
 #include "audio/unitsfx.h"
+#include "foundation/nodeptr.h"
 #include "graphics/advbinsprite.h"
 #include "graphics/binsprite.h"
 #include "platform/surface.h"
-#include "foundation/nodeptr.h"
 #include "world/cmdqueue.h"
 
 #include <array>
@@ -361,7 +361,6 @@ private:
     void become_complete();
     bool order_record(std::unique_ptr<command> record, bool queued);
 
-    // The rules of play's own helpers.
     // The sight area this unit has added to a fog: where, how far, for whom. Removal takes
     // away exactly this, whatever the unit has become since.
     struct addedsight {

@@ -140,12 +140,20 @@ bool unit::head_toward(std::int32_t to_x, std::int32_t to_y) {
 }
 
 bool unit::step(std::int32_t elapsed_ms) {
+    const std::int32_t cx = get_cell_x();
+    const std::int32_t cy = get_cell_y();
     state = US_MOVE;
     get_animation(unitanimation::moving).set_loops(-1);
     x += static_cast<float>(elapsed_ms) * vx;
     y += static_cast<float>(elapsed_ms) * vy;
     clamp_to_map();
-    update_sight(true);
+    // Fog and quad-tree change only as a cell boundary is crossed, not every frame; both also
+    // catch up with a unit put elsewhere without them (an upgrade's copy, place_at).
+    const std::int32_t now_x = get_cell_x();
+    const std::int32_t now_y = get_cell_y();
+    const bool sight_behind = m_sight.added && (m_sight.cell_x != now_x || m_sight.cell_y != now_y);
+    if (now_x != cx || now_y != cy || sight_behind)
+        update_sight(true);
     follow_in_quadtree();
     return true;
 }

@@ -109,17 +109,14 @@ constexpr std::array<soundlist, 6> sound_lists{{
     {"Attack", &unitsfx::add_attack},
 }};
 
-std::optional<unitfiles> name_files(settings& store) {
+std::optional<unitfiles> name_files() {
+    // The game loads the files before the templates; the server's game thread leaves it to the
+    // loader.
+    if (theGlobals.theBuildMode == buildmode::server && !load_unit_files())
+        return std::nullopt;
     std::array<std::string, unit_files.size()> names;
-    for (std::size_t i = 0; i < unit_files.size(); ++i) {
+    for (std::size_t i = 0; i < unit_files.size(); ++i)
         names[i] = data_file_name(unit_files[i].key);
-        // The game loads the files before the templates; the server's game thread leaves it
-        // to the loader.
-        if (theGlobals.theBuildMode == buildmode::server && (names[i].empty() || !store.load(names[i].c_str()))) {
-            write_log(unit_files[i].load_failed, names[i].c_str());
-            return std::nullopt;
-        }
-    }
     return unitfiles{names[0], names[1], names[2], names[4]};
 }
 
@@ -213,9 +210,21 @@ void set_sounds(const settings& store, const std::string& file, const std::strin
 
 } // namespace
 
+bool load_unit_files() {
+    settings* store = world_settings();
+    for (const unitfile& file : unit_files) {
+        const std::string name = data_file_name(file.key);
+        if (store == nullptr || name.empty() || !store->load(name.c_str())) {
+            write_log(file.load_failed, name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 unit* load_template_units() {
     settings* store = world_settings();
-    std::optional<unitfiles> files = store != nullptr ? name_files(*store) : std::nullopt;
+    std::optional<unitfiles> files = store != nullptr ? name_files() : std::nullopt;
     if (!files)
         return nullptr;
     const std::vector<std::string> types = read_name_list(*store, files->units.c_str(), "type");

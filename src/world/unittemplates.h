@@ -7,6 +7,9 @@
 
 class unit;
 
+// Reads the five unit data files named under [settings files] of the game settings into the
+// world's settings store, in their order; the first that fails is logged and ends it (false).
+bool load_unit_files();
 // Builds the templates into the globals (theUnitTemplates, theUnitTemplateCount) from the files
 // already in the world's settings store (the server loads them itself first) and returns the
 // array. Every missing or unusable unit value is logged, and then no templates are made: null,

@@ -4,15 +4,17 @@
 // players, unit list), and on demand a mission of players over a flat map, each player with
 // the same three unit types. The program runs as a client of a network game.
 
+// The world's headers come before the tests' byte strings, whose name their parameters use.
+#include "world/mission.h"
+#include "world/unit.h"
+
 #include "support/working_dir.h"
 #include "wire.h"
-#include "world/unit.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-class mission;
 
 // The unit types of every player.
 namespace types {

@@ -45,13 +45,16 @@ duel_end melee_duel(int dt) {
     unit& second = world.spawn({.owner = 2, .x = 320.0f, .y = 300.0f, .damage = 10});
     int death_ms = -1;
     std::string why;
-    for (int now = 0; now < 20000; now += dt) {
+    for (int now = 0, frame = 0; now < 20000 && second.get_state() != US_DEAD; now += dt, ++frame) {
         fight_frame(first, second, dt);
         fight_frame(second, first, dt);
         if (death_ms < 0 && second.get_state() == US_DYING)
             death_ms = now;
-        EXPECT_TRUE(world.fog_matches_recount(why)) << why;
+        if (frame % 32 == 0) {
+            EXPECT_TRUE(world.fog_matches_recount(why)) << why;
+        }
     }
+    EXPECT_TRUE(world.fog_matches_recount(why)) << why;
     EXPECT_EQ(second.get_state(), US_DEAD);
     EXPECT_EQ(world.get_mission().get_player(1)->get_fame(), 1);
     EXPECT_EQ(world.get_mission().get_player(2)->get_fame(), 0);

@@ -122,6 +122,18 @@ TEST(movement, jumps_move_sight_and_quadtree_and_removal_takes_back_exactly_what
     EXPECT_EQ(fog_at(world.get_mission(), 1, 30, 31), 0);
 }
 
+TEST(movement, a_unit_put_elsewhere_behind_the_rules_back_is_found_again_at_its_next_step) {
+    ruleworld world;
+    unit& walker = world.spawn({.x = centre(10), .y = centre(10), .sight = 2});
+    walker.place_at(centre(40), centre(40)); // as a copy from a template moves it
+    walker.set_velocity(0.001f, 0.0f);
+    walker.step(16);
+    EXPECT_TRUE(tree_has(world.get_mission(), walker, 40, 40));
+    EXPECT_FALSE(tree_has(world.get_mission(), walker, 10, 10));
+    std::string why;
+    EXPECT_TRUE(world.fog_matches_recount(why)) << why;
+}
+
 TEST(movement, circular_sight_stops_at_higher_ground_and_sees_no_higher_cells) {
     ruleworld world;
     // A wall of high cells two columns east of the unit.

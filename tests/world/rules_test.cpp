@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 #include "world/mission.h"
 #include "world/player.h"
+#include "world/simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,14 @@ TEST(rules, hunger_eats_the_owners_food_starves_without_it_and_spares_workers) {
     EXPECT_EQ(owner.get_food(), 40);
     run(5000);
     EXPECT_EQ(soldier.get_health(), 95);
+    // Starvation kills; the dead eat no more.
+    owner.set_food(0);
+    soldier.set_health(3.0f);
+    run(20000);
+    EXPECT_EQ(soldier.get_state(), US_DYING);
+    EXPECT_EQ(worker.get_health(), 100);
+    std::string why;
+    EXPECT_TRUE(world.fog_matches_recount(why)) << why;
 }
 
 TEST(rules, hunger_with_unusable_rates_or_meals_ends_and_says_why) {
@@ -303,6 +312,55 @@ TEST(rules, hero_levels_travel_in_wire_order) {
     std::array<std::uint8_t, 10> back{};
     pack_hero_levels(back.data(), levels);
     EXPECT_EQ(back, wire);
+}
+
+} // namespace
+
+namespace {
+
+TEST(simulation, the_worlds_random_numbers_repeat_from_a_seed_and_stay_in_bounds) {
+    simrandom first(42);
+    simrandom second(42);
+    simrandom other(43);
+    bool differs = false;
+    std::array<int, 3> hits{};
+    for (int i = 0; i < 300; ++i) {
+        const std::int32_t drawn = first.below(3);
+        EXPECT_EQ(drawn, second.below(3));
+        differs = differs || other.below(3) != drawn;
+        ASSERT_GE(drawn, 0);
+        ASSERT_LT(drawn, 3);
+        ++hits[static_cast<std::size_t>(drawn)];
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_GT(*std::min_element(hits.begin(), hits.end()), 50);
+    EXPECT_EQ(first.below(0), 0);
+    EXPECT_EQ(first.below(-7), 0);
+    // Without a world the rules draw 0.
+    EXPECT_EQ(world_random(1000), 0);
+}
+
+TEST(simulation, a_fixed_step_makes_every_frame_last_the_step) {
+    gameclock clock;
+    EXPECT_EQ(clock.next_frame(), 0u); // wall clock: nothing before the first frame
+    clock.set_fixed_step(16);
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(clock.next_frame(), 16u);
+    clock.restart();
+    EXPECT_EQ(clock.next_frame(), 16u);
+}
+
+TEST(simulation, the_mode_follows_the_program_and_the_network_game) {
+    ruleworld world;
+    EXPECT_EQ(simulation_mode(), simmode::local);
+    EXPECT_TRUE(simulation_decides());
+    theGlobals.theNetworkGame = true;
+    EXPECT_EQ(simulation_mode(), simmode::netclient);
+    EXPECT_FALSE(simulation_decides());
+    world.become_server();
+    EXPECT_EQ(simulation_mode(), simmode::server);
+    send_to_all(netmsg(NM_USTOP));
+    EXPECT_EQ(world.sent_count(NM_USTOP), 1);
 }
 
 } // namespace

@@ -1,0 +1,95 @@
+#include "menus/menuscreencampaign.h"
+
+#include "foundation/globals.h"
+#include "interface/gameinterface.h"
+#include "menus/filewinlayout.h"
+#include "menus/menutext.h"
+
+#include <string>
+
+namespace {
+
+const screenlayout campaign_layout{
+    "campaignmenu",
+    "campaignbutton",
+    screenlayout::fieldrule::none,
+    "campaignmenu screen failed to load the number of buttons\n",
+    nullptr,
+    "Button max exceeded in settings\n",
+    nullptr,
+    "Failed to load campaign button %d name\n",
+    nullptr,
+};
+
+const filewinmessages campaign_filewin{
+    "Failed to load campaign filewin x\n",      "Failed to load campaign filewin y\n",
+    "Failed to load campaign filewin dir\n",    "Failed to load campaign filewin width\n",
+    "Failed to load campaign filewin height\n", "Failed to load campaign filewin pattern\n",
+    "Failed to load campaign filewin settings file name\n",
+};
+
+constexpr int play_button = 0;
+constexpr int back_button = 1;
+constexpr int list_button = 2;
+constexpr int preview_button = 3;
+const rgb border_colour = make_rgb(194, 138, 54);
+const rgb preview_frame_colour = make_rgb(166, 206, 53);
+
+bool holds_mission_file() {
+    return theGlobals.theInterface != nullptr && theGlobals.theInterface->get_mission_file() != nullptr;
+}
+
+} // namespace
+
+bool menuscreencampaign::init() {
+    screenplan plan;
+    if (!read_layout(campaign_layout, plan))
+        return false;
+    // Without its list the screen still works with a mission file set elsewhere.
+    init_file_window(m_files, plan.file.c_str(), campaign_filewin);
+    return load_controls(plan);
+}
+
+menuresult menuscreencampaign::update(int elapsed_ms, bitmap& surface) {
+    menuscreen::update(elapsed_ms, surface);
+    m_files.draw(surface);
+    draw_mission(surface);
+    if (!clicked())
+        return MENU_RESULT_NONE;
+    if (on_button(play_button) && holds_mission_file())
+        return MENU_RESULT_PLAY;
+    if (on_button(back_button)) {
+        go_to_next(back_button);
+    } else if (on_button(list_button)) {
+        std::string path;
+        if (m_files.click(mouse_x(), mouse_y(), path) && get_button_count() > preview_button)
+            m_pick.pick(path, get_button(preview_button));
+    }
+    return MENU_RESULT_NONE;
+}
+
+void menuscreencampaign::draw_mission(bitmap& surface) {
+    draw_menu_frame(surface, 420, 40, 370, 400, border_colour);
+    draw_menu_frame(surface, 421, 41, 368, 398, border_colour);
+    draw_menu_frame(surface, 540, 79, 129, 129, preview_frame_colour);
+    draw_menu_text(surface, 10, 20, "Pick a mission:");
+    if (!m_pick.is_picked())
+        return;
+    const missionheader& shown = m_pick.get_header();
+    draw_menu_text(surface, 425, 45, shown.name);
+    draw_menu_text(surface, 430, 280, "Description:");
+    draw_menu_text(surface, 430, 300, shown.description);
+    draw_menu_text(surface, 430, 350, "Players: " + std::to_string(shown.players));
+    draw_menu_text(surface, 430, 370, "Height: " + std::to_string(shown.height));
+    draw_menu_text(surface, 430, 390, "Width: " + std::to_string(shown.width));
+}
+
+void menuscreencampaign::release_surfaces() {
+    m_files.release_surfaces();
+    menuscreen::release_surfaces();
+}
+
+bool menuscreencampaign::restore_surfaces() {
+    const bool base = menuscreen::restore_surfaces();
+    return m_files.restore_surfaces() && base;
+}

@@ -1,0 +1,318 @@
+#include "world/player.h"
+
+#include "audio/sound.h"
+#include "foundation/globallock.h"
+#include "foundation/globals.h"
+#include "foundation/thread.h"
+#include "foundation/threadmsgids.h"
+#include "network/netfields.h"
+#include "network/netmsg.h"
+#include "world/command.h"
+#include "world/map.h"
+#include "world/mission.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// Indices into theGlobals.theTradeRates.
+constexpr int FOOD_PER_SELL = 0;
+constexpr int FOOD_PER_BUY = 1;
+constexpr int GOLD_PER_SELL = 2;
+constexpr int GOLD_PER_BUY = 3;
+
+constexpr double RECRUITS_PER_MS = 0.00005;
+
+std::int32_t saturate(long long value) {
+    return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+std::int32_t trade_rate(int which) {
+    return saturate(std::llabs(static_cast<long long>(theGlobals.theTradeRates[static_cast<std::size_t>(which)])));
+}
+
+// The server tells every client about a player's change; other programs keep it to themselves.
+void send_to_all(std::uint16_t id, const std::uint8_t* contents) {
+    if (theGlobals.theBuildMode != buildmode::server || !theGlobals.theSendToAll)
+        return;
+    theGlobals.theSendToAll(netmsg(id, contents));
+}
+
+void send_amount(std::uint16_t id, std::int32_t number, std::int32_t amount) {
+    std::uint8_t contents[5];
+    contents[0] = static_cast<std::uint8_t>(number);
+    netfields::put_i32(contents + 1, amount);
+    send_to_all(id, contents);
+}
+
+void append(thingptrlist<unit>& list, unit* member) {
+    nodeptr<unit> end;
+    list.get_last(end);
+    list.increment(end);
+    list.add(end, member);
+}
+
+// The map's extent in pixels along one axis, when there is a mission to measure.
+std::optional<long long> map_extent(bool across) {
+    const mission* current = theGlobals.theMission;
+    if (current == nullptr)
+        return std::nullopt;
+    return across ? current->get_map().get_pixel_width() : current->get_map().get_pixel_height();
+}
+
+std::int32_t offset_within_map(std::int32_t start, std::int32_t delta, bool across) {
+    const long long moved = static_cast<long long>(start) + delta;
+    const std::optional<long long> extent = map_extent(across);
+    return saturate(std::max(0LL, extent ? std::min(moved, *extent) : moved));
+}
+
+} // namespace
+
+player::player() {
+    if (theGlobals.theGraphicsBin != nullptr)
+        m_graphics = *theGlobals.theGraphicsBin;
+    if (theGlobals.thePortraitBin != nullptr)
+        m_portraits = *theGlobals.thePortraitBin;
+}
+
+player::~player() = default;
+
+void player::store_food(std::int32_t food) {
+    m_food.store(food, relaxed);
+    if (m_arrayIndex >= 0)
+        send_amount(NM_PFOOD, get_number(), food);
+}
+
+void player::store_gold(std::int32_t gold) {
+    m_gold.store(gold, relaxed);
+    if (m_arrayIndex >= 0)
+        send_amount(NM_PGOLD, get_number(), gold);
+}
+
+void player::store_fame(std::int32_t fame) {
+    m_fame.store(fame, relaxed);
+    if (m_arrayIndex >= 0)
+        send_amount(NM_PFAME, get_number(), fame);
+}
+
+bool player::add_food(std::int32_t delta) {
+    global_lock_guard guard;
+    const long long food = static_cast<long long>(get_food()) + delta;
+    if (food < 0)
+        return false;
+    const long long capacity = get_food_capacity();
+    const long long excess = food > capacity ? food - capacity : 0;
+    // The server tells the clients about the gold (even when nothing overflowed) before the food.
+    add_gold(saturate(excess));
+    store_food(saturate(food - excess));
+    return true;
+}
+
+bool player::add_gold(std::int32_t delta) {
+    global_lock_guard guard;
+    const long long gold = static_cast<long long>(get_gold()) + delta;
+    if (gold < 0) {
+        if (get_number() == theGlobals.theLocalPlayer)
+            sound_refusal();
+        return false;
+    }
+    store_gold(saturate(gold));
+    return true;
+}
+
+void player::sound_refusal() const {
+    if (theGlobals.theSfxBin == nullptr)
+        return;
+    sound& refusal = (*theGlobals.theSfxBin)[REFUSAL_SOUND];
+    // From the middle of the view, on the sound's own channel so that it is not started over itself.
+    if (!refusal.is_playing())
+        refusal.play(sound_origin{128.0f, 0, 256});
+}
+
+void player::set_food(std::int32_t food) {
+    global_lock_guard guard;
+    store_food(std::clamp(food, 0, get_food_capacity()));
+}
+
+void player::set_gold(std::int32_t gold) { store_gold(gold); }
+
+void player::set_fame(std::int32_t fame) { store_fame(std::max(fame, 0)); }
+
+void player::add_fame(std::int32_t delta) {
+    global_lock_guard guard;
+    store_fame(saturate(std::max(0LL, static_cast<long long>(get_fame()) + delta)));
+}
+
+void player::change_food_capacity(std::int32_t delta) {
+    global_lock_guard guard;
+    const std::int32_t capacity = saturate(std::max(0LL, static_cast<long long>(get_food_capacity()) + delta));
+    m_foodCapacity.store(capacity, relaxed);
+    m_food.store(std::min(get_food(), capacity), relaxed);
+}
+
+bool player::buy_food() {
+    global_lock_guard guard;
+    const std::int32_t food = trade_rate(FOOD_PER_BUY);
+    if (static_cast<long long>(get_food_capacity()) - get_food() < food)
+        return false;
+    return add_gold(-trade_rate(GOLD_PER_BUY)) && add_food(food);
+}
+
+bool player::sell_food() {
+    global_lock_guard guard;
+    return add_food(-trade_rate(FOOD_PER_SELL)) && add_gold(trade_rate(GOLD_PER_SELL));
+}
+
+void player::regrow_recruits(std::int32_t ms) {
+    if (ms <= 0)
+        return;
+    const double pool = get_recruit_pool() + ms * RECRUITS_PER_MS;
+    m_recruitPool.store(static_cast<float>(std::min<double>(pool, RECRUIT_POOL_MAX)), relaxed);
+}
+
+std::int32_t player::take_recruits() {
+    global_lock_guard guard;
+    const float pool = get_recruit_pool();
+    if (pool < 1.0f)
+        return 0;
+    const auto taken = std::clamp(static_cast<std::int32_t>(pool * 0.2f), 1, 5);
+    m_recruitPool.store(pool - static_cast<float>(taken), relaxed);
+    return taken;
+}
+
+bool player::set_unit_templates(const unit* templates, std::int32_t count) {
+    if (templates == nullptr || count < 0)
+        return false;
+    m_unitTemplates.assign(templates, templates + count);
+    for (unit& copy : m_unitTemplates) {
+        copy.colorize(&m_graphics);
+        copy.colorize_portrait(&m_portraits);
+        copy.set_owner(m_arrayIndex);
+    }
+    return true;
+}
+
+const unit* player::get_unit_template(std::int32_t index) const {
+    if (index < 0 || index >= get_unit_template_count())
+        return nullptr;
+    return &m_unitTemplates[static_cast<std::size_t>(index)];
+}
+
+unit* player::get_unit_template(std::int32_t index) {
+    return const_cast<unit*>(static_cast<const player*>(this)->get_unit_template(index));
+}
+
+std::vector<std::int32_t> player::get_templates_in_category(std::int32_t category) const {
+    std::vector<std::int32_t> indices;
+    for (std::int32_t i = 0; i < get_unit_template_count(); ++i) {
+        const unit& type = m_unitTemplates[static_cast<std::size_t>(i)];
+        if ((type.get_capabilities() & CAP_HERO_TYPE) != 0 && type.get_category() == category)
+            indices.push_back(i);
+    }
+    return indices;
+}
+
+std::int32_t player::get_build_slot(int i) const {
+    if (i < 0 || i >= BUILD_SLOT_COUNT)
+        return -1;
+    return m_buildSlots[static_cast<std::size_t>(i)];
+}
+
+bool player::set_projectile_template(const projectile* templates, std::int32_t count) {
+    if (templates == nullptr || count < 0)
+        return false;
+    m_projectileTemplates.assign(templates, templates + count);
+    for (projectile& copy : m_projectileTemplates)
+        copy.set_color(m_projectileColor);
+    return true;
+}
+
+void player::colorize_bins() {
+    // Tinted pixels are no longer in the marked colours: a new tint starts from fresh copies.
+    if (m_binsTinted) {
+        m_graphics = theGlobals.theGraphicsBin != nullptr ? *theGlobals.theGraphicsBin : resourcebin<bitmap>();
+        m_portraits = theGlobals.thePortraitBin != nullptr ? *theGlobals.thePortraitBin : resourcebin<bitmap>();
+    }
+    for (resourcebin<bitmap>* bin : {&m_graphics, &m_portraits}) {
+        for (int i = 0; i < bin->size(); ++i) {
+            bitmap& picture = (*bin)[i];
+            if (picture.has_surface())
+                picture.colorize(m_color);
+        }
+    }
+    m_binsTinted = true;
+}
+
+void player::add_unit(unit* member) {
+    tell_computer_player(TM_NEW_UNIT, member);
+    append(m_units, member);
+    if (member->is_hero())
+        append(m_heroes, member);
+}
+
+void player::add_hero(unit* member) {
+    if (member->is_hero())
+        append(m_heroes, member);
+}
+
+void player::unit_completed(unit* member) { tell_computer_player(TM_UNIT_COMPLETED, member); }
+
+void player::tell_computer_player(std::uint32_t message, unit* member) {
+    if (m_aiThread != nullptr)
+        m_aiThread->post(message, sizeof member, &member);
+}
+
+std::int32_t player::count_heroes() {
+    std::int32_t living = 0;
+    nodeptr<unit> at;
+    m_heroes.get_first(at);
+    for (unit* hero = m_heroes.get(at); hero != nullptr; m_heroes.increment(at), hero = m_heroes.get(at))
+        if (hero->get_health() > 0)
+            ++living;
+    return living;
+}
+
+void player::update_food_upkeep() {
+    long long upkeep = 0;
+    nodeptr<unit> at;
+    m_units.get_first(at);
+    for (unit* member = m_units.get(at); member != nullptr; m_units.increment(at), member = m_units.get(at))
+        if (member->get_health() > 0 && member->is_complete())
+            upkeep += std::llabs(static_cast<long long>(member->get_food_intake()));
+    m_foodUpkeep.store(saturate(upkeep), relaxed);
+}
+
+void player::offset_start_x(std::int32_t dx) { m_startX = offset_within_map(m_startX, dx, true); }
+
+void player::offset_start_y(std::int32_t dy) { m_startY = offset_within_map(m_startY, dy, false); }
+
+void player::set_start_point(std::int32_t x, std::int32_t y) {
+    m_startX = offset_within_map(x, 0, true);
+    m_startY = offset_within_map(y, 0, false);
+}
+
+void player::update_fog() {
+    m_fog.clear();
+    nodeptr<unit> at;
+    m_units.get_first(at);
+    for (unit* member = m_units.get(at); member != nullptr; m_units.increment(at), member = m_units.get(at)) {
+        member->sight_cleared();
+        if (member->get_health() > 0)
+            member->update_sight(true);
+    }
+}
+
+void player::set_lost() {
+    const std::uint8_t number = static_cast<std::uint8_t>(get_number());
+    send_to_all(NM_PLAYER_LOST, &number);
+    m_lost.store(true, relaxed);
+}
+
+void player::set_won() {
+    const std::uint8_t number = static_cast<std::uint8_t>(get_number());
+    send_to_all(NM_PLAYER_WON, &number);
+    m_won.store(true, relaxed);
+}
