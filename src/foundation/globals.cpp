@@ -12,6 +12,7 @@
 #include "graphics/bitmap.h"
 #include "interface/gameinterface.h"
 #include "foundation/thingptrlist.h"
+#include "network/cclient.h"
 #include "network/netsock.h"
 #include "network/netsocklist.h"
 #include "pathfinding/pathfinding.h"
@@ -147,6 +148,8 @@ bool globals::create_engine_objects() {
     ok = create(thePathNodePool, sizeof(pathnode), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(theSettings) && ok;
     ok = create_world_lists() && ok;
+    if (theBuildMode == buildmode::client)
+        ok = create(theNetPlayerAssocList) && ok;
     ok = create(theNetsockList) && ok;
     ok = create(thePathfinding) && ok;
     ok = create(theMusicWrapper) && ok;
@@ -206,6 +209,7 @@ void globals::destroy_all() {
     destroy(theMusicWrapper);
     destroy(thePathfinding);
     destroy(theNetsockList);
+    destroy(theNetPlayerAssocList);
     destroy_world_lists();
     destroy(theSettings);
     destroy(theGameSettings);
