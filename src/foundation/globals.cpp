@@ -5,6 +5,7 @@
 #include "audio/musicwrapper.h"
 #include "audio/sound.h"
 #include "foundation/genericnode.h"
+#include "foundation/globallock.h"
 #include "foundation/logger.h"
 #include "foundation/memorymanager.h"
 #include "foundation/resourcebin.h"
@@ -184,7 +185,10 @@ void globals::destroy_world() {
     free_template_projectiles();
 }
 
+// Units leave the world holding the global lock, so the lists go under it too: the global
+// lock is always taken before a list's own.
 void globals::destroy_world_lists() {
+    global_lock_guard guard;
     destroy(theSimulation);
     destroy(theVisibleDoodadList);
     destroy(theDoodadList);
