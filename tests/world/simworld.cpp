@@ -79,19 +79,9 @@ bool simworld::start() {
         ADD_FAILURE() << "no path-finding grid";
         return false;
     }
-    see_through_units();
     theGlobals.theSimulation->start_game(seed);
     reset_game_loop();
     return true;
-}
-
-void simworld::see_through_units() {
-    for (std::int32_t p = 0; p < game().get_player_count(); ++p)
-        side(p).get_fog().clear();
-    for (unit* member : units()) {
-        member->sight_cleared();
-        member->update_sight(true);
-    }
 }
 
 mission& simworld::game() { return *theGlobals.theMission; }

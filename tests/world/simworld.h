@@ -51,9 +51,6 @@ public:
     bool fog_matches_units() const;
 
 private:
-    // Every player's fog made afresh from its units' own sight, as the units keep it.
-    void see_through_units();
-
     scoped_working_dir m_dir;
     missionplan m_plan;
 };
