@@ -209,7 +209,7 @@ void reinforce(std::int32_t per_side) {
 }
 
 // An hour of battle at a constant size: the mean tick of the last simulated minute against the
-// first.
+// second (the first is the armies' first clash).
 void BM_HourOfBattle(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     benchworld world;
@@ -219,7 +219,7 @@ void BM_HourOfBattle(benchmark::State& state) {
     }
     constexpr int ticks_per_minute = 60000 / FRAME_MS;
     constexpr int minutes = 60;
-    double first_minute = 0.0;
+    double start_minute = 0.0;
     double last_minute = 0.0;
     for (auto _ : state) {
         for (int minute = 0; minute < minutes; ++minute) {
@@ -230,15 +230,15 @@ void BM_HourOfBattle(benchmark::State& state) {
                     reinforce(count / 2);
             }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            if (minute == 0)
-                first_minute = seconds;
+            if (minute == 1)
+                start_minute = seconds;
             last_minute = seconds;
         }
     }
     state.counters["units"] = count;
-    state.counters["first_minute_us_per_tick"] = first_minute * 1e6 / ticks_per_minute;
-    state.counters["last_minute_us_per_tick"] = last_minute * 1e6 / ticks_per_minute;
-    state.counters["end_over_start"] = last_minute / first_minute;
+    state.counters["start_us_per_tick"] = start_minute * 1e6 / ticks_per_minute;
+    state.counters["end_us_per_tick"] = last_minute * 1e6 / ticks_per_minute;
+    state.counters["end_over_start"] = last_minute / start_minute;
 }
 
 BENCHMARK(BM_HourOfBattle)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
