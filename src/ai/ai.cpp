@@ -390,7 +390,10 @@ bool ai::send_to_target(unit& attacker) const {
 
 void ai::attack() {
     global_lock_guard guard;
-    if (m_armyCount < m_armyLimit || m_target == nullptr)
+    // Recruiting stops once all the player's units eat what the region grows, workers
+    // included: an army that can grow no more goes as it is rather than wait for good.
+    const bool army_fed_full = m_armyCount > 0 && m_player->get_food_upkeep() >= m_armyLimit;
+    if ((m_armyCount < m_armyLimit && !army_fed_full) || m_target == nullptr)
         return;
     nodeptr<unit> at;
     m_army.get_first(at);

@@ -384,6 +384,27 @@ TEST(ai_attack, an_army_below_its_limit_waits) {
     EXPECT_EQ(head_kind(champion), CMD_STOP);
 }
 
+TEST(ai_attack, an_army_that_its_food_lets_grow_no_more_goes_as_it_is) {
+    // An army limit of 3; the harvester, the soldier and two heroes eat 4.
+    aiworld world(plan_with_food(one_cell), 30000);
+    ai computer(1);
+    computer.possess(&world.side(second));
+    ASSERT_EQ(computer.get_army_limit(), 3);
+    std::vector<unit*> heroes;
+    for (int i = 0; i < 2; ++i) {
+        unit& champion = world.spawn(second, TYPE_CHAMPION, 1700.0f, 400.0f + 40.0f * i);
+        champion.set_hero(true);
+        computer.file_new_unit(&champion);
+        heroes.push_back(&champion);
+    }
+    world.side(second).update_food_upkeep();
+    ASSERT_GE(world.side(second).get_food_upkeep(), 3);
+    computer.decide();
+    EXPECT_EQ(computer.get_army_count(), 0);
+    EXPECT_EQ(listed(computer.get_attackers()), heroes);
+    EXPECT_EQ(head_kind(*heroes[0]), CMD_ATTACK_AREA);
+}
+
 TEST(ai_faults, a_player_whose_units_are_all_dead_is_left_alone) {
     aiworld world(sample_plan(2));
     ai computer(1);
