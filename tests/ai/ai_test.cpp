@@ -23,16 +23,6 @@ constexpr int first = 0;
 constexpr int second = 1;
 constexpr int tile = GENERATED_TILE_SIDE;
 
-template <class T>
-std::vector<T*> listed(thingptrlist<T>& list) {
-    std::vector<T*> things;
-    nodeptr<T> at;
-    list.get_first(at);
-    for (T* thing = list.get(at); thing != nullptr; list.increment(at), thing = list.get(at))
-        things.push_back(thing);
-    return things;
-}
-
 bool holds(thingptrlist<unit>& list, const unit* member) {
     const std::vector<unit*> members = listed(list);
     return std::find(members.begin(), members.end(), member) != members.end();

@@ -53,16 +53,6 @@ struct endstate {
     bool operator==(const endstate&) const = default;
 };
 
-std::vector<unit*> units_of(player& side) {
-    std::vector<unit*> found;
-    thingptrlist<unit>& owned = side.get_units();
-    nodeptr<unit> at;
-    owned.get_first(at);
-    for (unit* member = owned.get(at); member != nullptr; owned.increment(at), member = owned.get(at))
-        found.push_back(member);
-    return found;
-}
-
 // Two sides facing each other across the map, each with a keep, a harvester, two peasants and a
 // small field of six cells. The data set gains a barracks that trains peasants into soldiers
 // and two hero types; workers eat nothing. The keeps are weakened so that a few soldiers can
@@ -118,33 +108,17 @@ public:
     }
 
 private:
+    // Quick to build and to train in, and cheap, with builders that build and workers that
+    // eat nothing.
     static void add_barracks(player& owner) {
-        std::vector<unit> kinds;
-        for (std::int32_t i = 0; i < owner.get_unit_template_count(); ++i)
-            kinds.push_back(*owner.get_unit_template(i));
-        kinds[TYPE_PEASANT].set_build_speed(200);
-        kinds[TYPE_PEASANT].set_food_intake(0);
-        kinds[TYPE_HARVESTER].set_food_intake(0);
-        unit barracks = kinds[TYPE_KEEP];
-        barracks.set_type(TYPE_BARRACKS);
-        barracks.set_capabilities(CAP_UPGRADER);
-        barracks.set_tech(1u << TYPE_SOLDIER);
-        barracks.set_base_unit(TYPE_PEASANT);
-        barracks.set_train_unit(0);
-        barracks.set_food_capacity(0);
+        add_test_types(owner);
+        owner.get_unit_template(TYPE_PEASANT)->set_build_speed(200);
+        owner.get_unit_template(TYPE_PEASANT)->set_food_intake(0);
+        owner.get_unit_template(TYPE_HARVESTER)->set_food_intake(0);
+        unit& barracks = *owner.get_unit_template(TYPE_BARRACKS);
         barracks.set_cost(100);
         barracks.set_max_health(200);
         barracks.set_build_speed(1000);
-        barracks.set_category(2);
-        kinds.push_back(barracks);
-        for (const std::int32_t base : {TYPE_SOLDIER, TYPE_ARCHER}) {
-            unit hero = kinds[static_cast<std::size_t>(base)];
-            hero.set_type(static_cast<std::int32_t>(kinds.size()));
-            hero.set_capabilities(CAP_HERO_TYPE);
-            hero.set_category(2);
-            kinds.push_back(hero);
-        }
-        ASSERT_TRUE(owner.set_unit_templates(kinds.data(), static_cast<std::int32_t>(kinds.size())));
     }
 
     simworld m_world;
@@ -156,7 +130,7 @@ class synchronousgame : public aigame {
 public:
     explicit synchronousgame(std::uint64_t seed) : m_computers{ai(seed), ai(seed + 1)} {
         for (int i = 0; i < 2; ++i) {
-            for (unit* member : units_of(side(i)))
+            for (unit* member : listed(side(i).get_units()))
                 m_known[static_cast<std::size_t>(i)].insert(member);
             m_computers[static_cast<std::size_t>(i)].possess(&side(i));
         }
@@ -188,7 +162,7 @@ private:
     // has become complete.
     void tell(int index) {
         ai& computer = m_computers[static_cast<std::size_t>(index)];
-        for (unit* member : units_of(side(index))) {
+        for (unit* member : listed(side(index).get_units())) {
             if (m_known[static_cast<std::size_t>(index)].insert(member).second)
                 computer.file_new_unit(member);
             if (!member->is_complete())
@@ -202,7 +176,7 @@ private:
         ai& computer = m_computers[static_cast<std::size_t>(index)];
         sideprogress& seen = m_progress[static_cast<std::size_t>(index)];
         // No side starts with a soldier: every one has come out of the barracks.
-        for (unit* member : units_of(side(index))) {
+        for (unit* member : listed(side(index).get_units())) {
             seen.harvested = seen.harvested || member->get_carried_food() > 0;
             seen.trained = seen.trained || member->get_type() == TYPE_SOLDIER;
         }

@@ -29,7 +29,7 @@ mission& aiworld::world() { return *theGlobals.theMission; }
 
 player& aiworld::side(int index) { return *world().get_player_direct(index); }
 
-void aiworld::add_test_types(player& owner) {
+void add_test_types(player& owner) {
     std::vector<unit> kinds;
     for (std::int32_t i = 0; i < owner.get_unit_template_count(); ++i)
         kinds.push_back(*owner.get_unit_template(i));
@@ -41,6 +41,7 @@ void aiworld::add_test_types(player& owner) {
     barracks.set_base_unit(TYPE_PEASANT);
     barracks.set_train_unit(0);
     barracks.set_food_capacity(0);
+    barracks.set_category(2);
     kinds.push_back(barracks);
     for (const std::int32_t base : {TYPE_SOLDIER, TYPE_ARCHER}) {
         unit hero = kinds[static_cast<std::size_t>(base)];
@@ -49,21 +50,24 @@ void aiworld::add_test_types(player& owner) {
         hero.set_category(2);
         kinds.push_back(hero);
     }
-    replace_templates(owner, kinds);
+    ASSERT_TRUE(owner.set_unit_templates(kinds.data(), static_cast<std::int32_t>(kinds.size())));
 }
 
-void aiworld::replace_templates(player& owner, const std::vector<unit>& kinds) {
-    ASSERT_TRUE(owner.set_unit_templates(kinds.data(), static_cast<std::int32_t>(kinds.size())));
+std::vector<unit*> listed(thingptrlist<unit>& list) {
+    std::vector<unit*> things;
+    nodeptr<unit> at;
+    list.get_first(at);
+    for (unit* thing = list.get(at); thing != nullptr; list.increment(at), thing = list.get(at))
+        things.push_back(thing);
+    return things;
 }
 
 void aiworld::strip_capability(int index, std::uint32_t mask) {
     player& owner = side(index);
-    std::vector<unit> kinds;
     for (std::int32_t i = 0; i < owner.get_unit_template_count(); ++i) {
-        kinds.push_back(*owner.get_unit_template(i));
-        kinds.back().set_capabilities(kinds.back().get_capabilities() & ~mask);
+        unit& kind = *owner.get_unit_template(i);
+        kind.set_capabilities(kind.get_capabilities() & ~mask);
     }
-    replace_templates(owner, kinds);
 }
 
 unit& aiworld::spawn(int index, std::int32_t type, float x, float y) {
@@ -79,10 +83,7 @@ unit& aiworld::spawn(int index, std::int32_t type, float x, float y) {
 }
 
 unit* aiworld::first_of(int index, std::int32_t type) {
-    thingptrlist<unit>& owned = side(index).get_units();
-    nodeptr<unit> at;
-    owned.get_first(at);
-    for (unit* member = owned.get(at); member != nullptr; owned.increment(at), member = owned.get(at))
+    for (unit* member : listed(side(index).get_units()))
         if (member->get_type() == type)
             return member;
     return nullptr;

@@ -1,8 +1,6 @@
 #pragma once
-// A fresh engine, as the client creates it, with a generated mission loaded and in play. Every
-// player's templates gain two types the generated data set lacks: a barracks (an upgrade
-// building that trains peasants into soldiers, the kind a computer player builds) and two hero
-// types of category 2, a champion and a marksman.
+// A fresh engine, as the client creates it, with a generated mission loaded and in play, its
+// players' templates with the test types added.
 
 #include "support/working_dir.h"
 #include "world/missiongenerator.h"
@@ -14,10 +12,20 @@
 class mission;
 class player;
 class unit;
+template <class T>
+class thingptrlist;
 
 inline constexpr std::int32_t TYPE_BARRACKS = GENERATED_TYPE_COUNT;
 inline constexpr std::int32_t TYPE_CHAMPION = GENERATED_TYPE_COUNT + 1;
 inline constexpr std::int32_t TYPE_MARKSMAN = GENERATED_TYPE_COUNT + 2;
+
+// Adds the types the generated data set lacks: a barracks (an upgrade building that trains
+// peasants into soldiers, the kind a computer player builds) and two hero types of category 2,
+// a champion and a marksman.
+void add_test_types(player& owner);
+
+// The units of the list, in its order.
+std::vector<unit*> listed(thingptrlist<unit>& list);
 
 class aiworld {
 public:
@@ -40,9 +48,6 @@ public:
     void strip_capability(int index, std::uint32_t mask);
 
 private:
-    void add_test_types(player& side);
-    static void replace_templates(player& side, const std::vector<unit>& kinds);
-
     scoped_working_dir m_here;
 };
 
