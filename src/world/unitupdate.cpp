@@ -5,13 +5,12 @@
 #include "world/unit.h"
 
 #include "foundation/globals.h"
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
 #include "pathfinding/pathfinding.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/quadtree.h"
 #include "world/simulation.h"
+#include "network/unitbroadcasts.h"
 
 #include <climits>
 #include <cmath>
@@ -217,13 +216,7 @@ long long unit::squared_distance_to(const unit& other) const {
     return dx * dx + dy * dy;
 }
 
-void unit::announce_stop() const {
-    if (simulation_mode() != simmode::server)
-        return;
-    netmsg message;
-    if (netmsg_unit_stop(&message, static_cast<std::uint16_t>(m_id)))
-        send_to_all(message);
-}
+void unit::announce_stop() const { broadcast_unit_stop(*this); }
 
 // ---- planning and walking ----
 
