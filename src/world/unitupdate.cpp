@@ -82,8 +82,7 @@ void unit::finish_dying() {
     update_sight(false);
     state = US_DEAD;
     // A corpse is never searched for again; leaving it in the tree would slow every search.
-    if (theGlobals.theMission != nullptr)
-        theGlobals.theMission->get_quadtree().remove(this);
+    leave_quadtree();
 }
 
 bool unit::second_tick(std::int32_t dt) {
