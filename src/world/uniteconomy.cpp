@@ -492,6 +492,7 @@ void unit::continue_upgrade(unit& upgraded) {
     upgraded.m_queue.insert_point_command((upgraded.capabilities & CAP_HARVEST) != 0 ? CMD_HARVEST : CMD_MOVE, exit_x,
                                           exit_y);
     upgraded.sfx.play_report(upgraded.owner, heard_at(upgraded));
+    broadcast_unit_done_upgrading(upgraded);
     end_upgrading();
 }
 
@@ -591,6 +592,7 @@ void unit::run_recruit_hero() {
     champion.set_hero(true);
     unit* placed = spawn(champion);
     if (placed != nullptr) {
+        broadcast_unit_hero_stats(*placed);
         placed->order_point(CMD_MOVE, whole(x), whole(y) + get_height(), false);
     }
     finish_recruiting(*payer);
