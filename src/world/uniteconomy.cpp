@@ -269,6 +269,9 @@ void unit::approach_storehouse(std::int32_t dt) {
     if (player* keeper = owner_player(); keeper != nullptr)
         keeper->add_food(carried_food);
     carried_food = 0;
+    // Harvesters stop where they touch the storehouse, short of their path's end; a client
+    // not told would walk on to it.
+    broadcast_unit_deposit(*this, *head->target);
     end_command();
 }
 
