@@ -383,6 +383,9 @@ void unit::run_attack_unit(std::int32_t dt, bool tick) {
     if (target == nullptr || target->health < 1.0f || target->state == US_INSIDE ||
         (heals && target->health >= static_cast<float>(target->get_max_health())) ||
         (tick && owner_player() != nullptr && !target->is_visible_to(owner))) {
+        // A chaser stops mid-segment; clients walk every segment to its end unless told.
+        if (vx != 0.0f || vy != 0.0f)
+            announce_stop();
         end_command();
         return;
     }
