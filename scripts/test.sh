@@ -39,7 +39,7 @@ for fuzzer in build/asan/fuzz/*_fuzz; do
   corpus=$(mktemp -d)
   cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "--- $name ($seconds s)"
-  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix=build/asan/ "$corpus" 2>&1 | tail -n 3
+  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$PWD/build/asan/" "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done
 

@@ -136,6 +136,10 @@ void broadcast_unit_harvest(const unit& harvester) {
     });
 }
 
+void broadcast_unit_deposit(const unit& harvester, const unit& storehouse) {
+    broadcast(harvester, storehouse, netmsg_unit_deposit);
+}
+
 void broadcast_unit_build(const unit& builder, const unit& building) { broadcast(builder, building, netmsg_unit_build); }
 
 void broadcast_unit_recruit(const unit& building) {

@@ -32,6 +32,8 @@ void broadcast_unit_attack(const unit& attacker, const unit& target);
 void broadcast_unit_upgrade(const unit& upgraded, const unit& building);
 // A harvest action where the harvester stands.
 void broadcast_unit_harvest(const unit& harvester);
+// The harvester's load delivered where it stands: the client stops it there too.
+void broadcast_unit_deposit(const unit& harvester, const unit& storehouse);
 void broadcast_unit_build(const unit& builder, const unit& building);
 void broadcast_unit_recruit(const unit& building);
 void broadcast_unit_done_upgrading(const unit& upgraded);

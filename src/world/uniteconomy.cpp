@@ -6,14 +6,13 @@
 #include "foundation/globals.h"
 #include "foundation/nodeptr.h"
 #include "foundation/thingptrlist.h"
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
 #include "world/gameloop.h"
 #include "world/map.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/simulation.h"
 #include "world/tileset.h"
+#include "network/unitbroadcasts.h"
 
 #include <climits>
 #include <cmath>
@@ -60,15 +59,6 @@ std::int32_t lowest_tech_bit(std::uint32_t tech) {
     return -1;
 }
 
-// The server tells its clients what its units did; a message is built only there.
-template <class Build>
-void announce(Build build) {
-    if (simulation_mode() != simmode::server)
-        return;
-    netmsg message;
-    if (build(&message))
-        send_to_all(message);
-}
 
 // Brings the prepared unit into the world, announced to the clients.
 unit* spawn(unit& source) {
@@ -81,8 +71,6 @@ sound_origin heard_at(const unit& member) {
     const platform::rect view = get_view_rect();
     return sound_origin{member.get_x(), view.left, view.right};
 }
-
-std::uint16_t wire_id(const unit& member) { return static_cast<std::uint16_t>(member.get_id()); }
 
 } // namespace
 
@@ -169,7 +157,7 @@ void unit::harvest_once() {
     if (cell_x >= 0 && cell_y >= 0 && cell_x < ground.get_width() && cell_y < ground.get_height())
         ground.modify_tile_foodstuff(cell_x, cell_y, -1);
     ++carried_food;
-    announce([this](netmsg* m) { return netmsg_unit_harvest(m, wire_id(*this), x, y); });
+    broadcast_unit_harvest(*this);
 }
 
 void unit::move_harvest_to_food() {
@@ -281,6 +269,9 @@ void unit::approach_storehouse(std::int32_t dt) {
     if (player* keeper = owner_player(); keeper != nullptr)
         keeper->add_food(carried_food);
     carried_food = 0;
+    // Harvesters stop where they touch the storehouse, short of their path's end; a client
+    // not told would walk on to it.
+    broadcast_unit_deposit(*this, *head->target);
     end_command();
 }
 
@@ -354,7 +345,7 @@ void unit::build_step(unit& building) {
     if (!was_complete && building.is_complete())
         sfx.play_complete(owner, heard_at(*this));
     play_action();
-    announce([&](netmsg* m) { return netmsg_unit_build(m, wire_id(*this), wire_id(building)); });
+    broadcast_unit_build(*this, building);
 }
 
 void unit::run_repair(std::int32_t dt, bool tick) {
@@ -481,7 +472,7 @@ void unit::start_upgrade(player& payer, unit& upgraded) {
     upgraded.store_progress(0);
     upgraded.state = US_INSIDE;
     m_queue.set_started(true);
-    announce([&](netmsg* m) { return netmsg_unit_upgrade(m, wire_id(upgraded), wire_id(*this)); });
+    broadcast_unit_upgrade(upgraded, *this);
 }
 
 void unit::continue_upgrade(unit& upgraded) {
@@ -504,6 +495,7 @@ void unit::continue_upgrade(unit& upgraded) {
     upgraded.m_queue.insert_point_command((upgraded.capabilities & CAP_HARVEST) != 0 ? CMD_HARVEST : CMD_MOVE, exit_x,
                                           exit_y);
     upgraded.sfx.play_report(upgraded.owner, heard_at(upgraded));
+    broadcast_unit_done_upgrading(upgraded);
     end_upgrading();
 }
 
@@ -552,7 +544,7 @@ void unit::start_recruiting(player& payer, long long price) {
     }
     state = US_WORKING;
     action_timer = RECRUIT_TIME_MS;
-    announce([this](netmsg* m) { return netmsg_unit_recruit(m, wire_id(*this)); });
+    broadcast_unit_recruit(*this);
 }
 
 void unit::send_out_recruit(const unit& recruit, std::int32_t count, std::int32_t k) {
@@ -603,6 +595,7 @@ void unit::run_recruit_hero() {
     champion.set_hero(true);
     unit* placed = spawn(champion);
     if (placed != nullptr) {
+        broadcast_unit_hero_stats(*placed);
         placed->order_point(CMD_MOVE, whole(x), whole(y) + get_height(), false);
     }
     finish_recruiting(*payer);

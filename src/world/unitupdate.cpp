@@ -5,13 +5,12 @@
 #include "world/unit.h"
 
 #include "foundation/globals.h"
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
 #include "pathfinding/pathfinding.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/quadtree.h"
 #include "world/simulation.h"
+#include "network/unitbroadcasts.h"
 
 #include <climits>
 #include <cmath>
@@ -83,8 +82,7 @@ void unit::finish_dying() {
     update_sight(false);
     state = US_DEAD;
     // A corpse is never searched for again; leaving it in the tree would slow every search.
-    if (theGlobals.theMission != nullptr)
-        theGlobals.theMission->get_quadtree().remove(this);
+    leave_quadtree();
 }
 
 bool unit::second_tick(std::int32_t dt) {
@@ -217,13 +215,7 @@ long long unit::squared_distance_to(const unit& other) const {
     return dx * dx + dy * dy;
 }
 
-void unit::announce_stop() const {
-    if (simulation_mode() != simmode::server)
-        return;
-    netmsg message;
-    if (netmsg_unit_stop(&message, static_cast<std::uint16_t>(m_id)))
-        send_to_all(message);
-}
+void unit::announce_stop() const { broadcast_unit_stop(*this); }
 
 // ---- planning and walking ----
 
@@ -391,6 +383,9 @@ void unit::run_attack_unit(std::int32_t dt, bool tick) {
     if (target == nullptr || target->health < 1.0f || target->state == US_INSIDE ||
         (heals && target->health >= static_cast<float>(target->get_max_health())) ||
         (tick && owner_player() != nullptr && !target->is_visible_to(owner))) {
+        // A chaser stops mid-segment; clients walk every segment to its end unless told.
+        if (vx != 0.0f || vy != 0.0f)
+            announce_stop();
         end_command();
         return;
     }

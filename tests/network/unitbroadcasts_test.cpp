@@ -67,10 +67,9 @@ TEST_F(unit_broadcasts, values_the_fields_cannot_hold_are_pinned_to_their_ends) 
     broadcast_unit_health(soldier);
     soldier.set_health(-5.0f);
     broadcast_unit_health(soldier);
-    // Progress past complete shows as complete.
+    // Progress past complete shows as complete; the progress operation itself tells.
     unit& barracks = world.spawn(4, 1, types::barracks, 600, 600);
     barracks.set_progress(100000);
-    broadcast_unit_completion(barracks);
     EXPECT_EQ(sent, (std::vector<bytes>{{80, 0, 0, 0, 3, 0, 0xFF, 0xFF}, {80, 0, 0, 0, 3, 0, 0, 0}, {81, 0, 0, 0, 4, 0, 100}}));
 }
 

@@ -70,6 +70,7 @@ bool simworld::start() {
         return false;
     }
     theGlobals.theMission = new mission;
+    theGlobals.theMission->set_network_players(m_networkPlayers);
     if (!theGlobals.theMission->load("generated.mis")) {
         ADD_FAILURE() << "the generated mission did not load";
         return false;

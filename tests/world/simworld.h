@@ -5,10 +5,12 @@
 // fixed seed, so the same test always plays the same game.
 
 #include "support/working_dir.h"
+#include "world/mission.h"
 #include "world/missiongenerator.h"
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class unit;
@@ -31,6 +33,8 @@ public:
     missionplan& plan() { return m_plan; }
     // Places a unit of the type for the player (array index) at the world point.
     void place(std::int32_t owner, std::int32_t type, float x, float y);
+    // A network game's players (slot, net number), for the mission to load with.
+    void set_network_players(std::vector<netplayerslot> players) { m_networkPlayers = std::move(players); }
     // Generates, saves and loads the mission; false (with a test failure) when that failed.
     bool start();
 
@@ -53,4 +57,5 @@ public:
 private:
     scoped_working_dir m_dir;
     missionplan m_plan;
+    std::vector<netplayerslot> m_networkPlayers;
 };
