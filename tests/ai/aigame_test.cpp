@@ -4,7 +4,7 @@
 #include "ai/ai.h"
 #include "ai/aithread.h"
 
-#include "../world/simworld.h"
+#include "support/simworld.h"
 #include "aiworld.h"
 #include "foundation/globals.h"
 #include "foundation/thread.h"

@@ -4,7 +4,7 @@
 // shows must be what the server decided.
 
 #include "networld.h"
-#include "world/simworld.h"
+#include "support/simworld.h"
 
 #include "foundation/globallock.h"
 #include "foundation/globals.h"

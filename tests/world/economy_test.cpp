@@ -1,6 +1,6 @@
 // The economy commands: trade, recruiting, repairing, upgrading and depositing.
 
-#include "simworld.h"
+#include "support/simworld.h"
 
 #include "foundation/globals.h"
 #include "world/command.h"

@@ -1,6 +1,6 @@
 // The game loop's entry points: box selection, the visible list, drawing and judging.
 
-#include "simworld.h"
+#include "support/simworld.h"
 
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"

@@ -1,6 +1,6 @@
 // Whole games in miniature: generated missions run headless at a fixed step from a fixed seed.
 
-#include "simworld.h"
+#include "support/simworld.h"
 
 #include "foundation/globals.h"
 #include "world/command.h"

@@ -1,6 +1,6 @@
 // The unit update's frame, path walking and the commands that move and fight.
 
-#include "simworld.h"
+#include "support/simworld.h"
 
 #include "foundation/globals.h"
 #include "world/command.h"

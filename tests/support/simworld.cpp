@@ -1,4 +1,4 @@
-#include "simworld.h"
+#include "support/simworld.h"
 
 #include "foundation/globals.h"
 #include "foundation/resourcebin.h"
