@@ -350,13 +350,13 @@ missionplan four_corners() {
     return build.finish();
 }
 
-// The world as the editor sets it up: its settings name the doodads and hold the unit
-// pictures' bin, which give the units their sizes.
-bool open_editor_world() {
-    constexpr const char* editor_settings = "morvik/settings/morvik.ini";
-    return theGlobals.create_all(buildmode::editor) && world_settings()->load(editor_settings) &&
-           theGlobals.theGraphicsBin->initialize(editor_settings) &&
-           theGlobals.theDoodadBin->initialize("morvik/settings/doodadbin.ini");
+// The world as the game sets it up for a mission: its settings, and the bins of the unit
+// pictures (which give the units their sizes), the portraits and the doodads.
+bool open_game_world() {
+    return theGlobals.create_all(buildmode::client) && world_settings()->load(GAME_SETTINGS_FILE) &&
+           theGlobals.theGraphicsBin->initialize(data_file_name("graphics bin").c_str()) &&
+           theGlobals.thePortraitBin->initialize(data_file_name("portrait bin").c_str()) &&
+           theGlobals.theDoodadBin->initialize(data_file_name("doodad bin").c_str());
 }
 
 bool write_mission(const missionplan& plan, const std::string& file) {
@@ -371,7 +371,7 @@ bool write_mission(const missionplan& plan, const std::string& file) {
         return false;
     const buildmode mode = theGlobals.theBuildMode;
     const bool ownWorld = theGlobals.theUnitList == nullptr;
-    bool ok = !ownWorld || open_editor_world();
+    bool ok = !ownWorld || open_game_world();
     ok = ok && generate_mission(plan, path.string().c_str());
     if (ownWorld) {
         theGlobals.destroy_all();
