@@ -4,6 +4,7 @@
 
 #include "gamedata_root.h"
 
+#include "ai/ai.h"
 #include "datagen/campaign.h"
 #include "datagen/terrainart.h"
 #include "foundation/globals.h"
@@ -12,16 +13,20 @@
 #include "pathfinding/pathfinding.h"
 #include "support/log_capture.h"
 #include "world/datafiles.h"
+#include "world/gameloop.h"
 #include "world/mission.h"
 #include "world/player.h"
+#include "world/simulation.h"
 #include "world/unit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -55,12 +60,18 @@ public:
 
     mission& game() const { return *theGlobals.theMission; }
 
-    std::vector<const unit*> units_of(const player& side, std::int32_t type) const {
-        std::vector<const unit*> found;
-        thingptrlist<unit>& list = *theGlobals.theUnitList;
+    static std::vector<unit*> listed(thingptrlist<unit>& list) {
+        std::vector<unit*> found;
         nodeptr<unit> at;
         list.get_first(at);
         for (unit* member = list.get(at); member != nullptr; list.increment(at), member = list.get(at))
+            found.push_back(member);
+        return found;
+    }
+
+    std::vector<const unit*> units_of(const player& side, std::int32_t type) const {
+        std::vector<const unit*> found;
+        for (const unit* member : listed(*theGlobals.theUnitList))
             if (member->get_owner() == side.get_number() && member->get_type() == type)
                 found.push_back(member);
         return found;
@@ -212,6 +223,60 @@ TEST_F(campaign, the_first_mission_starts_the_computer_player_weaker) {
     EXPECT_TRUE(std::ranges::any_of(first.units, [](const missionplan::placedunit& u) {
         return u.player == 0 && u.type == TYPE_SOLDIER;
     }));
+}
+
+// Both sides of the first mission in the hands of computer players for a few minutes of game
+// time, headless at a fixed frame step: each finds its keep and a field, and sets its workers
+// harvesting, and nothing goes wrong on the way.
+TEST_F(campaign, computer_players_play_the_first_mission) {
+    constexpr std::uint32_t frame_ms = 16;
+    constexpr std::uint32_t decision_ms = 40;
+    constexpr int frames = 3 * 60 * 1000 / static_cast<int>(frame_ms);
+    log_capture log;
+    playedmission played(datagen::campaign_missions().front().path);
+    ASSERT_TRUE(played.loaded);
+    // The rates of eating, as the client's start-up reads them.
+    const datafile_store rules("settings/gamesettings.ini");
+    theGlobals.theFoodIntakeRate = rules.number("game", "food intake rate");
+    theGlobals.theHungerDamageRate = rules.number("game", "hunger damage rate");
+    theGlobals.theSimulation->start_game(12345);
+    reset_game_loop();
+    std::array<ai, 2> computers{ai(7), ai(8)};
+    std::array<std::set<unit*>, 2> known;
+    std::array<bool, 2> harvested{};
+    for (std::size_t i = 0; i < computers.size(); ++i) {
+        player& side = *played.game().get_player_direct(static_cast<std::int32_t>(i));
+        for (unit* member : playedmission::listed(side.get_units()))
+            known[i].insert(member);
+        computers[i].possess(&side);
+    }
+    std::uint32_t since_decision = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        update_units(frame_ms);
+        update_projectiles(frame_ms);
+        update_players(frame_ms);
+        played.game().regrow_food(static_cast<std::int32_t>(frame_ms));
+        since_decision += frame_ms;
+        if (since_decision < decision_ms)
+            continue;
+        since_decision -= decision_ms;
+        for (std::size_t i = 0; i < computers.size(); ++i) {
+            player& side = *computers[i].get_player();
+            for (unit* member : playedmission::listed(side.get_units())) {
+                if (known[i].insert(member).second)
+                    computers[i].file_new_unit(member);
+                harvested[i] = harvested[i] || member->get_carried_food() > 0;
+            }
+            computers[i].decide();
+        }
+    }
+    for (std::size_t i = 0; i < computers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(computers[i].get_main_building(), nullptr);
+        EXPECT_GT(computers[i].get_food_area(), 0);
+        EXPECT_TRUE(harvested[i]);
+    }
+    EXPECT_FALSE(log.contains("Error")) << log.text();
 }
 
 } // namespace
