@@ -58,6 +58,26 @@ struct start {
     int dy;
 };
 
+// What a player starts with: resources, workers, an army (soldiers, every third an archer) and a
+// square field of food.
+struct startkit {
+    std::int32_t gold;
+    std::int32_t food;
+    int peasants;
+    int harvesters;
+    int soldiers;
+    int field_side;
+    std::int32_t field_food;
+};
+
+// The newcomer's side of the first mission, the weak enemy it meets there, and the sides of
+// the later missions.
+constexpr startkit newcomer{800, 100, 3, 2, 5, 5, 60};
+constexpr startkit first_enemy{150, 40, 1, 1, 0, 3, 30};
+constexpr startkit leader{700, 100, 3, 2, 3, 5, 60};
+constexpr startkit rival{450, 60, 2, 1, 2, 4, 50};
+constexpr startkit equal{600, 80, 3, 2, 2, 5, 60};
+
 // A mission under construction: the map, then the players on it.
 class missionbuilder {
 public:
@@ -143,24 +163,24 @@ public:
                     set_tile(x, y, tile_index(DIRT, 0));
     }
 
-    // A player with a keep at the start, peasants, harvesters and an army beside it, and a
-    // field of food on the start's side; the ground round it is cleared.
-    void player(const start& at, rgb colour, std::int32_t gold, std::int32_t food, int peasants, int harvesters,
-                int soldiers, int fieldSide, std::int32_t amount) {
+    // A player with a keep at the start, the kit's workers and army beside it and its field
+    // on the side toward the middle of the map, on dirt round the keep.
+    void player(const start& at, rgb colour, const startkit& kit) {
         const auto index = static_cast<std::int32_t>(m_plan.players.size());
-        m_plan.players.push_back({colour, gold, food});
+        const int fieldSide = kit.field_side;
+        m_plan.players.push_back({colour, kit.gold, kit.food});
         m_starts.push_back(at);
         dirt(at.x - 2, at.y - 2, 5, 5);
         const int fx = at.x + at.dx * 5 - (at.dx < 0 ? fieldSide - 1 : 0);
         const int fy = at.y + at.dy * 3 - (at.dy < 0 ? fieldSide - 1 : 0);
-        field(fx, fy, fieldSide, fieldSide, amount);
+        field(fx, fy, fieldSide, fieldSide, kit.field_food);
         place(index, TYPE_KEEP, at.x, at.y);
-        for (int i = 0; i < peasants; ++i)
+        for (int i = 0; i < kit.peasants; ++i)
             place(index, TYPE_PEASANT, at.x - 2 + i, at.y + 3 * at.dy);
-        for (int i = 0; i < harvesters; ++i)
+        for (int i = 0; i < kit.harvesters; ++i)
             place(index, TYPE_HARVESTER, at.x + 3 * at.dx, at.y - i * at.dy);
         // The army waits behind the keep.
-        for (int i = 0; i < soldiers; ++i)
+        for (int i = 0; i < kit.soldiers; ++i)
             place(index, i % 3 == 2 ? TYPE_ARCHER : TYPE_SOLDIER, at.x - 3 * at.dx - at.dx * (i / 3), at.y - 1 + i % 3);
     }
 
@@ -295,8 +315,8 @@ missionplan first_harvest() {
     build.rocks(17, 17, 3.0f, 3.0f);
     build.hill(27, 55);
     build.hill(38, 8);
-    build.player({12, 50, 1, -1}, RED, 800, 100, 3, 2, 5, 5, 60);
-    build.player({51, 13, -1, 1}, BLUE, 150, 40, 1, 1, 0, 3, 30);
+    build.player({12, 50, 1, -1}, RED, newcomer);
+    build.player({51, 13, -1, 1}, BLUE, first_enemy);
     build.doodads(11);
     return build.finish();
 }
@@ -314,9 +334,9 @@ missionplan river_fords() {
     build.rocks(20, 36, 4.0f, 3.0f);
     build.rocks(22, 94, 3.0f, 4.0f);
     build.rocks(112, 64, 3.0f, 6.0f);
-    build.player({20, 64, 1, -1}, RED, 700, 100, 3, 2, 3, 5, 60);
-    build.player({104, 24, -1, 1}, BLUE, 450, 60, 2, 1, 2, 4, 50);
-    build.player({104, 104, -1, -1}, YELLOW, 450, 60, 2, 1, 2, 4, 50);
+    build.player({20, 64, 1, -1}, RED, leader);
+    build.player({104, 24, -1, 1}, BLUE, rival);
+    build.player({104, 104, -1, -1}, YELLOW, rival);
     for (const auto& [x, y] : std::array<std::pair<int, int>, 7>{{{30, 82}, {48, 50}, {85, 40}, {85, 88}, {116, 46}, {48, 78}, {30, 46}}})
         build.hill(x, y);
     build.field(60, 62, 8, 6, 40);
@@ -337,10 +357,10 @@ missionplan four_corners() {
     build.lake(215, 128, 6.0f, 10.0f);
     for (const auto& [x, y] : std::array<std::pair<int, int>, 4>{{{80, 80}, {176, 80}, {80, 176}, {176, 176}}})
         build.rocks(x, y, 6.0f, 4.0f);
-    build.player({28, 28, 1, 1}, RED, 600, 80, 3, 2, 2, 5, 60);
-    build.player({227, 28, -1, 1}, BLUE, 600, 80, 3, 2, 2, 5, 60);
-    build.player({28, 227, 1, -1}, YELLOW, 600, 80, 3, 2, 2, 5, 60);
-    build.player({227, 227, -1, -1}, GREEN, 600, 80, 3, 2, 2, 5, 60);
+    build.player({28, 28, 1, 1}, RED, equal);
+    build.player({227, 28, -1, 1}, BLUE, equal);
+    build.player({28, 227, 1, -1}, YELLOW, equal);
+    build.player({227, 227, -1, -1}, GREEN, equal);
     for (int y = 20; y < 240; y += 23)
         for (int x = 20 + y % 3 * 7; x < 240; x += 31)
             build.hill(x, y);
