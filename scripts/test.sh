@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds DROSK and runs every test: a normal build with warnings as errors, the same tests
-# under the address and undefined-behaviour sanitizers, the threaded tests under the thread
-# sanitizer, and each fuzz target for a short fixed time on its seed corpus.
+# under the address and undefined-behaviour sanitizers (a clang build that also makes the
+# fuzz targets), the threaded tests under the thread sanitizer, and each fuzz target for a
+# short fixed time on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -31,16 +32,14 @@ step "thread sanitizer (threaded tests)"
 build_and_test tsan
 
 step "fuzz targets"
-cmake --preset fuzz >/dev/null
-cmake --build build/fuzz -j "$jobs"
 seconds="${DROSK_FUZZ_SECONDS:-30}"
-for fuzzer in build/fuzz/fuzz/*_fuzz; do
+for fuzzer in build/asan/fuzz/*_fuzz; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer" _fuzz)
   corpus=$(mktemp -d)
   cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "--- $name ($seconds s)"
-  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix=build/fuzz/ "$corpus" 2>&1 | tail -n 3
+  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$PWD/build/asan/" "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done
 

@@ -5,6 +5,7 @@
 #include "audio/musicwrapper.h"
 #include "audio/sound.h"
 #include "foundation/genericnode.h"
+#include "foundation/globallock.h"
 #include "foundation/logger.h"
 #include "foundation/memorymanager.h"
 #include "foundation/resourcebin.h"
@@ -12,6 +13,7 @@
 #include "graphics/bitmap.h"
 #include "interface/gameinterface.h"
 #include "foundation/thingptrlist.h"
+#include "network/cclient.h"
 #include "network/netsock.h"
 #include "network/netsocklist.h"
 #include "pathfinding/pathfinding.h"
@@ -147,6 +149,8 @@ bool globals::create_engine_objects() {
     ok = create(thePathNodePool, sizeof(pathnode), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(theSettings) && ok;
     ok = create_world_lists() && ok;
+    if (theBuildMode == buildmode::client)
+        ok = create(theNetPlayerAssocList) && ok;
     ok = create(theNetsockList) && ok;
     ok = create(thePathfinding) && ok;
     ok = create(theMusicWrapper) && ok;
@@ -181,7 +185,10 @@ void globals::destroy_world() {
     free_template_projectiles();
 }
 
+// Units leave the world holding the global lock, so the lists go under it too: the global
+// lock is always taken before a list's own.
 void globals::destroy_world_lists() {
+    global_lock_guard guard;
     destroy(theSimulation);
     destroy(theVisibleDoodadList);
     destroy(theDoodadList);
@@ -206,6 +213,7 @@ void globals::destroy_all() {
     destroy(theMusicWrapper);
     destroy(thePathfinding);
     destroy(theNetsockList);
+    destroy(theNetPlayerAssocList);
     destroy_world_lists();
     destroy(theSettings);
     destroy(theGameSettings);

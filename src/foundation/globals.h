@@ -17,6 +17,7 @@ class recursive_lock;
 class logger;
 class memorymanager;
 class netsocklist;
+class cclient;
 class pathfinding;
 class settings;
 class timer;
@@ -117,6 +118,7 @@ public:
     std::atomic<std::int32_t> theLocalPlayer{0};
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
     netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
+    thingptrlist<cclient>* theNetPlayerAssocList = nullptr;  // client: the lobby's players, newest first; owns them
     pathfinding* thePathfinding = nullptr;
 
 private:

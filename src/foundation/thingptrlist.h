@@ -51,6 +51,9 @@ public:
     // past the end, or on an element already removed, is only moved on. False for a position
     // of another list.
     bool remove(nodeptr<T>& position);
+    // As remove, but the element is handed to the caller, who owns it from then on (null for a
+    // position on no element). Lists that own their elements use it to keep one alive elsewhere.
+    T* take(nodeptr<T>& position);
     void clear();
 
     // Make the position one of this list's, on its first or last element (past the end when
@@ -152,6 +155,18 @@ bool thingptrlist<T>::add_new(nodeptr<T>& position, Args&&... args) {
     }
     link_before(position, node);
     return true;
+}
+
+template <class T>
+T* thingptrlist<T>::take(nodeptr<T>& position) {
+    std::lock_guard guard(m_lock);
+    genericnode<T>* node = is_own(position, "thingptrlist::take") ? position.m_node : nullptr;
+    if (node == nullptr || !node->valid)
+        return nullptr;
+    T* thing = node->thing;
+    node->owns_thing = false;
+    remove(position);
+    return thing;
 }
 
 template <class T>

@@ -160,7 +160,9 @@ std::unique_ptr<command> make_recruit_command(std::int32_t kind, std::int32_t in
     return std::make_unique<recruitcommand>(kind, index);
 }
 
-cmdqueue::~cmdqueue() { clear(); }
+// Nobody else can reach a queue being destroyed, so it needs no lock; taking the global lock
+// here would take it under the lock of the list whose node deletes the unit.
+cmdqueue::~cmdqueue() { delete_chain(m_head); }
 
 cmdqueue& cmdqueue::operator=(const cmdqueue& other) {
     if (this != &other)

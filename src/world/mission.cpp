@@ -624,6 +624,8 @@ void mission::regrow_food(std::int32_t ms) {
 
 const std::vector<foodregion>& mission::get_food_regions() const { return m_state->foodRegions; }
 
+std::int32_t mission::get_food_regen_rate() const { return m_state->foodRegenRate; }
+
 map& mission::get_map() { return m_state->ground; }
 
 const map& mission::get_map() const { return m_state->ground; }

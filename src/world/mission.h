@@ -87,6 +87,8 @@ public:
     // regions cover it; a rate of 0 or less grows nothing.
     void regrow_food(std::int32_t ms);
     const std::vector<foodregion>& get_food_regions() const;
+    // Seconds per food step, as read at load.
+    std::int32_t get_food_regen_rate() const;
 
     map& get_map();
     const map& get_map() const;

@@ -160,13 +160,23 @@ bool write_tileset_picture() {
     return strip.save(path);
 }
 
-// A 128 x 128 picture of the map's tiles, as the editor's minimap shows it.
+// The plan's own preview, or a 128 x 128 picture of the map's tiles, as the editor's minimap
+// shows it.
 bool make_plan_preview(mission& generated, const missionplan& plan) {
+    constexpr std::size_t side = MISSION_PREVIEW_SIDE;
+    if (!plan.preview.empty() && plan.preview.size() != side * side) {
+        write_log("Error: (generate_mission) - the plan's preview is not %i pixels square\n", MISSION_PREVIEW_SIDE);
+        return false;
+    }
     bitmap minimap;
     if (!minimap.create(MISSION_PREVIEW_SIDE, MISSION_PREVIEW_SIDE))
         return false;
     for (int py = 0; py < MISSION_PREVIEW_SIDE; ++py)
         for (int px = 0; px < MISSION_PREVIEW_SIDE; ++px) {
+            if (!plan.preview.empty()) {
+                minimap.set_pixel(px, py, plan.preview[static_cast<std::size_t>(py) * side + static_cast<std::size_t>(px)]);
+                continue;
+            }
             const int x = px * plan.width / MISSION_PREVIEW_SIDE;
             const int y = py * plan.height / MISSION_PREVIEW_SIDE;
             const std::int32_t tile = std::clamp(generated.get_map().get_tile(x, y), 0, GENERATED_TILE_COUNT - 1);
@@ -308,7 +318,7 @@ bool generate_mission(const missionplan& plan, const char* path) {
     // Units measure their cells by the current mission's tileset.
     mission* previous = theGlobals.theMission;
     theGlobals.theMission = &generated;
-    bool ok = generated.init(plan.name, GENERATED_TILESET, plan.width, plan.height, 1,
+    bool ok = generated.init(plan.name, plan.tileset, plan.width, plan.height, 1,
                              static_cast<int>(plan.players.size())) &&
               paint_map(generated.get_map(), plan) && make_plan_preview(generated, plan);
     std::pair<int, int> added{0, 0};

@@ -47,6 +47,7 @@ struct missionplan {
 
     std::string name;
     std::string description;
+    std::string tileset = GENERATED_TILESET;
     int width = 64;
     int height = 64;
     std::vector<std::int32_t> tiles;  // width x height, row-major
@@ -54,6 +55,8 @@ struct missionplan {
     std::vector<side> players;
     std::vector<placedunit> units;
     std::vector<placeddoodad> doodads;
+    // The 128 x 128 preview, row-major; empty to draw it from the generated tileset's tiles.
+    std::vector<rgb> preview;
 };
 
 // A playable mission of that many players (1 .. 8) on a map of width x height cells (64, 128,
@@ -61,7 +64,8 @@ struct missionplan {
 // harvester and a soldier near its own corner, and two doodads.
 missionplan sample_plan(int players, int width = 64, int height = 64);
 
-// Builds the plan's mission over the installed data set and saves it at path. The world lists
+// Builds the plan's mission over the installed data set (or the game's, by the plan's tileset)
+// and saves it at path. The world lists
 // (theUnitList, theDoodadList) must exist; what the generator puts into them it takes out
 // again, and theGlobals.theMission is left as it was.
 bool generate_mission(const missionplan& plan, const char* path);

@@ -84,9 +84,10 @@ void give_local_player_copies() {
 }
 
 std::int32_t whole(float value) {
-    if (!(value > INT_MIN))
+    // 2^31 is the first float past the int range (INT_MAX itself rounds up to it).
+    if (!(value > static_cast<float>(INT_MIN)))
         return INT_MIN;
-    if (!(value < INT_MAX))
+    if (!(value < static_cast<float>(INT_MAX)))
         return INT_MAX;
     return static_cast<std::int32_t>(value);
 }

@@ -7,6 +7,7 @@
 #include "world/mission.h"
 #include "world/missionfile.h"
 #include "world/player.h"
+#include "network/unitbroadcasts.h"
 
 #include <algorithm>
 #include <climits>
@@ -270,6 +271,8 @@ bool unit::is_complete() const { return progress < 0 || progress >= 100LL * max_
 void unit::set_progress(std::int32_t value) {
     const bool was_complete = is_complete();
     store_progress(value);
+    if (is_building())
+        broadcast_unit_completion(*this);
     if (!was_complete && is_complete())
         become_complete();
 }

@@ -3,9 +3,6 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
-#include "network/netfields.h"
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
 #include "world/facing.h"
 #include "world/mission.h"
 #include "world/player.h"
@@ -13,6 +10,7 @@
 #include "world/simulation.h"
 #include "world/tables.h"
 #include "world/unit.h"
+#include "network/unitbroadcasts.h"
 
 #include <algorithm>
 #include <array>
@@ -55,12 +53,6 @@ sound_origin sound_at(float x) {
     return sound_origin{x, 0, current != nullptr ? current->get_map().get_pixel_width() : 0};
 }
 
-void send_health(std::uint32_t id, std::int32_t health) {
-    std::array<std::uint8_t, 7> contents{};
-    netfields::put_u16(&contents[netfields::unit_id_offset], static_cast<std::uint16_t>(id));
-    netfields::put_u16(&contents[netfields::unit_id_offset + 2], static_cast<std::uint16_t>(std::clamp(health, 0, 65535)));
-    send_to_all(netmsg(NM_UHEALTH, contents.data()));
-}
 
 } // namespace
 
@@ -72,11 +64,7 @@ bool unit::act_on(unit* target, bool healing) {
     if (target == nullptr || action_timer > 0)
         return false;
     action_timer = whole(get_attack_delay());
-    if (simulation_mode() == simmode::server) {
-        netmsg message;
-        if (netmsg_unit_attack_unit(&message, static_cast<std::uint16_t>(m_id), static_cast<std::uint16_t>(target->m_id)))
-            send_to_all(message);
-    }
+    broadcast_unit_attack(*this, *target);
     if (get_display_speed() > 0) {
         state = US_ATTACK;
         get_animation(unitanimation::attack).set_loops(1);
@@ -137,8 +125,8 @@ void unit::change_health(float amount, unit* attacker) {
         damaged = health <= static_cast<float>(max_health / 2);
     if (health <= 0.0f)
         die(attacker);
-    if (get_health() != before && simulation_mode() == simmode::server)
-        send_health(m_id, get_health());
+    if (get_health() != before)
+        broadcast_unit_health(*this);
 }
 
 void unit::fight_back(unit* attacker) {

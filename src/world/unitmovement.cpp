@@ -1,14 +1,13 @@
 // Units moving over the map, and what they see on the way.
 
 #include "foundation/globals.h"
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
 #include "world/facing.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/quadtree.h"
 #include "world/simulation.h"
 #include "world/unit.h"
+#include "network/unitbroadcasts.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,9 +17,10 @@
 namespace {
 
 std::int32_t whole(float value) {
-    if (!(value > INT_MIN))
+    // 2^31 is the first float past the int range (INT_MAX itself rounds up to it).
+    if (!(value > static_cast<float>(INT_MIN)))
         return INT_MIN;
-    if (!(value < INT_MAX))
+    if (!(value < static_cast<float>(INT_MAX)))
         return INT_MAX;
     return static_cast<std::int32_t>(value);
 }
@@ -131,11 +131,7 @@ bool unit::head_toward(std::int32_t to_x, std::int32_t to_y) {
         vy = static_cast<float>(move_speed) * ny * 0.001f;
     }
     state = US_MOVE;
-    if (simulation_mode() == simmode::server) {
-        netmsg message;
-        if (netmsg_unit_move(&message, static_cast<std::uint16_t>(m_id), whole(x), whole(y), to_x, to_y))
-            send_to_all(message);
-    }
+    broadcast_unit_move(*this, to_x, to_y);
     return true;
 }
 

@@ -4,13 +4,12 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
-#include "network/netfields.h"
-#include "network/netmsg.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/quadtree.h"
 #include "world/simulation.h"
 #include "world/unit.h"
+#include "network/unitbroadcasts.h"
 
 #include <algorithm>
 #include <array>
@@ -63,18 +62,6 @@ void for_each_unit(thingptrlist<unit>& list, Visit visit) {
 
 bool alive(const unit& member) { return member.get_health() > 0 && member.get_state() != US_INSIDE; }
 
-void announce(const unit& spawned) {
-    std::array<std::uint8_t, 11> contents{};
-    auto coordinate = [](float pixels) {
-        return static_cast<std::uint16_t>(std::clamp(whole(pixels), 0, 65535));
-    };
-    netfields::put_u16(&contents[netfields::unit_id_offset], static_cast<std::uint16_t>(spawned.get_id()));
-    contents[5] = static_cast<std::uint8_t>(spawned.get_owner());
-    contents[6] = static_cast<std::uint8_t>(spawned.get_type());
-    netfields::put_u16(&contents[7], coordinate(spawned.get_x()));
-    netfields::put_u16(&contents[9], coordinate(spawned.get_y()));
-    send_to_all(netmsg(NM_NEW_UNIT, contents.data()));
-}
 
 } // namespace
 
@@ -241,7 +228,7 @@ nodeptr<unit> spawn_unit(unit& source, bool announce_it) {
     spawned->enter_quadtree();
     spawned->update_sight(true);
     if (announce_it)
-        announce(*spawned);
+        broadcast_new_unit(*spawned);
     return at;
 }
 

@@ -123,7 +123,8 @@ TEST_F(resourcebin_test, a_copied_bin_owns_independent_elements) {
     EXPECT_TRUE(copy[0].deep);
     *copy[0].content = "recoloured";
     EXPECT_EQ(*bin[0].content, "A");
-    copy = copy;
+    const resourcebin<textresource>& same = copy;
+    copy = same;
     EXPECT_EQ(*copy[0].content, "recoloured");
 }
 

@@ -17,13 +17,7 @@ struct root_folder {
     temp_dir dir;
     std::set<std::string> written;
 
-    root_folder() {
-        for (const std::string& folder : settings_folders) {
-            std::filesystem::create_directories(dir.path() / folder);
-            std::filesystem::copy(std::filesystem::path(DROSK_SOURCE_DIR) / folder, dir.path() / folder,
-                                  std::filesystem::copy_options::recursive);
-        }
-    }
+    root_folder() { copy_settings(dir.path()); }
 };
 
 root_folder& root() {
@@ -37,6 +31,14 @@ bool wanted(const std::string& path, std::initializer_list<const char*> prefixes
 }
 
 } // namespace
+
+void copy_settings(const std::filesystem::path& root) {
+    for (const std::string& folder : settings_folders) {
+        std::filesystem::create_directories(root / folder);
+        std::filesystem::copy(std::filesystem::path(DROSK_SOURCE_DIR) / folder, root / folder,
+                              std::filesystem::copy_options::recursive);
+    }
+}
 
 const std::filesystem::path& gamedata_root() { return root().dir.path(); }
 

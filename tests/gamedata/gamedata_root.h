@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+// Copies the settings files kept with the sources into root.
+void copy_settings(const std::filesystem::path& root);
 // The root, holding the settings files.
 const std::filesystem::path& gamedata_root();
 // Writes the generated files whose paths begin with one of the prefixes (every file for an

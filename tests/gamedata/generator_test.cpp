@@ -2,6 +2,7 @@
 // the build's target only when a file is missing or the generator is newer than the data.
 
 #include "datagen/gamedata.h"
+#include "gamedata_root.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@ TEST(generator, writes_each_planned_file_once_with_the_same_bytes_on_every_run) 
         EXPECT_FALSE(file.path.starts_with("/") || file.path.find("..") != std::string::npos) << file.path;
     }
 
+    // The missions are written over the settings kept with the sources.
     temp_dir first;
+    copy_settings(first.path());
     ASSERT_TRUE(datagen::write_game_data(first.path()));
     for (const datagen::datafile& file : plan)
         EXPECT_GT(std::filesystem::file_size(first.path() / file.path), 0u) << file.path;
@@ -29,6 +32,7 @@ TEST(generator, writes_each_planned_file_once_with_the_same_bytes_on_every_run) 
 
     // Drawing and synthesis depend on nothing but the recipe: a second run writes the same.
     temp_dir second;
+    copy_settings(second.path());
     for (std::size_t i = 0; i < plan.size(); i += 4) {
         ASSERT_TRUE(plan[i].write(second.file(plan[i].path))) << plan[i].path;
         EXPECT_TRUE(read_text(second.file(plan[i].path)) == read_text(first.file(plan[i].path)))

@@ -378,7 +378,9 @@ TEST_F(inputprocessor_test, a_right_click_orders_by_what_lies_under_the_point) {
         worker.get_queue().clear();
         soldier.get_queue().clear();
         env.select(r.selection);
-        const auto [x, y] = point_at(r.x, r.y);
+        const auto point = point_at(r.x, r.y);
+        const auto x = point.first;
+        const auto y = point.second;
         tap(keys::mouse_right);
         const auto at = [x, y](std::vector<order> orders) {
             for (order& o : orders)

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr std::int32_t TILE = 32;
-constexpr int ALL_FREE = 15;
 
 // A tileset of 16 tiles of 32 pixels: tile i has the corners of bits i free (1 upper left,
 // 2 upper right, 4 lower left, 8 lower right).

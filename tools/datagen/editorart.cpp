@@ -68,10 +68,12 @@ bool write_brush_cursor(const std::string& path) {
 
 void plan_editor_art(dataplan& plan) {
     const std::array<std::pair<const char*, tool>, 3> tools{{{"brush", tool::brush}, {"iso", tool::iso}, {"select", tool::select}}};
-    for (const auto& [name, which] : tools)
-        for (bool pressed : {false, true})
+    for (const auto& [name, kind] : tools)
+        for (bool pressed : {false, true}) {
+            const tool which = kind;
             plan.push_back({std::string("morvik/gfx/morvik/") + name + (pressed ? "_down.bmp" : "_up.bmp"),
                             [which, pressed](const std::string& path) { return write_tool_button(path, which, pressed); }});
+        }
     plan.push_back({"morvik/gfx/morvik/selection.bmp", write_cell_frame});
     plan.push_back({"morvik/gfx/morvik/brush.bmp", write_brush_cursor});
 }

@@ -1,5 +1,6 @@
 #include "datagen/gamedata.h"
 
+#include "datagen/campaign.h"
 #include "datagen/doodadart.h"
 #include "datagen/editorart.h"
 #include "datagen/hudart.h"
@@ -22,6 +23,8 @@ dataplan plan_game_data() {
     plan_menu_art(plan);
     plan_editor_art(plan);
     plan_sound_art(plan);
+    // Last: the missions are written over the tileset and doodads above.
+    plan_campaign(plan);
     return plan;
 }
 

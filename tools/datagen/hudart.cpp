@@ -357,9 +357,11 @@ void plan_hud_art(dataplan& plan) {
                                                                       {"move", cursorkind::move},
                                                                       {"attack", cursorkind::attack},
                                                                       {"guard", cursorkind::guard}}};
-    for (const auto& [name, kind] : cursors)
+    for (const auto& [name, which] : cursors) {
+        const cursorkind kind = which;
         plan.push_back({std::string("gfx/interface/cursor_") + name + ".bmp",
                         [kind](const std::string& path) { return write_cursor(path, kind); }});
+    }
     plan.push_back({"gfx/interface/panel.bmp", write_panel});
     plan.push_back({"gfx/interface/buttonbg.bmp", write_button_background});
     plan.push_back({"gfx/interface/meter_border.bmp", write_meter_border});
@@ -380,9 +382,11 @@ void plan_hud_art(dataplan& plan) {
                                                                    {"harvest", symbol::harvest},
                                                                    {"deposit", symbol::deposit},
                                                                    {"upgrade", symbol::upgrade}}};
-    for (const auto& [name, what] : buttons)
+    for (const auto& [name, which] : buttons) {
+        const symbol what = which;
         plan.push_back({std::string("gfx/interface/buttons/") + name + ".bmp",
                         [what](const std::string& path) { return write_action_button(path, what); }});
+    }
 
     // Recruiting makes type 4; the hero buttons offer categories 2 and 3: the champion and the
     // ranger.

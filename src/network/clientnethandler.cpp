@@ -1,0 +1,269 @@
+#include "network/clientnethandler.h"
+
+#include "foundation/globals.h"
+#include "foundation/log.h"
+#include "foundation/settings.h"
+#include "foundation/thingptrlist.h"
+#include "interface/gameinterface.h"
+#include "network/cclient.h"
+#include "network/netfields.h"
+#include "network/netmsg.h"
+#include "network/netmsgbuilders.h"
+#include "network/netsock.h"
+#include "network/unitnetmsgproc.h"
+#include "world/datafiles.h"
+#include "world/mission.h"
+#include "world/player.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The slot byte of NM_PLAYER_IS for a connection that plays no mission player.
+constexpr std::uint8_t no_player_slot = 255;
+
+// The server numbers connections from 1; 255 stands for the server itself in chat.
+bool valid_net_number(std::uint8_t number, const char* message_name) {
+    if (number >= 1 && number <= 254)
+        return true;
+    write_log("client_netmsg_proc - %s - Invalid net number %i.\n", message_name, number);
+    return false;
+}
+
+// Names, chat lines and paths are shown and used as text: no NUL or control bytes.
+bool clean_text(std::string_view text, const char* message_name) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            write_log("client_netmsg_proc - %s - Text with control bytes refused.\n", message_name);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text of a message: a length byte at length_index, then the bytes.
+std::string_view text_of(const netmsg& message, int length_index) {
+    const std::uint8_t* contents = message.get_contents();
+    return std::string_view(reinterpret_cast<const char*>(contents + length_index + 1), contents[length_index]);
+}
+
+// The server names a mission file under the game's folder; anything else could open, or
+// have the loader read, whatever file the server likes.
+bool safe_mission_path(std::string_view path) {
+    constexpr std::string_view extension = ".crp";
+    bool safe = path.size() > extension.size() && path.substr(path.size() - extension.size()) == extension &&
+                path.front() != '/' && path.front() != '\\' && path.find(':') == std::string_view::npos;
+    for (std::size_t start = 0; safe && start <= path.size();) {
+        const std::size_t end = path.find_first_of("/\\", start);
+        const std::size_t stop = end == std::string_view::npos ? path.size() : end;
+        safe = path.substr(start, stop - start) != "..";
+        start = stop + 1;
+    }
+    return safe;
+}
+
+void raise_net_event(std::uint16_t id) {
+    if (theGlobals.theInterface != nullptr)
+        theGlobals.theInterface->set_net_event(id);
+}
+
+// Puts at on the first record with the net number, newest first, skipping records the list
+// has lost; false when there is none. The caller holds the list.
+bool find_record(thingptrlist<cclient>& records, std::int32_t net_number, const char* message_name,
+                 nodeptr<cclient>& at) {
+    for (records.get_first(at); !at.is_end(); records.increment(at)) {
+        const cclient* record = records.get(at);
+        if (record == nullptr)
+            write_log("client_netmsg_proc - %s - Warning: NULL client in theNetPlayerAssocList.\n", message_name);
+        else if (record->get_net_number() == net_number)
+            return true;
+    }
+    write_log("client_netmsg_proc - %s - Warning: Player (net num) %i not found in list.\n", message_name, net_number);
+    return false;
+}
+
+const char* shown_name(const cclient& record) { return record.get_name() != nullptr ? record.get_name() : ""; }
+
+void connected(const std::uint8_t* contents) {
+    if (!valid_net_number(contents[0], "NM_CONNECTED"))
+        return;
+    raise_net_event(NM_CONNECTED);
+    theGlobals.theLocalPlayer = contents[0];
+}
+
+void send_name(netsock& socket) {
+    std::optional<std::string> name;
+    if (theGlobals.theSettings != nullptr)
+        name = theGlobals.theSettings->get_string(GAME_SETTINGS_FILE, "network", "username");
+    netmsg reply;
+    // Without a name the builder refuses and nothing is sent.
+    if (netmsg_my_name(&reply, name ? name->c_str() : nullptr))
+        socket.send_netmessage(reply);
+}
+
+void mission_file(const netmsg& message) {
+    const std::string path(text_of(message, 0));
+    if (!clean_text(path, "NM_MAP_FILENAME"))
+        return;
+    if (!safe_mission_path(path)) {
+        write_log("client_netmsg_proc - NM_MAP_FILENAME - Mission path '%s' refused.\n", path.c_str());
+        return;
+    }
+    raise_net_event(NM_MAP_FILENAME);
+    if (theGlobals.theInterface != nullptr)
+        theGlobals.theInterface->set_mission_file(path.c_str());
+}
+
+void player_joined(const netmsg& message) {
+    const std::uint8_t net_number = message.get_contents()[0];
+    const std::string_view name = text_of(message, 1);
+    thingptrlist<cclient>* records = theGlobals.theNetPlayerAssocList;
+    if (records == nullptr || !valid_net_number(net_number, "NM_PLAYER_JOINED") ||
+        !clean_text(name, "NM_PLAYER_JOINED"))
+        return;
+    cclient joiner;
+    joiner.set_net_number(net_number);
+    joiner.set_name(static_cast<std::uint32_t>(name.size()), reinterpret_cast<const std::uint8_t*>(name.data()));
+    // Until NM_PLAYER_IS says otherwise: the receiver plays slot 0, everyone else slot 1.
+    joiner.set_local_number(net_number == theGlobals.theLocalPlayer ? 0 : 1);
+    nodeptr<cclient> front;
+    records->get_first(front);
+    if (records->add_copy(front, joiner))
+        write_log("client_netmsg_proc - NM_PLAYER_JOINED - '%s' joined, net number %i\n", joiner.get_name(),
+                  net_number);
+}
+
+void player_disconnected(std::uint8_t net_number) {
+    thingptrlist<cclient>* records = theGlobals.theNetPlayerAssocList;
+    if (records == nullptr)
+        return;
+    // Found and removed under one hold of the list, so the record cannot go in between.
+    std::lock_guard guard(*records);
+    nodeptr<cclient> at;
+    if (!find_record(*records, net_number, "NM_PLAYER_DISCONNECTED", at))
+        return;
+    write_log("client_netmsg_proc - NM_PLAYER_DISCONNECTED - '%s' disconnected, net number %i\n",
+              shown_name(*records->get(at)), net_number);
+    records->remove(at);
+}
+
+void player_is(const std::uint8_t* contents) {
+    thingptrlist<cclient>* records = theGlobals.theNetPlayerAssocList;
+    if (records == nullptr)
+        return;
+    const std::uint8_t net_number = contents[0];
+    std::lock_guard guard(*records);
+    nodeptr<cclient> at;
+    if (!find_record(*records, net_number, "NM_PLAYER_IS", at))
+        return;
+    cclient& record = *records->get(at);
+    const std::int32_t slot = contents[1] == no_player_slot ? -1 : contents[1];
+    record.set_local_number(slot);
+    write_log("client_netmsg_proc - NM_PLAYER_IS - Set player '%s' (net num %i) to local num %i.\n",
+              shown_name(record), net_number, slot);
+}
+
+// The mission's player for a player number from the server; null in the lobby, where no
+// mission is loaded yet.
+player* message_player(std::uint8_t number) {
+    return theGlobals.theMission != nullptr ? theGlobals.theMission->get_player(number) : nullptr;
+}
+
+void resource(std::uint16_t id, const std::uint8_t* contents) {
+    player* target = message_player(contents[0]);
+    if (target == nullptr) {
+        write_log("client_netmsg_proc - Invalid Player in message NM_PGOLD.\n");
+        return;
+    }
+    const std::int32_t value = netfields::get_i32(contents + 1);
+    if (id == NM_PGOLD)
+        target->set_gold(value);
+    else if (id == NM_PFOOD)
+        target->set_food(value);
+    else
+        target->set_fame(value);
+}
+
+void outcome(std::uint16_t id, std::uint8_t number) {
+    player* target = message_player(number);
+    if (target == nullptr)
+        return;
+    if (id == NM_PLAYER_LOST)
+        target->set_lost();
+    else
+        target->set_won();
+}
+
+void chat(const netmsg& message) {
+    const std::string_view line = text_of(message, 1);
+    if (theGlobals.theInterface != nullptr && clean_text(line, "NM_CHAT"))
+        theGlobals.theInterface->add_chat_line(static_cast<std::uint32_t>(line.size()),
+                                               reinterpret_cast<const std::uint8_t*>(line.data()));
+}
+
+} // namespace
+
+void client_netmsg_proc(const netmsg& message, netsock& socket) {
+    const std::uint16_t id = message.get_id();
+    const std::uint8_t* contents = message.get_contents();
+    // A message always holds what its id calls for; this guards the reads below all the same.
+    if (netmsg::table_size(id) > 1 && (contents == nullptr || message.get_size() < netmsg::table_size(id))) {
+        write_log("client_netmsg_proc - Message %i cut short.\n", id);
+        return;
+    }
+    if (is_unit_netmsg(id)) {
+        unit_netmsg_proc(message);
+        return;
+    }
+    switch (id) {
+    case NM_NOP:
+    case NM_UNUSED_21:
+    case NM_UNUSED_55:
+        break;
+    case NM_CONNECTED:
+        connected(contents);
+        break;
+    case NM_PING:
+        socket.send_netmsg(NM_PONG, contents);
+        break;
+    case NM_GAME_IN_PROGRESS:
+    case NM_KICK_PLAYER:
+    case NM_START_GAME:
+        raise_net_event(id);
+        break;
+    case NM_GET_NAME:
+        send_name(socket);
+        break;
+    case NM_MAP_FILENAME:
+        mission_file(message);
+        break;
+    case NM_PLAYER_JOINED:
+        player_joined(message);
+        break;
+    case NM_PLAYER_DISCONNECTED:
+        player_disconnected(contents[0]);
+        break;
+    case NM_PLAYER_LOST:
+    case NM_PLAYER_WON:
+        outcome(id, contents[0]);
+        break;
+    case NM_CHAT:
+        chat(message);
+        break;
+    case NM_PLAYER_IS:
+        player_is(contents);
+        break;
+    case NM_PGOLD:
+    case NM_PFOOD:
+    case NM_PFAME:
+        resource(id, contents);
+        break;
+    default:
+        write_log("client_netmsg_proc - Unhandled message: %i\n", id);
+        break;
+    }
+}

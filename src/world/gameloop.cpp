@@ -1,0 +1,379 @@
+#include "world/gameloop.h"
+
+#include "foundation/globallock.h"
+#include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
+#include "graphics/bitmap.h"
+#include "graphics/ddrawwrapper.h"
+#include "interface/gameinterface.h"
+#include "platform/clock.h"
+#include "world/doodad.h"
+#include "world/mission.h"
+#include "world/player.h"
+#include "world/projectile.h"
+#include "world/unit.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr std::int32_t JUDGE_PERIOD_MS = 1000;
+constexpr rgb BACKGROUND = make_rgb(58, 51, 37);
+
+gameloopstate theLoop;
+
+player* local_player() {
+    mission* current = theGlobals.theMission;
+    return current != nullptr && current->get_player_count() > 0 ? current->get_player(0) : nullptr;
+}
+
+const tileset* world_tiles() {
+    if (theGlobals.theMission == nullptr)
+        return nullptr;
+    const tileset& tiles = theGlobals.theMission->get_map().get_tileset();
+    return tiles.get_tile_width() > 0 && tiles.get_tile_height() > 0 ? &tiles : nullptr;
+}
+
+// Inserts thing before the first element whose key is greater than its own, so that equal
+// keys keep the order in which they came.
+template <class T, class Key>
+void insert_sorted(thingptrlist<T>& list, T* thing, Key key) {
+    std::lock_guard guard(list);
+    const auto own = key(*thing);
+    nodeptr<T> at;
+    list.get_first(at);
+    for (T* other = list.get(at); other != nullptr && key(*other) <= own; other = list.get(at))
+        list.increment(at);
+    list.add(at, thing);
+}
+
+// A frame that was updated but not drawn leaves its visible list full; each update starts it
+// afresh, so a loop that never draws (a server, a test) does not grow it without end.
+template <class T>
+void empty(thingptrlist<T>* list) {
+    if (list != nullptr)
+        list->clear();
+}
+
+// Draws and removes every element of the list, in its order.
+template <class T, class Draw>
+void draw_and_empty(thingptrlist<T>* list, Draw draw) {
+    if (list == nullptr)
+        return;
+    std::lock_guard guard(*list);
+    nodeptr<T> at;
+    list->get_first(at);
+    for (T* thing = list->get(at); thing != nullptr; thing = list->get(at)) {
+        draw(*thing);
+        list->remove(at);
+    }
+}
+
+// Who has lost and who has won: judged once a second over the first count players, each
+// present when it still has a living immobile unit.
+class judge {
+public:
+    judge(mission& current, std::int32_t count) : m_mission(current), m_present(static_cast<std::size_t>(count), 0) {}
+
+    void note(const unit& member) {
+        if (member.get_health() <= 0 || member.get_status().can_move)
+            return;
+        // Unowned units have no player to keep in the game.
+        const player* owner = member.get_owner() >= 0 ? m_mission.get_player(member.get_owner()) : nullptr;
+        if (owner == nullptr)
+            return;
+        const std::int32_t index = owner->get_array_index();
+        if (index >= 0 && static_cast<std::size_t>(index) < m_present.size())
+            m_present[static_cast<std::size_t>(index)] = 1;
+    }
+
+    void decide() {
+        const auto count = static_cast<std::int32_t>(m_present.size());
+        bool someone_absent = false;
+        for (std::int32_t absent = 0; absent < count; ++absent) {
+            if (m_present[static_cast<std::size_t>(absent)] != 0)
+                continue;
+            someone_absent = true;
+            player* loser = m_mission.get_player_direct(absent);
+            // Told once: a lost player stays lost.
+            if (loser != nullptr && !loser->has_lost())
+                loser->set_lost();
+        }
+        // Every loss of this second first: a player lost in the same second never wins.
+        if (someone_absent)
+            crown_survivor(count);
+    }
+
+private:
+    void crown_survivor(std::int32_t count) {
+        std::int32_t lost = 0;
+        std::int32_t survivor = -1;
+        for (std::int32_t index = 0; index < count; ++index) {
+            const player* member = m_mission.get_player_direct(index);
+            if (member != nullptr && member->has_lost())
+                ++lost;
+            else
+                survivor = index;
+        }
+        if (lost < count - 1 || survivor < 0)
+            return;
+        player* winner = m_mission.get_player_direct(survivor);
+        if (winner != nullptr && !winner->has_won())
+            winner->set_won();
+    }
+
+    mission& m_mission;
+    std::vector<std::uint8_t> m_present;
+};
+
+// The players the judge looks at: every player of a single-player game; on the server the
+// connected ones, never more than the mission has; none in a network client.
+std::int32_t judged_players(const mission& current) {
+    if (theGlobals.theBuildMode == buildmode::server)
+        return std::clamp(theLoop.connected_players, 0, current.get_player_count());
+    return theGlobals.theNetworkGame ? 0 : current.get_player_count();
+}
+
+bool judge_due(std::uint32_t dt) {
+    theLoop.judge_timer = static_cast<std::int32_t>(std::min<long long>(0LL + theLoop.judge_timer + dt, INT_MAX));
+    if (theLoop.judge_timer <= JUDGE_PERIOD_MS)
+        return false;
+    theLoop.judge_timer = 0;
+    return true;
+}
+
+platform::rect world_drag_rect(const gameinterface& shown, const platform::rect& view) {
+    const platform::rect drag = shown.get_drag_rect();
+    return platform::rect{drag.left + view.left, drag.top + view.top, drag.right + view.left,
+                          drag.bottom + view.top};
+}
+
+void append(thingptrlist<unit>& list, unit* member) {
+    nodeptr<unit> end;
+    list.get_last(end);
+    list.increment(end);
+    list.add(end, member);
+}
+
+// Moves the corpse at the position out of the unit list (the position steps to the next unit).
+void bury(thingptrlist<unit>& units, nodeptr<unit>& at) {
+    unit* corpse = units.take(at);
+    if (corpse != nullptr)
+        theLoop.graveyard.emplace_back(corpse);
+}
+
+} // namespace
+
+gameloopstate& game_loop() { return theLoop; }
+
+void reset_game_loop() { theLoop = gameloopstate{}; }
+
+platform::rect get_view_rect() {
+    return theGlobals.theInterface != nullptr ? theGlobals.theInterface->get_view_rect() : platform::rect{};
+}
+
+boxselection::boxselection(thingptrlist<unit>& selection, const platform::rect& box)
+    : m_selection(selection), m_box(box) {}
+
+bool boxselection::in_box(unit& candidate) const {
+    const float w = static_cast<float>(candidate.get_animation().get_frame_width());
+    const float h = static_cast<float>(candidate.get_animation().get_frame_height());
+    const float x = candidate.get_x();
+    const float y = candidate.get_y();
+    return static_cast<float>(m_box.left) < x + w && static_cast<float>(m_box.right) > x - w &&
+           static_cast<float>(m_box.top) < y + h && static_cast<float>(m_box.bottom) > y - h;
+}
+
+void boxselection::offer(unit& candidate) {
+    if (!in_box(candidate) || candidate.is_selected() || candidate.get_health() <= 0)
+        return;
+    // The server's box takes anybody's units; a player's only its own.
+    if (theGlobals.theBuildMode != buildmode::server && candidate.get_owner() != theGlobals.theLocalPlayer)
+        return;
+    if (candidate.get_status().can_move) {
+        if (m_buildingsOnly)
+            drop_buildings();
+        take(candidate);
+    } else if (m_buildingsOnly) {
+        take(candidate);
+    }
+}
+
+void boxselection::drop_buildings() {
+    std::lock_guard guard(m_selection);
+    nodeptr<unit> at;
+    m_selection.get_first(at);
+    while (unit* member = m_selection.get(at)) {
+        if (member->get_status().can_move) {
+            m_selection.increment(at);
+            continue;
+        }
+        member->deselect();
+        m_selection.remove(at);
+        --m_count;
+    }
+    m_buildingsOnly = false;
+}
+
+void boxselection::take(unit& candidate) {
+    append(m_selection, &candidate);
+    candidate.select();
+    ++m_count;
+}
+
+void update_units(std::uint32_t dt) {
+    thingptrlist<unit>* units = theGlobals.theUnitList;
+    if (units == nullptr)
+        return;
+    const platform::rect view = get_view_rect();
+    mission* current = theGlobals.theMission;
+    const bool judging = judge_due(dt) && current != nullptr;
+    std::unique_ptr<judge> judged;
+    if (judging)
+        judged = std::make_unique<judge>(*current, judged_players(*current));
+    gameinterface* shown = theGlobals.theInterface;
+    std::unique_ptr<boxselection> box;
+    if (shown != nullptr && shown->take_box_select()) {
+        shown->clear_selection(shown->get_selection());
+        box = std::make_unique<boxselection>(shown->get_selection(), world_drag_rect(*shown, view));
+    }
+    empty(theGlobals.theVisibleUnitList);
+    const bool showing = local_player() != nullptr && theGlobals.theVisibleUnitList != nullptr;
+    const auto dt_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(dt, INT_MAX));
+    nodeptr<unit> at;
+    units->get_first(at);
+    for (unit* member = units->get(at); member != nullptr; member = units->get(at)) {
+        {
+            global_lock_guard guard;
+            member->update(dt_ms, false);
+        }
+        if (member->get_state() == US_DEAD && member->get_corpse_time() >= CORPSE_LIFETIME_MS) {
+            bury(*units, at);
+            continue;
+        }
+        if (judged != nullptr)
+            judged->note(*member);
+        if (box != nullptr)
+            box->offer(*member);
+        if (showing && member->in_screen_rect(view))
+            insert_sorted(*theGlobals.theVisibleUnitList, member, [](const unit& u) { return u.get_y(); });
+        units->increment(at);
+    }
+    if (box != nullptr) {
+        shown->set_selection_count(box->get_count());
+        shown->sort_selection();
+    }
+    if (judged != nullptr)
+        judged->decide();
+}
+
+void update_projectiles(std::uint32_t dt) {
+    thingptrlist<projectile>* flying = theGlobals.theProjectileList;
+    if (flying == nullptr)
+        return;
+    const platform::rect view = get_view_rect();
+    const player* local = local_player();
+    const tileset* tiles = world_tiles();
+    const auto dt_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(dt, INT_MAX));
+    empty(theGlobals.theVisibleProjectileList);
+    nodeptr<projectile> at;
+    flying->get_first(at);
+    for (projectile* shot = flying->get(at); shot != nullptr; shot = flying->get(at)) {
+        {
+            global_lock_guard guard;
+            shot->update(dt_ms);
+        }
+        // Nothing but the visible list, emptied above, refers to a projectile: a spent one goes.
+        if (!shot->is_alive()) {
+            flying->remove(at);
+            continue;
+        }
+        flying->increment(at);
+        if (local == nullptr || tiles == nullptr || theGlobals.theVisibleProjectileList == nullptr)
+            continue;
+        const std::int32_t x = shot->get_x();
+        const std::int32_t y = shot->get_y();
+        const std::int32_t w = shot->get_sprite().get_frame_width();
+        const std::int32_t h = shot->get_sprite().get_frame_height();
+        const bool in_view = x + w > view.left && x - w < view.right && y + h > view.top && y - h < view.bottom;
+        if (in_view && local->get_fog().get(x / tiles->get_tile_width(), y / tiles->get_tile_height()) > 0)
+            insert_sorted(*theGlobals.theVisibleProjectileList, shot, [](const projectile& p) { return p.get_y(); });
+    }
+}
+
+void update_players(std::uint32_t dt) {
+    mission* current = theGlobals.theMission;
+    if (current == nullptr)
+        return;
+    const auto dt_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(dt, INT_MAX));
+    for (std::int32_t index = 0; index < current->get_player_count(); ++index) {
+        if (player* member = current->get_player_direct(index); member != nullptr)
+            member->regrow_recruits(dt_ms);
+    }
+}
+
+void build_visible_doodad_list() {
+    thingptrlist<doodad>* placed = theGlobals.theDoodadList;
+    thingptrlist<doodad>* visible = theGlobals.theVisibleDoodadList;
+    const player* local = local_player();
+    const tileset* tiles = world_tiles();
+    if (placed == nullptr || visible == nullptr || local == nullptr || tiles == nullptr)
+        return;
+    const platform::rect view = get_view_rect();
+    empty(visible);
+    nodeptr<doodad> at;
+    placed->get_first(at);
+    for (doodad* item = placed->get(at); item != nullptr; placed->increment(at), item = placed->get(at)) {
+        const std::int32_t x = item->get_x();
+        const std::int32_t y = item->get_y();
+        const bool in_view = x + item->get_width() > view.left && x < view.right && y + item->get_height() > view.top &&
+                             y < view.bottom;
+        if (in_view && local->get_fog().get(x / tiles->get_tile_width(), y / tiles->get_tile_height()) >= 0)
+            insert_sorted(*visible, item, [](const doodad& d) { return d.get_foot_y(); });
+    }
+}
+
+void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* window, std::uint32_t dt) {
+    surface.clear(BACKGROUND);
+    const auto dt_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(dt, INT_MAX));
+    mission* current = theGlobals.theMission;
+    player* local = local_player();
+    const tileset* tiles = world_tiles();
+    if (current != nullptr && local != nullptr) {
+        const platform::rect view = get_view_rect();
+        current->get_map().draw(surface, view.left, view.top, surface.get_width(), surface.get_height(),
+                                local->get_fog());
+    }
+    draw_and_empty(theGlobals.theVisibleDoodadList, [&](doodad& item) {
+        if (local != nullptr && tiles != nullptr)
+            item.draw(surface, get_view_rect().left, get_view_rect().top, dt_ms, local->get_fog(), *tiles);
+    });
+    if (theGlobals.theInterface != nullptr)
+        theGlobals.theInterface->draw_selection_circles(surface);
+    if (current != nullptr) {
+        const platform::rect view = get_view_rect();
+        for (std::int32_t index = 0; index < current->get_player_count(); ++index) {
+            player* member = current->get_player_direct(index);
+            if (member == nullptr)
+                continue;
+            thingptrlist<unit>& heroes = member->get_heroes();
+            std::lock_guard guard(heroes);
+            nodeptr<unit> at;
+            heroes.get_first(at);
+            for (unit* hero = heroes.get(at); hero != nullptr; heroes.increment(at), hero = heroes.get(at))
+                hero->draw_ground_marker(surface, view.left, view.top, platform::time_ms());
+        }
+    }
+    draw_and_empty(theGlobals.theVisibleUnitList,
+                   [&](unit& member) { member.draw(surface, get_view_rect().left, get_view_rect().top); });
+    draw_and_empty(theGlobals.theVisibleProjectileList, [&](projectile& shot) {
+        shot.draw(surface, get_view_rect().left, get_view_rect().top, dt_ms);
+    });
+    if (theGlobals.theInterface != nullptr)
+        theGlobals.theInterface->draw(surface, dt_ms);
+    if (display != nullptr && window != nullptr)
+        display->flip(window);
+}

@@ -1,0 +1,658 @@
+// The steps of the unit update for the commands that gather food, build, upgrade, recruit and
+// trade. The walk along waypoints and the frame around these steps are in unitupdate.cpp.
+
+#include "world/unit.h"
+
+#include "foundation/globals.h"
+#include "foundation/nodeptr.h"
+#include "foundation/thingptrlist.h"
+#include "world/gameloop.h"
+#include "world/map.h"
+#include "world/mission.h"
+#include "world/player.h"
+#include "world/simulation.h"
+#include "world/tileset.h"
+#include "network/unitbroadcasts.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr std::int32_t RECRUIT_TEMPLATE = 4;
+constexpr std::int32_t RECRUIT_TIME_MS = 30000;
+constexpr std::int32_t RECRUIT_RETRY_MS = 1000;
+constexpr std::int32_t UPGRADE_STEP_MS = 500;
+constexpr std::int32_t RECRUIT_COST_FACTOR = 2;
+constexpr std::int32_t HERO_COST_FACTOR = 5;
+constexpr int HERO_LEVEL_DRAWS = 8;
+
+std::int32_t whole(float value) {
+    if (!(value > static_cast<float>(INT_MIN)))
+        return INT_MIN;
+    if (!(value < static_cast<float>(INT_MAX)))
+        return INT_MAX;
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t clamp_to_int(long long value) {
+    return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+targetcommand* as_target(command* record) { return static_cast<targetcommand*>(record); }
+
+const tileset* world_tiles() {
+    if (theGlobals.theMission == nullptr)
+        return nullptr;
+    const tileset& tiles = theGlobals.theMission->get_map().get_tileset();
+    return tiles.get_tile_width() > 0 && tiles.get_tile_height() > 0 ? &tiles : nullptr;
+}
+
+// The index of the lowest set bit of a building's tech, -1 for none.
+std::int32_t lowest_tech_bit(std::uint32_t tech) {
+    for (std::int32_t bit = 0; bit < 32; ++bit) {
+        if ((tech & (1u << bit)) != 0)
+            return bit;
+    }
+    return -1;
+}
+
+
+// Brings the prepared unit into the world, announced to the clients.
+unit* spawn(unit& source) {
+    nodeptr<unit> node = spawn_unit(source, true);
+    return theGlobals.theUnitList != nullptr ? theGlobals.theUnitList->get(node) : nullptr;
+}
+
+// Where a unit's sound comes from, panned across the view.
+sound_origin heard_at(const unit& member) {
+    const platform::rect view = get_view_rect();
+    return sound_origin{member.get_x(), view.left, view.right};
+}
+
+} // namespace
+
+void unit::run_economy_command(std::int32_t dt, bool tick) {
+    switch (m_queue.get_head()->kind) {
+    case CMD_HARVEST:
+        run_harvest(dt);
+        return;
+    case CMD_DEPOSIT:
+        run_deposit(dt);
+        return;
+    case CMD_CONSTRUCT:
+        run_construct(dt);
+        return;
+    case CMD_BUILD:
+        run_build(dt);
+        return;
+    case CMD_REPAIR:
+        run_repair(dt, tick);
+        return;
+    case CMD_UPGRADE:
+        run_upgrade(dt);
+        return;
+    case CMD_DO_UPGRADE:
+        run_do_upgrade();
+        return;
+    case CMD_RECRUIT:
+        run_recruit();
+        return;
+    case CMD_RECRUIT_HERO:
+        run_recruit_hero();
+        return;
+    case CMD_BUY:
+        run_trade(true);
+        return;
+    case CMD_SELL:
+        run_trade(false);
+        return;
+    default:
+        set_state(US_STAND);
+        return;
+    }
+}
+
+void unit::play_action() {
+    state = US_ATTACK;
+    advbinsprite& attacking = get_animation(unitanimation::attack);
+    attacking.set_frame(0);
+    attacking.set_loops(1);
+    action_timer = static_cast<std::int32_t>(get_attack_delay());
+}
+
+// ---- harvest and deposit ----
+
+void unit::run_harvest(std::int32_t dt) {
+    if (!simulation_decides()) {
+        harvest_once();
+        return;
+    }
+    if (!begin_path_to_goal())
+        return;
+    if (carried_food >= food_capacity) {
+        m_queue.insert_command(CMD_DEPOSIT);
+        return;
+    }
+    if (walk_or_end(dt, true) != walk::arrived)
+        return;
+    if (food_under_point(whole(x), whole(y)) >= 1) {
+        harvest_once();
+        return;
+    }
+    move_harvest_to_food();
+}
+
+void unit::harvest_once() {
+    const tileset* tiles = world_tiles();
+    if (tiles == nullptr)
+        return;
+    play_action();
+    // The cell's own clamp keeps it at 0; the unit only carries what the cell gave.
+    map& ground = theGlobals.theMission->get_map();
+    const std::int32_t cell_x = get_cell_x();
+    const std::int32_t cell_y = get_cell_y();
+    if (cell_x >= 0 && cell_y >= 0 && cell_x < ground.get_width() && cell_y < ground.get_height())
+        ground.modify_tile_foodstuff(cell_x, cell_y, -1);
+    ++carried_food;
+    broadcast_unit_harvest(*this);
+}
+
+void unit::move_harvest_to_food() {
+    const tileset* tiles = world_tiles();
+    if (tiles == nullptr)
+        return;
+    const map& ground = theGlobals.theMission->get_map();
+    const std::int32_t sight_cells = get_sight();
+    const std::int32_t cell_x = get_cell_x();
+    const std::int32_t cell_y = get_cell_y();
+    std::int32_t best_food = 0;
+    long long best_distance = 0;
+    std::int32_t best_x = -1;
+    std::int32_t best_y = -1;
+    for (std::int32_t i = -sight_cells; i <= sight_cells; ++i) {
+        for (std::int32_t j = -sight_cells; j <= sight_cells; ++j) {
+            const long long distance = 1LL * i * i + 1LL * j * j;
+            const std::int32_t at_x = cell_x + i;
+            const std::int32_t at_y = cell_y + j;
+            // Bounds first: the map logs every lookup outside it.
+            if (distance > 1LL * sight_cells * sight_cells || at_x < 0 || at_y < 0 || at_x >= ground.get_width() ||
+                at_y >= ground.get_height())
+                continue;
+            const std::int32_t food = ground.get_tile_foodstuff(at_x, at_y);
+            if (food > best_food || (food == best_food && food > 0 && distance < best_distance)) {
+                best_food = food;
+                best_distance = distance;
+                best_x = at_x;
+                best_y = at_y;
+            }
+        }
+    }
+    if (best_x < 0)
+        return;
+    m_queue.remove_second();
+    auto* head = static_cast<pointcommand*>(m_queue.get_head());
+    head->x = best_x * tiles->get_tile_width() + tiles->get_tile_width() / 2;
+    head->y = best_y * tiles->get_tile_height() + tiles->get_tile_height() / 2;
+    m_queue.set_started(false);
+}
+
+void unit::run_deposit(std::int32_t dt) {
+    if (!simulation_decides()) {
+        carried_food = 0;
+        m_queue.pop();
+        return;
+    }
+    if (!m_queue.is_started()) {
+        if (carried_food < 1) {
+            end_command();
+            return;
+        }
+        if (as_target(m_queue.get_head())->target == nullptr && !find_storehouse())
+            return;
+        if (!begin_path_to_target())
+            return;
+    }
+    approach_storehouse(dt);
+}
+
+bool unit::find_storehouse() {
+    m_queue.set_started(false);
+    unit* nearest = nearest_storehouse();
+    if (nearest == nullptr) {
+        end_command();
+        // Nowhere to take the food: the harvester gives up.
+        if (m_queue.get_head() != nullptr && m_queue.get_head()->kind == CMD_HARVEST)
+            end_command();
+        return false;
+    }
+    as_target(m_queue.get_head())->target = nearest;
+    return true;
+}
+
+unit* unit::nearest_storehouse() const {
+    thingptrlist<unit>* units = theGlobals.theUnitList;
+    if (units == nullptr)
+        return nullptr;
+    unit* nearest = nullptr;
+    long long nearest_distance = std::numeric_limits<long long>::max();
+    nodeptr<unit> at;
+    units->get_first(at);
+    for (unit* other = units->get(at); other != nullptr; units->increment(at), other = units->get(at)) {
+        if ((other->capabilities & CAP_STOREHOUSE) == 0 || !other->is_complete() || other->owner != owner ||
+            other->health < 1.0f)
+            continue;
+        const long long distance = squared_distance_to(*other);
+        if (distance < nearest_distance) {
+            nearest = other;
+            nearest_distance = distance;
+        }
+    }
+    return nearest;
+}
+
+void unit::approach_storehouse(std::int32_t dt) {
+    targetcommand* head = as_target(m_queue.get_head());
+    if (head->target == nullptr || head->target->health < 1.0f) {
+        // The next frame looks for another storehouse.
+        set_state(US_STAND);
+        m_queue.set_started(false);
+        head->target = nullptr;
+        return;
+    }
+    if (!next_to_target()) {
+        walk_or_end(dt, true);
+        return;
+    }
+    if (player* keeper = owner_player(); keeper != nullptr)
+        keeper->add_food(carried_food);
+    carried_food = 0;
+    // Harvesters stop where they touch the storehouse, short of their path's end; a client
+    // not told would walk on to it.
+    broadcast_unit_deposit(*this, *head->target);
+    end_command();
+}
+
+// ---- building ----
+
+void unit::run_construct(std::int32_t dt) {
+    const auto* head = static_cast<const buildcommand*>(m_queue.get_head());
+    if (head->unit_template == nullptr) {
+        end_command();
+        return;
+    }
+    if (!begin_path_to_site())
+        return;
+    if (walk_or_end(dt, false) != walk::arrived)
+        return;
+    place_building();
+}
+
+void unit::place_building() {
+    const auto* head = static_cast<const buildcommand*>(m_queue.get_head());
+    const unit* plan = head->unit_template;
+    player* builder_owner = owner_player();
+    const std::int32_t site_x = head->x;
+    const std::int32_t site_y = head->y;
+    if (plan == nullptr || builder_owner == nullptr || distance_to_point(site_x, site_y) >= plan->get_width() ||
+        !builder_owner->add_gold(-plan->get_cost())) {
+        end_command();
+        return;
+    }
+    unit site;
+    site = *plan;
+    site.set_owner(owner);
+    site.place_at(static_cast<float>(site_x), static_cast<float>(site_y));
+    site.set_progress(0);
+    unit* building = spawn(site);
+    end_command();
+    if (building == nullptr)
+        return;
+    m_queue.insert_target_command(CMD_BUILD, building);
+    m_queue.insert_point_command(CMD_MOVE, whole(building->x), whole(building->y) + building->get_height() * 3 / 4);
+}
+
+void unit::run_build(std::int32_t dt) {
+    unit* building = as_target(m_queue.get_head())->target;
+    if (building == nullptr) {
+        end_command();
+        return;
+    }
+    if (!simulation_decides()) {
+        build_step(*building);
+        end_command();
+        return;
+    }
+    if (building->is_complete() || building->health < 1.0f) {
+        end_command();
+        return;
+    }
+    if (distance_to(building) <= building->get_radius()) {
+        build_step(*building);
+        return;
+    }
+    if (!begin_path_to_target())
+        return;
+    if (walk_or_end(dt, false) == walk::arrived)
+        end_command();
+}
+
+void unit::build_step(unit& building) {
+    const bool was_complete = building.is_complete();
+    building.add_progress(build_speed);
+    if (!was_complete && building.is_complete())
+        sfx.play_complete(owner, heard_at(*this));
+    play_action();
+    broadcast_unit_build(*this, building);
+}
+
+void unit::run_repair(std::int32_t dt, bool tick) {
+    player* payer = owner_player();
+    unit* target = as_target(m_queue.get_head())->target;
+    if (payer == nullptr || target == nullptr || target->health < 1.0f ||
+        target->health >= static_cast<float>(target->get_max_health())) {
+        end_command();
+        return;
+    }
+    if (next_to_target()) {
+        repair_once(*payer, *target);
+        return;
+    }
+    if (!begin_path_to_target())
+        return;
+    if (!replan_on_tick(*target, tick, false)) {
+        stop_moving();
+        set_state(US_STAND);
+    }
+    walk_or_end(dt, true);
+}
+
+void unit::repair_once(player& payer, unit& target) {
+    stop_moving();
+    play_action();
+    const std::int32_t full = std::max(target.get_max_health(), 1);
+    const long long price = std::max(1LL * target.get_cost() * (build_speed * 4 / 100) / full, 1LL);
+    if (!payer.add_gold(clamp_to_int(-price)))
+        return;
+    target.change_health(static_cast<float>(get_damage()), nullptr);
+}
+
+// ---- upgrading ----
+
+void unit::run_upgrade(std::int32_t dt) {
+    if (!simulation_decides()) {
+        become_upgrade_on_client();
+        return;
+    }
+    unit* building = as_target(m_queue.get_head())->target;
+    if (building == nullptr || building->owner != owner || (capabilities & CAP_UPGRADABLE) == 0 ||
+        building->health < 1.0f) {
+        end_command();
+        return;
+    }
+    if (!next_to_target()) {
+        if (begin_path_to_target() && walk_or_end(dt, false) == walk::arrived)
+            stop_moving();
+        return;
+    }
+    stop_moving();
+    set_state(US_STAND);
+    // A building busy with another unit: this one waits its turn.
+    if (building->get_command_kind() == CMD_DO_UPGRADE)
+        return;
+    if (!building->order_target(CMD_DO_UPGRADE, this, false))
+        return;
+    end_command();
+    announce_stop();
+}
+
+void unit::become_upgrade_on_client() {
+    if (m_queue.is_started())
+        return;
+    const unit* new_type = as_target(m_queue.get_head())->target;
+    if (new_type == nullptr) {
+        m_queue.pop();
+        return;
+    }
+    update_sight(false);
+    change_type(*new_type);
+    state = US_INSIDE;
+    store_progress(0);
+    m_queue.set_started(true);
+}
+
+void unit::run_do_upgrade() {
+    unit* upgraded = as_target(m_queue.get_head())->target;
+    if (!simulation_decides()) {
+        state = US_WORKING;
+        if (upgraded != nullptr)
+            upgraded->add_progress(build_speed);
+        action_timer = UPGRADE_STEP_MS;
+        return;
+    }
+    player* payer = owner_player();
+    if (upgraded == nullptr || upgraded->owner != owner || payer == nullptr) {
+        end_upgrading();
+        return;
+    }
+    if (!m_queue.is_started()) {
+        start_upgrade(*payer, *upgraded);
+        return;
+    }
+    continue_upgrade(*upgraded);
+}
+
+const unit* unit::upgrade_type_for(const unit& candidate) const {
+    const player* payer = owner_player();
+    if (payer == nullptr || candidate.state == US_INSIDE || !get_status().upgrader ||
+        (candidate.capabilities & CAP_UPGRADABLE) == 0 || candidate.type != base_unit)
+        return nullptr;
+    // A building whose tech names no template offers nothing: refused before any gold.
+    return payer->get_unit_template(lowest_tech_bit(tech));
+}
+
+void unit::start_upgrade(player& payer, unit& upgraded) {
+    const unit* new_type = upgrade_type_for(upgraded);
+    if (new_type == nullptr || !payer.add_gold(-new_type->get_cost())) {
+        end_upgrading();
+        return;
+    }
+    state = US_WORKING;
+    action_timer = UPGRADE_STEP_MS;
+    upgraded.update_sight(false);
+    // The copy would take the template's place too; the unit stays where its tree entry is.
+    const float keep_x = upgraded.x;
+    const float keep_y = upgraded.y;
+    upgraded = *new_type;
+    upgraded.place_at(keep_x, keep_y);
+    upgraded.owner = owner;
+    upgraded.m_queue.clear();
+    upgraded.store_progress(0);
+    upgraded.state = US_INSIDE;
+    m_queue.set_started(true);
+    broadcast_unit_upgrade(upgraded, *this);
+}
+
+void unit::continue_upgrade(unit& upgraded) {
+    // A unit that died inside stays dead; the building stops.
+    if (upgraded.health < 1.0f) {
+        end_upgrading();
+        return;
+    }
+    upgraded.add_progress(build_speed);
+    if (!upgraded.is_complete()) {
+        state = US_WORKING;
+        action_timer = UPGRADE_STEP_MS;
+        return;
+    }
+    upgraded.state = US_STAND;
+    upgraded.set_position(whole(x), whole(y));
+    upgraded.update_sight(true);
+    const std::int32_t exit_x = whole(x);
+    const std::int32_t exit_y = whole(y) + get_height() * 3 / 4;
+    upgraded.m_queue.insert_point_command((upgraded.capabilities & CAP_HARVEST) != 0 ? CMD_HARVEST : CMD_MOVE, exit_x,
+                                          exit_y);
+    upgraded.sfx.play_report(upgraded.owner, heard_at(upgraded));
+    broadcast_unit_done_upgrading(upgraded);
+    end_upgrading();
+}
+
+void unit::end_upgrading() {
+    state = US_STAND;
+    end_command();
+    announce_stop();
+}
+
+// ---- recruiting ----
+
+void unit::run_recruit() {
+    if (!simulation_decides()) {
+        if (state == US_WORKING) {
+            order(CMD_STOP, false);
+        } else {
+            state = US_WORKING;
+            action_timer = RECRUIT_TIME_MS;
+        }
+        return;
+    }
+    player* payer = owner_player();
+    const unit* recruit = payer != nullptr ? payer->get_unit_template(RECRUIT_TEMPLATE) : nullptr;
+    if (recruit == nullptr) {
+        end_command();
+        return;
+    }
+    if (state != US_WORKING) {
+        start_recruiting(*payer, 1LL * RECRUIT_COST_FACTOR * recruit->get_cost());
+        return;
+    }
+    const std::int32_t count = payer->take_recruits();
+    if (count <= 0) {
+        action_timer = RECRUIT_RETRY_MS;
+        return;
+    }
+    for (std::int32_t k = 0; k < count; ++k)
+        send_out_recruit(*recruit, count, k);
+    finish_recruiting(*payer);
+}
+
+void unit::start_recruiting(player& payer, long long price) {
+    if (!payer.add_gold(clamp_to_int(-price))) {
+        end_command();
+        return;
+    }
+    state = US_WORKING;
+    action_timer = RECRUIT_TIME_MS;
+    broadcast_unit_recruit(*this);
+}
+
+void unit::send_out_recruit(const unit& recruit, std::int32_t count, std::int32_t k) {
+    unit fresh;
+    fresh = recruit;
+    fresh.set_owner(owner);
+    fresh.place_at(x, y);
+    fresh.sfx.play_report(owner, heard_at(fresh));
+    unit* placed = spawn(fresh);
+    if (placed == nullptr)
+        return;
+    const std::int32_t w = placed->get_width();
+    const std::int32_t h = placed->get_height();
+    const std::int32_t to_x = whole(x) - w * (count / 2) * 2 + w * k * 2;
+    const std::int32_t to_y = whole(get_draw_y()) + 3 * h / 2 + selection_rect.bottom;
+    placed->order_point(CMD_MOVE, to_x, to_y, false);
+}
+
+void unit::finish_recruiting(player& payer) {
+    payer.update_food_upkeep();
+    state = US_STAND;
+    end_command();
+    announce_stop();
+}
+
+void unit::run_recruit_hero() {
+    if (!simulation_decides())
+        return;
+    player* payer = owner_player();
+    const std::int32_t index = static_cast<const recruitcommand*>(m_queue.get_head())->index;
+    const unit* hero_type = payer != nullptr ? payer->get_unit_template(index) : nullptr;
+    const unit* recruit = payer != nullptr ? payer->get_unit_template(RECRUIT_TEMPLATE) : nullptr;
+    if (hero_type == nullptr || recruit == nullptr || !may_recruit_hero(*payer, *hero_type)) {
+        end_command();
+        return;
+    }
+    if (state != US_WORKING) {
+        start_recruiting(*payer, 1LL * HERO_COST_FACTOR * recruit->get_cost());
+        return;
+    }
+    unit champion;
+    champion = *hero_type;
+    champion.raise_random_level();
+    champion.promote();
+    champion.place_at(x, y);
+    champion.set_owner(owner);
+    champion.sfx.play_report(owner, heard_at(champion));
+    champion.set_hero(true);
+    unit* placed = spawn(champion);
+    if (placed != nullptr) {
+        broadcast_unit_hero_stats(*placed);
+        placed->order_point(CMD_MOVE, whole(x), whole(y) + get_height(), false);
+    }
+    finish_recruiting(*payer);
+}
+
+bool unit::may_recruit_hero(player& payer, const unit& hero_type) const {
+    const std::int32_t heroes = payer.count_heroes();
+    if (heroes >= theGlobals.theMaxHeroes)
+        return false;
+    const std::int32_t table_size = theGlobals.theHeroFameTableSize;
+    const std::int32_t fame_needed = table_size > 0 && theGlobals.theHeroFameTable != nullptr
+                                         ? theGlobals.theHeroFameTable[std::clamp(heroes, 0, table_size - 1)]
+                                         : 0;
+    if (payer.get_fame() < fame_needed)
+        return false;
+    return hero_type.category == 1 || has_upgrader_of_category(payer, hero_type.category);
+}
+
+bool unit::has_upgrader_of_category(player& payer, std::int32_t wanted) {
+    thingptrlist<unit>& units = payer.get_units();
+    nodeptr<unit> at;
+    units.get_first(at);
+    for (unit* member = units.get(at); member != nullptr; units.increment(at), member = units.get(at)) {
+        if (!member->is_complete() || !member->get_status().upgrader)
+            continue;
+        const unit* offered = payer.get_unit_template(lowest_tech_bit(member->tech));
+        if (offered != nullptr && offered->category == wanted)
+            return true;
+    }
+    return false;
+}
+
+void unit::raise_random_level() {
+    for (;;) {
+        const std::int32_t draw = world_random(HERO_LEVEL_DRAWS);
+        if ((draw == 4 && get_speed() <= 0) || (draw == 5 && get_range() <= 1))
+            continue;
+        static constexpr heroslot slots[HERO_LEVEL_DRAWS] = {HL_ATTACK_SPEED, HL_ARMOR, HL_DAMAGE, HL_HEALTH,
+                                                             HL_SPEED,        HL_RANGE, HL_REGENERATION, HL_SIGHT};
+        ++hero_levels[slots[draw]];
+        return;
+    }
+}
+
+// ---- trade ----
+
+void unit::run_trade(bool buying) {
+    player* trader = owner_player();
+    if ((capabilities & CAP_STOREHOUSE) != 0 && trader != nullptr) {
+        const std::array<std::int32_t, 4>& rates = theGlobals.theTradeRates;
+        if (buying) {
+            const std::int32_t food = std::abs(rates[1]);
+            if (trader->get_food_capacity() - trader->get_food() >= food && trader->add_gold(-std::abs(rates[3])))
+                trader->add_food(food);
+        } else if (trader->add_food(-std::abs(rates[0]))) {
+            trader->add_gold(std::abs(rates[2]));
+        }
+    }
+    m_queue.pop();
+}

@@ -1,0 +1,242 @@
+// Whole games between two computer players on a generated mission, headless at the world
+// tests' fixed frame step and seed.
+
+#include "ai/ai.h"
+#include "ai/aithread.h"
+
+#include "support/simworld.h"
+#include "aiworld.h"
+#include "foundation/globals.h"
+#include "foundation/thread.h"
+#include "foundation/threadmsgids.h"
+#include "platform/clock.h"
+#include "world/map.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// A game is decided well within this.
+constexpr int GAME_MINUTES = 10;
+constexpr int GAME_FRAMES = GAME_MINUTES * 60 * 1000 / static_cast<int>(simworld::frame_ms);
+// Computer players decide every 40 ms.
+constexpr std::uint32_t DECISION_MS = 40;
+constexpr float tile = GENERATED_TILE_SIDE;
+
+float at(int cell) { return cell * tile + tile / 2; }
+
+// What one side was seen doing.
+struct sideprogress {
+    bool harvested = false;
+    bool built = false;
+    bool trained = false;
+    bool attacked = false;
+};
+
+// The state a game ends in: every unit's id, type, owner, place, health and state, and every
+// side's gold and food.
+using unitrecord = std::tuple<std::uint32_t, std::int32_t, std::int32_t, float, float, std::int32_t, std::int32_t>;
+struct endstate {
+    int frames = 0;
+    int winner = -1;
+    std::vector<unitrecord> units;
+    std::vector<std::int32_t> resources;
+    bool operator==(const endstate&) const = default;
+};
+
+// Two sides facing each other across the map, each with a keep, a harvester, two peasants and a
+// small field of six cells. The data set gains a barracks that trains peasants into soldiers
+// and two hero types; workers eat nothing. The keeps are weakened so that a few soldiers can
+// take one.
+class aigame {
+public:
+    aigame() : m_world(2) {
+        missionplan& plan = m_world.plan();
+        std::fill(plan.food.begin(), plan.food.end(), NO_FOOD);
+        std::replace(plan.tiles.begin(), plan.tiles.end(), static_cast<std::int32_t>(TILE_FIELD),
+                     static_cast<std::int32_t>(TILE_GRASS));
+        constexpr std::array<int, 2> keep_column{8, 55};
+        for (int side = 0; side < 2; ++side) {
+            const int column = keep_column[static_cast<std::size_t>(side)];
+            for (int y = 14; y < 17; ++y)
+                for (int x = column - 1; x < column + 1; ++x) {
+                    plan.tiles[static_cast<std::size_t>(y * plan.width + x)] = TILE_FIELD;
+                    plan.food[static_cast<std::size_t>(y * plan.width + x)] = 30;
+                }
+            plan.players[static_cast<std::size_t>(side)].gold = 1500 + 100 * side;
+            m_world.place(side, TYPE_KEEP, at(column), at(8));
+            m_world.place(side, TYPE_HARVESTER, at(column + 2), at(10));
+            m_world.place(side, TYPE_PEASANT, at(column - 2), at(10));
+            m_world.place(side, TYPE_PEASANT, at(column - 1), at(11));
+        }
+        EXPECT_TRUE(m_world.start());
+        // An army of 3 for a six-cell field: (5 x 6) / (2 x 5).
+        theGlobals.theFoodIntakeRate = 5000;
+        for (int side = 0; side < 2; ++side) {
+            add_barracks(m_world.side(side));
+            unit* keep = m_world.find(side, TYPE_KEEP);
+            keep->set_build_speed(1000);
+            keep->set_health(400.0f);
+        }
+    }
+
+    player& side(int index) { return m_world.side(index); }
+    int winner() { return side(0).has_won() ? 0 : (side(1).has_won() ? 1 : -1); }
+    void run_frame() { m_world.run_frames(1); }
+
+    endstate end(int frames) {
+        endstate state;
+        state.frames = frames;
+        state.winner = winner();
+        for (unit* member : m_world.units())
+            state.units.emplace_back(member->get_id(), member->get_type(), member->get_owner(), member->get_x(),
+                                     member->get_y(), member->get_health(), member->get_state());
+        for (int i = 0; i < 2; ++i) {
+            state.resources.push_back(side(i).get_gold());
+            state.resources.push_back(side(i).get_food());
+        }
+        return state;
+    }
+
+private:
+    // Quick to build and to train in, and cheap, with builders that build and workers that
+    // eat nothing.
+    static void add_barracks(player& owner) {
+        add_test_types(owner);
+        owner.get_unit_template(TYPE_PEASANT)->set_build_speed(200);
+        owner.get_unit_template(TYPE_PEASANT)->set_food_intake(0);
+        owner.get_unit_template(TYPE_HARVESTER)->set_food_intake(0);
+        unit& barracks = *owner.get_unit_template(TYPE_BARRACKS);
+        barracks.set_cost(100);
+        barracks.set_max_health(200);
+        barracks.set_build_speed(1000);
+    }
+
+    simworld m_world;
+};
+
+// Both computer players on the test's thread, deciding every 40 ms of game time. What their
+// players would post to their threads is told to them before each decision, in the same order.
+class synchronousgame : public aigame {
+public:
+    explicit synchronousgame(std::uint64_t seed) : m_computers{ai(seed), ai(seed + 1)} {
+        for (int i = 0; i < 2; ++i) {
+            for (unit* member : listed(side(i).get_units()))
+                m_known[static_cast<std::size_t>(i)].insert(member);
+            m_computers[static_cast<std::size_t>(i)].possess(&side(i));
+        }
+    }
+
+    endstate play() {
+        std::uint32_t since_decision = 0;
+        for (int frame = 0; frame < GAME_FRAMES; ++frame) {
+            if (winner() >= 0)
+                return end(frame);
+            run_frame();
+            since_decision += simworld::frame_ms;
+            if (since_decision < DECISION_MS)
+                continue;
+            since_decision -= DECISION_MS;
+            for (int i = 0; i < 2; ++i) {
+                tell(i);
+                m_computers[static_cast<std::size_t>(i)].decide();
+                note(i);
+            }
+        }
+        return end(GAME_FRAMES);
+    }
+
+    const sideprogress& progress(int index) const { return m_progress[static_cast<std::size_t>(index)]; }
+
+private:
+    // TM_NEW_UNIT for every unit the player has gained, TM_UNIT_COMPLETED for every one that
+    // has become complete.
+    void tell(int index) {
+        ai& computer = m_computers[static_cast<std::size_t>(index)];
+        for (unit* member : listed(side(index).get_units())) {
+            if (m_known[static_cast<std::size_t>(index)].insert(member).second)
+                computer.file_new_unit(member);
+            if (!member->is_complete())
+                m_incomplete[static_cast<std::size_t>(index)].insert(member);
+            else if (m_incomplete[static_cast<std::size_t>(index)].erase(member) != 0)
+                computer.unit_completed(member);
+        }
+    }
+
+    void note(int index) {
+        ai& computer = m_computers[static_cast<std::size_t>(index)];
+        sideprogress& seen = m_progress[static_cast<std::size_t>(index)];
+        // No side starts with a soldier: every one has come out of the barracks.
+        for (unit* member : listed(side(index).get_units())) {
+            seen.harvested = seen.harvested || member->get_carried_food() > 0;
+            seen.trained = seen.trained || member->get_type() == TYPE_SOLDIER;
+        }
+        const unit* trainer = computer.get_training_building();
+        seen.built = seen.built || (trainer != nullptr && trainer->is_complete());
+        seen.attacked = seen.attacked || computer.get_attackers().count() > 0;
+    }
+
+    std::array<ai, 2> m_computers;
+    std::array<std::set<unit*>, 2> m_known;
+    std::array<std::set<unit*>, 2> m_incomplete;
+    std::array<sideprogress, 2> m_progress;
+};
+
+TEST(ai_game, two_computer_players_harvest_build_train_attack_and_one_wins) {
+    synchronousgame game(7);
+    const endstate ended = game.play();
+    ASSERT_GE(ended.winner, 0) << "no winner within " << GAME_MINUTES << " minutes";
+    EXPECT_TRUE(game.side(1 - ended.winner).has_lost());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(game.progress(i).harvested);
+        EXPECT_TRUE(game.progress(i).built);
+        EXPECT_TRUE(game.progress(i).trained);
+        EXPECT_TRUE(game.progress(i).attacked);
+    }
+}
+
+TEST(ai_game, the_same_seed_plays_the_same_game) {
+    const endstate first = synchronousgame(7).play();
+    const endstate again = synchronousgame(7).play();
+    EXPECT_EQ(first.winner, again.winner);
+    EXPECT_EQ(first.frames, again.frames);
+    EXPECT_TRUE(first == again);
+}
+
+// The real set-up: each computer player on its own thread, told by its player, deciding every
+// 40 ms of wall-clock time while the test's thread runs the world's frames.
+TEST(ai_game, computer_players_on_their_own_threads_play_until_one_wins) {
+    aigame game;
+    std::array<std::unique_ptr<thread>, 2> computers;
+    for (int i = 0; i < 2; ++i) {
+        computers[static_cast<std::size_t>(i)] = std::make_unique<thread>();
+        ASSERT_TRUE(computers[static_cast<std::size_t>(i)]->start(ai_thread_entry));
+        game.side(i).set_ai_thread(computers[static_cast<std::size_t>(i)].get());
+        player* played = &game.side(i);
+        computers[static_cast<std::size_t>(i)]->post(TM_POSSESS, sizeof played, &played);
+    }
+    // Four frames to a millisecond at most, about 64 times as fast as played: the computer
+    // players still decide every few seconds of the game.
+    for (int frame = 0; frame < GAME_FRAMES && game.winner() < 0; ++frame) {
+        game.run_frame();
+        if (frame % 4 == 3)
+            platform::sleep_ms(1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        computers[static_cast<std::size_t>(i)]->stop();
+        game.side(i).set_ai_thread(nullptr);
+    }
+    EXPECT_GE(game.winner(), 0) << "no winner within " << GAME_MINUTES << " minutes";
+}
+
+} // namespace

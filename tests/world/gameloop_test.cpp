@@ -1,0 +1,164 @@
+// The game loop's entry points: box selection, the visible list, drawing and judging.
+
+#include "support/simworld.h"
+
+#include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
+#include "graphics/bitmap.h"
+#include "interface/gameinterface.h"
+#include "world/gameloop.h"
+#include "world/mission.h"
+#include "world/projectile.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr float tile = GENERATED_TILE_SIDE;
+float at(int cell) { return cell * tile + tile / 2; }
+
+// The units of a list, in its order.
+std::vector<unit*> listed(thingptrlist<unit>& list) {
+    std::vector<unit*> found;
+    nodeptr<unit> at_node;
+    list.get_first(at_node);
+    for (unit* member = list.get(at_node); member != nullptr; list.increment(at_node), member = list.get(at_node))
+        found.push_back(member);
+    return found;
+}
+
+template <class T>
+int listed_count(thingptrlist<T>& list) {
+    return list.count();
+}
+
+std::vector<std::int32_t> types_of(const std::vector<unit*>& units) {
+    std::vector<std::int32_t> types;
+    for (const unit* member : units)
+        types.push_back(member->get_type());
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+class GameLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.place(0, TYPE_KEEP, at(10), at(10));
+        world.place(0, TYPE_PEASANT, at(12), at(12));
+        world.place(0, TYPE_HARVESTER, at(11), at(13));
+        world.place(1, TYPE_SOLDIER, at(13), at(11));
+        world.place(1, TYPE_KEEP, at(50), at(50));
+        ASSERT_TRUE(world.start());
+        shown = theGlobals.theInterface;
+        ASSERT_NE(shown, nullptr);
+    }
+
+    // Selects with a box of world pixels, the view at the origin.
+    std::vector<unit*> box(int left, int top, int right, int bottom) {
+        shown->set_drag_rect(platform::rect{left, top, right, bottom});
+        shown->request_box_select();
+        update_units(simworld::frame_ms);
+        EXPECT_EQ(shown->get_selection_count(), static_cast<int>(listed(shown->get_selection()).size()));
+        return listed(shown->get_selection());
+    }
+
+    simworld world;
+    gameinterface* shown = nullptr;
+};
+
+TEST_F(GameLoop, BoxTakesOwnMobileUnitsOverBuildingsAndNeverAnotherPlayers) {
+    const int whole_area = static_cast<int>(at(15));
+    EXPECT_EQ(types_of(box(0, 0, whole_area, whole_area)), (std::vector<std::int32_t>{TYPE_HARVESTER, TYPE_PEASANT}));
+    for (const unit* member : world.units())
+        EXPECT_EQ(member->is_selected(), member->get_type() == TYPE_HARVESTER || member->get_type() == TYPE_PEASANT);
+    const int keep_only = static_cast<int>(at(10)) + 4;
+    EXPECT_EQ(types_of(box(keep_only - 8, keep_only - 8, keep_only, keep_only)),
+              (std::vector<std::int32_t>{TYPE_KEEP}));
+    // The other player's keep and soldier never qualify.
+    EXPECT_TRUE(box(static_cast<int>(at(49)), static_cast<int>(at(49)), static_cast<int>(at(51)),
+                    static_cast<int>(at(51)))
+                    .empty());
+}
+
+TEST_F(GameLoop, AFrameUpdatedButNotDrawnListsNothingTwice) {
+    update_units(simworld::frame_ms);
+    const std::size_t once = listed(*theGlobals.theVisibleUnitList).size();
+    update_units(simworld::frame_ms);
+    EXPECT_EQ(listed(*theGlobals.theVisibleUnitList).size(), once);
+    bitmap surface;
+    ASSERT_TRUE(surface.create(320, 240));
+    draw_game_frame(surface, nullptr, nullptr, simworld::frame_ms);
+    EXPECT_TRUE(listed(*theGlobals.theVisibleUnitList).empty());
+}
+
+TEST(GameLoopJudge, ExactlyOneSecondDoesNotJudgeTheNextFrameDoes) {
+    simworld world(2);
+    world.place(0, TYPE_KEEP, at(10), at(10));
+    world.place(1, TYPE_SOLDIER, at(30), at(30));
+    ASSERT_TRUE(world.start());
+    update_units(600);
+    update_units(400);
+    EXPECT_FALSE(world.side(1).has_lost());
+    update_units(1);
+    EXPECT_TRUE(world.side(1).has_lost());
+    EXPECT_TRUE(world.side(0).has_won());
+}
+
+TEST(GameLoopJudge, NobodyWinsWhenEveryoneHasLost) {
+    simworld world(2);
+    world.place(0, TYPE_SOLDIER, at(10), at(10));
+    world.place(1, TYPE_SOLDIER, at(30), at(30));
+    ASSERT_TRUE(world.start());
+    update_units(1001);
+    EXPECT_TRUE(world.side(0).has_lost());
+    EXPECT_TRUE(world.side(1).has_lost());
+    EXPECT_FALSE(world.side(0).has_won());
+    EXPECT_FALSE(world.side(1).has_won());
+}
+
+TEST(GameLoopJudge, ServerJudgesOnlyItsConnectedPlayers) {
+    simworld world(3);
+    world.place(0, TYPE_KEEP, at(10), at(10));
+    ASSERT_TRUE(world.start());
+    theGlobals.theBuildMode = buildmode::server;
+    // More clients than the mission has players: only the mission's are judged.
+    game_loop().connected_players = 2;
+    update_units(1001);
+    EXPECT_TRUE(world.side(1).has_lost());
+    EXPECT_FALSE(world.side(2).has_lost());
+    EXPECT_TRUE(world.side(0).has_won());
+    game_loop().connected_players = 9;
+    update_units(1001);
+    EXPECT_TRUE(world.side(2).has_lost());
+}
+
+TEST(GameLoopLeftovers, CorpsesAndSpentArrowsLeaveTheFrame) {
+    simworld world(2);
+    world.place(0, TYPE_ARCHER, at(20), at(20));
+    world.place(1, TYPE_PEASANT, at(23), at(20));
+    world.place(0, TYPE_KEEP, at(5), at(5));
+    world.place(1, TYPE_KEEP, at(55), at(55));
+    ASSERT_TRUE(world.start());
+    unit* archer = world.find(0, TYPE_ARCHER);
+    unit* victim = world.find(1, TYPE_PEASANT);
+    ASSERT_TRUE(archer->order_target(CMD_ATTACK, victim, false));
+    ASSERT_TRUE(world.run_until([&] { return listed_count(*theGlobals.theProjectileList) > 0; }, 60 * 5));
+    ASSERT_TRUE(world.run_until([&] { return victim->get_state() == US_DEAD; }, 60 * 60));
+    world.run_frames(60 * 3);
+    EXPECT_EQ(listed_count(*theGlobals.theProjectileList), 0);
+    const std::size_t with_corpse = world.units().size();
+    world.run_frames(60 * 62);
+    // Out of the list, but still a unit that old orders may point at.
+    EXPECT_EQ(world.units().size(), with_corpse - 1);
+    EXPECT_EQ(victim->get_state(), US_DEAD);
+    EXPECT_EQ(game_loop().graveyard.size(), 1u);
+    EXPECT_EQ(archer->get_command_kind(), CMD_STOP);
+    EXPECT_TRUE(world.fog_matches_units());
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// Whole games in miniature: generated missions run headless at a fixed step from a fixed seed.
+
+#include "support/simworld.h"
+
+#include "foundation/globals.h"
+#include "world/command.h"
+#include "world/gameloop.h"
+#include "world/map.h"
+#include "world/mission.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr float tile = GENERATED_TILE_SIDE;
+
+// The centre of cell (x, y).
+float at(int cell) { return cell * tile + tile / 2; }
+
+unit* find_type(simworld& world, std::int32_t index, std::int32_t type) { return world.find(index, type); }
+
+TEST(Scenario, TwoSoldiersFightUntilOneIsACorpse) {
+    simworld world;
+    world.place(0, TYPE_SOLDIER, at(20), at(20));
+    world.place(1, TYPE_SOLDIER, at(23), at(20));
+    // Buildings keep both sides in the game meanwhile.
+    world.place(0, TYPE_KEEP, at(5), at(5));
+    world.place(1, TYPE_KEEP, at(55), at(55));
+    ASSERT_TRUE(world.start());
+    unit* attacker = find_type(world, 0, TYPE_SOLDIER);
+    unit* defender = find_type(world, 1, TYPE_SOLDIER);
+    ASSERT_NE(attacker, nullptr);
+    ASSERT_NE(defender, nullptr);
+    const std::int32_t fame_before = world.side(0).get_fame() + world.side(1).get_fame();
+    ASSERT_TRUE(attacker->order_target(CMD_ATTACK, defender, false));
+
+    ASSERT_TRUE(world.run_until(
+        [&] { return attacker->get_state() == US_DEAD || defender->get_state() == US_DEAD; }, 60 * 60));
+    unit* dead = attacker->get_state() == US_DEAD ? attacker : defender;
+    unit* alive = dead == attacker ? defender : attacker;
+    EXPECT_GE(alive->get_health(), 1);
+    EXPECT_GT(world.side(0).get_fame() + world.side(1).get_fame(), fame_before);
+    // The corpse stays in the world, seeing nothing.
+    world.run_frames(100);
+    EXPECT_EQ(dead->get_state(), US_DEAD);
+    EXPECT_GT(dead->get_corpse_time(), 0);
+    EXPECT_EQ(alive->get_command_kind(), CMD_STOP);
+    EXPECT_TRUE(world.fog_matches_units());
+}
+
+TEST(Scenario, HarvesterFillsTheStoreUntilTheFieldIsBare) {
+    simworld world(1);
+    // One cell of food next to the keep, nothing else within the harvester's sight.
+    const int field_x = 30;
+    const int field_y = 30;
+    for (std::int32_t& food : world.plan().food)
+        food = NO_FOOD;
+    for (std::int32_t& t : world.plan().tiles)
+        t = TILE_GRASS;
+    world.plan().tiles[static_cast<std::size_t>(field_y * world.plan().width + field_x)] = TILE_FIELD;
+    world.plan().food[static_cast<std::size_t>(field_y * world.plan().width + field_x)] = 25;
+    world.place(0, TYPE_KEEP, at(30), at(34));
+    world.place(0, TYPE_HARVESTER, at(31), at(31));
+    ASSERT_TRUE(world.start());
+    unit* harvester = find_type(world, 0, TYPE_HARVESTER);
+    ASSERT_NE(harvester, nullptr);
+    player& owner = world.side(0);
+    owner.set_food(0);
+    // Nobody eats meanwhile: the store holds exactly what was brought.
+    theGlobals.theFoodIntakeRate = 1 << 30;
+    const std::int32_t food_on_field = world.game().get_map().get_tile_foodstuff(field_x, field_y);
+    ASSERT_GT(food_on_field, 0);
+    ASSERT_TRUE(harvester->order_point(CMD_HARVEST, static_cast<std::int32_t>(at(field_x)),
+                                       static_cast<std::int32_t>(at(field_y)), false));
+
+    ASSERT_TRUE(world.run_until([&] { return world.game().get_map().get_tile_foodstuff(field_x, field_y) == 0; },
+                                60 * 60 * 5));
+    world.run_frames(60 * 10);
+    // Every food the field gave went home but the last part-load, which the harvester keeps
+    // while it stands on its bare field looking for more.
+    EXPECT_EQ(owner.get_food() + harvester->get_carried_food(), food_on_field);
+    EXPECT_LT(harvester->get_carried_food(), harvester->get_food_capacity());
+    EXPECT_EQ(harvester->get_command_kind(), CMD_HARVEST);
+    EXPECT_TRUE(world.fog_matches_units());
+}
+
+TEST(Scenario, WorkerRaisesAHouseThatCompletesOnceAndHousesOnce) {
+    simworld world(1);
+    world.place(0, TYPE_HARVESTER, at(10), at(10));
+    ASSERT_TRUE(world.start());
+    unit* worker = find_type(world, 0, TYPE_HARVESTER);
+    ASSERT_NE(worker, nullptr);
+    player& owner = world.side(0);
+    owner.set_gold(1000);
+    const std::int32_t capacity = owner.get_food_capacity();
+    unit* plan = owner.get_unit_template(TYPE_KEEP);
+    ASSERT_NE(plan, nullptr);
+    // A quick builder: the keep goes up in half a minute.
+    worker->set_build_speed(5000);
+    ASSERT_TRUE(worker->order_build(CMD_CONSTRUCT, plan, static_cast<std::int32_t>(at(20)),
+                                    static_cast<std::int32_t>(at(14)), false));
+
+    auto keep = [&] { return find_type(world, 0, TYPE_KEEP); };
+    ASSERT_TRUE(world.run_until([&] { return keep() != nullptr && keep()->is_complete(); }, 60 * 60 * 10));
+    EXPECT_EQ(owner.get_gold(), 1000 - plan->get_cost());
+    EXPECT_EQ(owner.get_food_capacity(), capacity + GENERATED_KEEP_HOUSING);
+    world.run_frames(60 * 5);
+    EXPECT_EQ(owner.get_food_capacity(), capacity + GENERATED_KEEP_HOUSING);
+    EXPECT_EQ(world.units().size(), 2u);
+    EXPECT_EQ(worker->get_command_kind(), CMD_STOP);
+    EXPECT_TRUE(world.fog_matches_units());
+}
+
+TEST(Scenario, KeepRecruitsAndUpgradesAPeasantThatKeepsItsId) {
+    simworld world(1);
+    world.place(0, TYPE_KEEP, at(20), at(20));
+    ASSERT_TRUE(world.start());
+    unit* keep = find_type(world, 0, TYPE_KEEP);
+    ASSERT_NE(keep, nullptr);
+    player& owner = world.side(0);
+    owner.set_gold(1000);
+    ASSERT_TRUE(keep->order(CMD_RECRUIT, false));
+    // Thirty seconds of training, then the recruits walk out below the keep.
+    ASSERT_TRUE(world.run_until([&] { return find_type(world, 0, TYPE_PEASANT) != nullptr; }, 60 * 40));
+    const std::int32_t recruits = static_cast<std::int32_t>(world.units().size()) - 1;
+    EXPECT_GE(recruits, 1);
+    EXPECT_EQ(owner.get_gold(), 1000 - 2 * owner.get_unit_template(TYPE_PEASANT)->get_cost());
+    world.run_frames(60 * 5);
+
+    unit* peasant = find_type(world, 0, TYPE_PEASANT);
+    const std::uint32_t id = peasant->get_id();
+    const std::int32_t gold = owner.get_gold();
+    keep->set_build_speed(1000);
+    ASSERT_TRUE(peasant->order_target(CMD_UPGRADE, keep, false));
+    ASSERT_TRUE(world.run_until([&] { return peasant->get_type() == TYPE_HARVESTER && peasant->is_complete() &&
+                                             peasant->get_state() != US_INSIDE; },
+                                60 * 60 * 2));
+    EXPECT_EQ(peasant->get_id(), id);
+    EXPECT_EQ(owner.get_gold(), gold - owner.get_unit_template(TYPE_HARVESTER)->get_cost());
+    EXPECT_EQ(keep->get_command_kind(), CMD_STOP);
+    world.run_frames(60);
+    EXPECT_TRUE(world.fog_matches_units());
+}
+
+TEST(Scenario, HungerHurtsAndStarvationKills) {
+    simworld world(1);
+    world.place(0, TYPE_SOLDIER, at(20), at(20));
+    world.place(0, TYPE_HARVESTER, at(24), at(20));
+    ASSERT_TRUE(world.start());
+    theGlobals.theFoodIntakeRate = 1000;
+    theGlobals.theHungerDamageRate = 100;
+    unit* soldier = find_type(world, 0, TYPE_SOLDIER);
+    unit* harvester = find_type(world, 0, TYPE_HARVESTER);
+    world.side(0).set_food(0);
+    const std::int32_t health = soldier->get_health();
+    world.run_frames(60 * 3);
+    EXPECT_LT(soldier->get_health(), health);
+    const bool dead = world.run_until([&] { return soldier->get_state() == US_DEAD; }, 60 * 60);
+    ASSERT_TRUE(dead) << soldier->get_health() << " food " << world.side(0).get_food();
+    // Workers starve without losing health.
+    EXPECT_EQ(harvester->get_health(), harvester->get_max_health());
+    EXPECT_TRUE(world.fog_matches_units());
+}
+
+TEST(Scenario, ArrowHitsAMovingTarget) {
+    simworld world(2);
+    world.place(0, TYPE_ARCHER, at(20), at(20));
+    world.place(1, TYPE_SOLDIER, at(24), at(18));
+    world.place(0, TYPE_KEEP, at(5), at(5));
+    world.place(1, TYPE_KEEP, at(55), at(55));
+    ASSERT_TRUE(world.start());
+    unit* archer = find_type(world, 0, TYPE_ARCHER);
+    unit* runner = find_type(world, 1, TYPE_SOLDIER);
+    const std::int32_t health = runner->get_health();
+    ASSERT_TRUE(runner->order_point(CMD_FORCED_MOVE, static_cast<std::int32_t>(at(24)),
+                                    static_cast<std::int32_t>(at(30)), false));
+    ASSERT_TRUE(archer->order_target(CMD_ATTACK, runner, false));
+    ASSERT_TRUE(world.run_until([&] { return runner->get_health() < health; }, 60 * 5));
+    EXPECT_NE(runner->get_y(), at(18));
+    EXPECT_TRUE(world.fog_matches_units());
+}
+
+TEST(Scenario, LossAndVictoryAreJudgedOnceASecond) {
+    simworld world(3);
+    world.place(0, TYPE_KEEP, at(5), at(5));
+    world.place(1, TYPE_SOLDIER, at(30), at(30));
+    world.place(2, TYPE_KEEP, at(55), at(55));
+    ASSERT_TRUE(world.start());
+    // Sixty-two frames of 16 ms pass 1000 ms only at the sixty-third.
+    world.run_frames(62);
+    EXPECT_FALSE(world.side(1).has_lost());
+    world.run_frames(1);
+    EXPECT_TRUE(world.side(1).has_lost());
+    EXPECT_FALSE(world.side(0).has_lost());
+    EXPECT_FALSE(world.side(0).has_won());
+    EXPECT_FALSE(world.side(2).has_won());
+
+    // The second keep falls: its player loses and the last one standing wins.
+    unit* keep = find_type(world, 2, TYPE_KEEP);
+    keep->change_health(-100000.0f, nullptr);
+    ASSERT_TRUE(world.run_until([&] { return world.side(0).has_won(); }, 70));
+    EXPECT_TRUE(world.side(2).has_lost());
+    EXPECT_FALSE(world.side(0).has_lost());
+}
+
+TEST(Scenario, HerosAuraLiftsItsCategoryWithoutDrift) {
+    simworld world(1);
+    world.place(0, TYPE_KEEP, at(20), at(20));
+    world.place(0, TYPE_PEASANT, at(21), at(24));
+    ASSERT_TRUE(world.start());
+    theGlobals.theMaxHeroes = 2;
+    theGlobals.theHeroBonuses = {10, 10, 0, 25, 100, 0};
+    player& owner = world.side(0);
+    owner.set_gold(1000);
+    owner.set_fame(150);
+    unit* keep = find_type(world, 0, TYPE_KEEP);
+    unit* peasant = find_type(world, 0, TYPE_PEASANT);
+    // The generated harvester, offered as a hero of its category.
+    unit* hero_type = owner.get_unit_template(TYPE_HARVESTER);
+    hero_type->set_capabilities(hero_type->get_capabilities() | CAP_HERO_TYPE);
+    ASSERT_TRUE(keep->order_recruit(CMD_RECRUIT_HERO, TYPE_HARVESTER, false));
+    auto hero = [&]() -> unit* {
+        for (unit* member : world.units())
+            if (member->is_hero())
+                return member;
+        return nullptr;
+    };
+    ASSERT_TRUE(world.run_until([&] { return hero() != nullptr; }, 60 * 35));
+    EXPECT_EQ(owner.get_gold(), 1000 - 5 * owner.get_unit_template(TYPE_PEASANT)->get_cost());
+    EXPECT_EQ(owner.get_fame(), 150);
+    EXPECT_EQ(owner.count_heroes(), 1);
+    world.run_frames(60 * 10);
+    const std::int32_t settled = peasant->get_health();
+    const std::int32_t settled_max = peasant->get_max_health();
+    EXPECT_LE(settled, settled_max);
+    world.run_frames(60 * 50);
+    EXPECT_EQ(peasant->get_health(), settled);
+    EXPECT_EQ(peasant->get_max_health(), settled_max);
+    EXPECT_TRUE(world.fog_matches_units());
+}
+
+// The end state of a skirmish with harvesting, recruiting and fighting.
+std::vector<std::int32_t> skirmish() {
+    simworld world(2);
+    world.place(0, TYPE_KEEP, at(8), at(8));
+    world.place(1, TYPE_KEEP, at(40), at(40));
+    for (int i = 0; i < 4; ++i) {
+        world.place(0, TYPE_SOLDIER, at(20 + i), at(20));
+        world.place(1, TYPE_SOLDIER, at(20 + i), at(20));
+        world.place(1, TYPE_ARCHER, at(20 + i), at(23));
+    }
+    world.place(0, TYPE_HARVESTER, at(12), at(10));
+    EXPECT_TRUE(world.start());
+    find_type(world, 0, TYPE_HARVESTER)->order_point(CMD_HARVEST, static_cast<std::int32_t>(at(13)),
+                                                     static_cast<std::int32_t>(at(7)), false);
+    find_type(world, 1, TYPE_KEEP)->order(CMD_RECRUIT, false);
+    world.run_frames(60 * 40);
+    EXPECT_TRUE(world.fog_matches_units());
+    std::vector<std::int32_t> state;
+    for (const unit* member : world.units()) {
+        state.insert(state.end(), {static_cast<std::int32_t>(member->get_id()), member->get_type(),
+                                   member->get_health(), static_cast<std::int32_t>(member->get_x()),
+                                   static_cast<std::int32_t>(member->get_y()), member->get_state()});
+    }
+    state.push_back(world.side(0).get_food());
+    state.push_back(world.side(1).get_gold());
+    return state;
+}
+
+TEST(Scenario, TheSameSeedPlaysTheSameGame) {
+    const std::vector<std::int32_t> first = skirmish();
+    const std::vector<std::int32_t> second = skirmish();
+    EXPECT_EQ(first, second);
+}
+
+} // namespace
