@@ -1,5 +1,6 @@
 #include "client/clientprogram.h"
 
+#include "ai/aithread.h"
 #include "client/clientstartup.h"
 #include "client/clientwindowproc.h"
 #include "client/loadingscreen.h"
@@ -22,11 +23,14 @@
 #include "pathfinding/pathfinding.h"
 #include "platform/clock.h"
 #include "world/doodad.h"
+#include "world/gameloop.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/projectile.h"
 #include "world/tables.h"
 #include "world/unit.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -136,6 +140,9 @@ void clientprogram::shut_down() {
         m_startupLoadingThread->stop();
     m_musicThread.reset();
     m_startupLoadingThread.reset();
+    // The units go now, under the global lock as a game's end takes them, rather than inside
+    // destroy_all, which holds only their list's lock.
+    clear_world();
     m_backBuffer.set_surface(nullptr);
     m_window.destroy();
     ddraw.release();
@@ -235,16 +242,16 @@ bool clientprogram::load_network_game(std::uint16_t dt) {
 }
 
 void clientprogram::in_game_pass(std::uint16_t dt) {
+    update_units(dt);
+    m_state = hud().update(dt);
+    update_projectiles(dt);
+    if (!theGlobals.theNetworkGame)
+        update_players(dt);
+    build_visible_doodad_list();
+    theGlobals.theMission->regrow_food(dt);
     // The newest finished minimap sweep is shown before the frame draws the minimap.
     m_minimapSweep.show(hud().get_minimap_surface());
-    // GAP: the per-frame world updates (update_units, update_projectiles, update_players,
-    // build_visible_doodad_list) and draw_game_frame are not on main yet; until they are, the
-    // frame runs the interface, the food and the interface's drawing.
-    m_state = hud().update(dt);
-    theGlobals.theMission->regrow_food(dt);
-    m_backBuffer.clear(make_rgb(0, 0, 0));
-    hud().draw(m_backBuffer, dt);
-    ddraw.flip(&m_window);
+    draw_game_frame(m_backBuffer, &ddraw, &m_window, dt);
 }
 
 void clientprogram::end_game_pass() {
@@ -326,8 +333,20 @@ void clientprogram::start_minimap_thread() {
 }
 
 void clientprogram::start_computer_players() {
-    // GAP: the computer player's thread entry (ai_thread_entry) is not on main yet; no
-    // computer-player threads are started until it is.
+    mission& world = *theGlobals.theMission;
+    m_computerPlayerThreadCount = std::max(world.get_player_count() - 1, 0);
+    m_computerPlayerThreads = std::make_unique<thread[]>(static_cast<std::size_t>(m_computerPlayerThreadCount));
+    // Player number 1 is the person at the keyboard; the computer plays 2 and up.
+    for (std::int32_t number = 2; number <= world.get_player_count(); ++number) {
+        theGlobals.theLoadingProgress = 70;
+        player* computer = world.get_player(number);
+        if (computer == nullptr)
+            continue;
+        thread& worker = m_computerPlayerThreads[number - 2];
+        worker.start(ai_thread_entry);
+        computer->set_ai_thread(&worker);
+        worker.post(TM_POSSESS, sizeof computer, &computer);
+    }
 }
 
 bool clientprogram::game_threads_exist() const {
@@ -345,6 +364,13 @@ void clientprogram::stop_game_threads() {
     m_minimapThread.reset();
     for (int i = 0; i < m_computerPlayerThreadCount; ++i)
         m_computerPlayerThreads[i].wait(platform::wait_forever);
+    // The players outlive their threads while the mission stays: they must not post to them.
+    for (std::int32_t index = 0; theGlobals.theMission != nullptr && m_computerPlayerThreads != nullptr &&
+                                 index < theGlobals.theMission->get_player_count();
+         ++index) {
+        if (player* member = theGlobals.theMission->get_player_direct(index))
+            member->set_ai_thread(nullptr);
+    }
     m_computerPlayerThreads.reset();
     m_computerPlayerThreadCount = 0;
 }
@@ -353,7 +379,8 @@ void clientprogram::clear_world() {
     global_lock_guard guard;
     globals& g = theGlobals;
     clear_list(g.theVisibleUnitList);
-    hud().clear_selection(hud().get_selection());
+    if (g.theInterface != nullptr)
+        hud().clear_selection(hud().get_selection());
     clear_list(g.theSpareProjectileList);
     clear_list(g.theVisibleProjectileList);
     clear_list(g.theProjectileList);
@@ -363,6 +390,7 @@ void clientprogram::clear_world() {
     free_armor_table();
     free_hero_fame_table();
     free_template_projectiles();
+    reset_game_loop();
 }
 
 void clientprogram::end_with_failure() {

@@ -43,11 +43,12 @@ void make_missions() {
 
 void make_game_folder(const fs::path& root) {
     const fs::path source = DROSK_SOURCE_DIR;
-    ASSERT_TRUE(datagen::write_game_data(root));
     const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     fs::copy(source / "settings", root / "settings", options);
     fs::create_directories(root / "client");
     fs::copy(source / "client" / "settings", root / "client" / "settings", options);
+    // The game's own missions are written over the settings kept with the sources.
+    ASSERT_TRUE(datagen::write_game_data(root));
     const fs::path previous = fs::current_path();
     fs::create_directories(root / "missions");
     fs::current_path(root);
