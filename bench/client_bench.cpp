@@ -1,0 +1,159 @@
+// The client's start-up to its first menu frame, and the load of a 256 x 256 mission, headless
+// (run with SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy). Run from the game's root folder
+// after the gamedata target has written the pictures and sounds: the benchmark makes a
+// folder of its own that links to them, with the small generated world and a mission over it.
+
+#include "client/clientprogram.h"
+#include "client/clientstartup.h"
+#include "foundation/globals.h"
+#include "interface/gameinterface.h"
+#include "world/missiongenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* large_mission = "missions/large.crp";
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The game's settings, naming the generated world's unit sounds.
+std::string bench_settings(const fs::path& root) {
+    std::string text = read_all(root / "settings" / "gamesettings.ini");
+    const std::string line = "sound effects = settings/soundeffects.ini";
+    const std::size_t at = text.find(line);
+    if (at != std::string::npos)
+        text.replace(at, line.size(), "sound effects = settings/unitsfx.ini");
+    return text;
+}
+
+bool make_folder(const fs::path& root, const fs::path& folder) {
+    if (!fs::exists(root / "gfx" / "datagen.stamp")) {
+        std::fprintf(stderr, "Run from the game's root folder after building the gamedata target.\n");
+        return false;
+    }
+    fs::create_directories(folder / "client");
+    fs::create_directories(folder / "missions");
+    for (const char* linked : {"gfx", "sfx", "music"})
+        fs::create_directory_symlink(root / linked, folder / linked);
+    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    fs::copy(root / "settings", folder / "settings", options);
+    fs::copy(root / "client" / "settings", folder / "client" / "settings", options);
+    fs::current_path(folder);
+    bool made = theGlobals.create_all(buildmode::client) && install_generated_world() &&
+                generate_mission(sample_plan(2, 256, 256), large_mission);
+    theGlobals.destroy_all();
+    std::ofstream(folder / "settings" / "gamesettings.ini", std::ios::binary) << bench_settings(root);
+    return made;
+}
+
+// The folder for the whole run, working folder from the first call on.
+bool bench_folder() {
+    static const bool made = [] {
+        const fs::path root = fs::current_path();
+        const fs::path folder = fs::temp_directory_path() / ("drosk-client-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        return make_folder(root, folder);
+    }();
+    return made;
+}
+
+void BM_StartUp(benchmark::State& state) {
+    if (!bench_folder()) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    for (auto _ : state) {
+        clientprogram program;
+        if (!program.start_up())
+            state.SkipWithError("start-up failed");
+        state.PauseTiming();
+        program.shut_down();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Start-up and the first menu pass, whose last step is the menus' 20 ms rest.
+void BM_StartUpToFirstMenuFrame(benchmark::State& state) {
+    if (!bench_folder()) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    for (auto _ : state) {
+        clientprogram program;
+        if (!program.start_up() || !program.run_pass())
+            state.SkipWithError("start-up failed");
+        state.PauseTiming();
+        program.shut_down();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpToFirstMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The mission file alone: map, players, units, doodads, fog.
+void BM_LoadMission256(benchmark::State& state) {
+    if (!bench_folder()) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    clientprogram program;
+    if (!program.start_up()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!load_game_mission(large_mission))
+            state.SkipWithError("load failed");
+    }
+    program.shut_down();
+}
+BENCHMARK(BM_LoadMission256)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The whole loading pass of the main loop: loading screen, mission, projectiles, minimap
+// thread, interface; the game is left again between iterations.
+void BM_LoadGamePass256(benchmark::State& state) {
+    if (!bench_folder()) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    clientprogram program;
+    if (!program.start_up()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    gameinterface& hud = *theGlobals.theInterface;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hud.set_mission_file(large_mission);
+        hud.set_state(GAMESTATE_LOAD_GAME);
+        program.run_pass();  // the menu pass that takes the request
+        state.ResumeTiming();
+        program.run_pass();
+        state.PauseTiming();
+        if (program.get_state() != GAMESTATE_IN_GAME)
+            state.SkipWithError("load failed");
+        hud.set_state(GAMESTATE_END_GAME);
+        program.set_state(GAMESTATE_END_GAME);
+        program.run_pass();
+        state.ResumeTiming();
+    }
+    program.shut_down();
+}
+BENCHMARK(BM_LoadGamePass256)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
