@@ -72,50 +72,52 @@ bool bench_folder() {
     return made;
 }
 
-void BM_StartUp(benchmark::State& state) {
-    if (!bench_folder()) {
+bool have_folder(benchmark::State& state) {
+    if (!bench_folder())
         state.SkipWithError("no game folder");
+    return bench_folder();
+}
+
+// Each iteration starts a client, runs the given number of passes, and shuts it down untimed.
+void time_start_up(benchmark::State& state, int passes) {
+    if (!have_folder(state))
         return;
-    }
     for (auto _ : state) {
         clientprogram program;
-        if (!program.start_up())
+        bool ok = program.start_up();
+        for (int i = 0; ok && i < passes; ++i)
+            ok = program.run_pass();
+        if (!ok)
             state.SkipWithError("start-up failed");
         state.PauseTiming();
         program.shut_down();
         state.ResumeTiming();
     }
 }
+
+// A client started for a whole benchmark; false (reported) when it did not start.
+bool started(benchmark::State& state, clientprogram& program) {
+    if (!have_folder(state))
+        return false;
+    if (!program.start_up()) {
+        state.SkipWithError("start-up failed");
+        return false;
+    }
+    return true;
+}
+
+void BM_StartUp(benchmark::State& state) { time_start_up(state, 0); }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Start-up and the first menu pass, whose last step is the menus' 20 ms rest.
-void BM_StartUpToFirstMenuFrame(benchmark::State& state) {
-    if (!bench_folder()) {
-        state.SkipWithError("no game folder");
-        return;
-    }
-    for (auto _ : state) {
-        clientprogram program;
-        if (!program.start_up() || !program.run_pass())
-            state.SkipWithError("start-up failed");
-        state.PauseTiming();
-        program.shut_down();
-        state.ResumeTiming();
-    }
-}
+void BM_StartUpToFirstMenuFrame(benchmark::State& state) { time_start_up(state, 1); }
 BENCHMARK(BM_StartUpToFirstMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The mission file alone: map, players, units, doodads, fog.
 void BM_LoadMission256(benchmark::State& state) {
-    if (!bench_folder()) {
-        state.SkipWithError("no game folder");
-        return;
-    }
     clientprogram program;
-    if (!program.start_up()) {
-        state.SkipWithError("start-up failed");
+    if (!started(state, program))
         return;
-    }
     for (auto _ : state) {
         if (!load_game_mission(large_mission))
             state.SkipWithError("load failed");
@@ -127,15 +129,9 @@ BENCHMARK(BM_LoadMission256)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The whole loading pass of the main loop: loading screen, mission, projectiles, minimap
 // thread, interface; the game is left again between iterations.
 void BM_LoadGamePass256(benchmark::State& state) {
-    if (!bench_folder()) {
-        state.SkipWithError("no game folder");
-        return;
-    }
     clientprogram program;
-    if (!program.start_up()) {
-        state.SkipWithError("start-up failed");
+    if (!started(state, program))
         return;
-    }
     gameinterface& hud = *theGlobals.theInterface;
     for (auto _ : state) {
         state.PauseTiming();

@@ -77,19 +77,35 @@ TEST(clientstartup, MissingGameSettingsFileEndsTheStart) {
     EXPECT_TRUE(log.contains("Error: Failed to load neccessary settings (settings/gamesettings.ini)"));
 }
 
+// A sound driver that does not exist: no device opens while the object lives.
+class nosounddevice {
+public:
+    nosounddevice() : m_had(std::getenv("SDL_AUDIODRIVER") != nullptr) {
+        if (m_had)
+            m_kept = std::getenv("SDL_AUDIODRIVER");
+        setenv("SDL_AUDIODRIVER", "nosuchdevice", 1);
+    }
+    ~nosounddevice() {
+        if (m_had)
+            setenv("SDL_AUDIODRIVER", m_kept.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+    nosounddevice(const nosounddevice&) = delete;
+    nosounddevice& operator=(const nosounddevice&) = delete;
+
+private:
+    bool m_had;
+    std::string m_kept;
+};
+
 TEST(clientstartup, NoSoundDeviceEndsTheStart) {
     gamecopy folder;
-    const char* previous = std::getenv("SDL_AUDIODRIVER");
-    const std::string kept = previous != nullptr ? previous : "";
-    setenv("SDL_AUDIODRIVER", "nosuchdevice", 1);
+    nosounddevice none;
     log_capture log;
     clientprogram program;
     EXPECT_FALSE(program.start_up());
     program.shut_down();
-    if (previous != nullptr)
-        setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
     EXPECT_TRUE(log.contains("start_sound() Failed to initialize fMod.\n"));
 }
 
@@ -97,16 +113,10 @@ TEST(clientstartup, SoundOffTouchesNoDevice) {
     gamecopy folder;
     folder.write("settings/audio.ini", "[general]\nsampling rate = 22050\nsoftware channels = 16\n"
                                        "[music]\non = 0\ndirectory = music\n[sfx]\ndirectory = sfx\n");
-    const char* previous = std::getenv("SDL_AUDIODRIVER");
-    const std::string kept = previous != nullptr ? previous : "";
-    setenv("SDL_AUDIODRIVER", "nosuchdevice", 1);
+    nosounddevice none;
     clientprogram program;
     EXPECT_TRUE(program.start_up());
     program.shut_down();
-    if (previous != nullptr)
-        setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(clientstartup, MissingBinLeavesTheGameWithoutItsPictures) {
