@@ -79,21 +79,25 @@ void minimap_thread(void* argument) {
     platform::event* done = thread_procedure_start(queue);
     if (done == nullptr)
         return;
+    // The sweeps' destination is posted right after the start; nothing is drawn before it.
     minimapsweep* out = nullptr;
-    const auto take_out = [&out](const threadmsg& message) {
+    threadmsg message;
+    bool stopped = false;
+    while (out == nullptr && !stopped) {
+        stopped = !queue.get(message);
         if (message.get_id() == TM_STUFF)
             message.read(out);
-    };
-    bool stopped = take_messages(queue, take_out);
-    minimapsweep unshown;
-    bitmap& shown = theGlobals.theInterface->get_minimap_surface();
-    minimapworker worker(shown.get_width(), shown.get_height(), out != nullptr ? *out : unshown);
-    for (int steps = 1; !stopped; ++steps) {
-        if (worker.step())
-            platform::sleep_ms(sweep_rest_ms);
-        else if (steps % steps_per_yield == 0)
-            platform::sleep_ms(0);
-        stopped = take_messages(queue, take_out);
+    }
+    if (!stopped) {
+        bitmap& shown = theGlobals.theInterface->get_minimap_surface();
+        minimapworker worker(shown.get_width(), shown.get_height(), *out);
+        const auto ignore = [](const threadmsg&) {};
+        for (int steps = 1; !take_messages(queue, ignore); ++steps) {
+            if (worker.step())
+                platform::sleep_ms(sweep_rest_ms);
+            else if (steps % steps_per_yield == 0)
+                platform::sleep_ms(0);
+        }
     }
     done->set();
 }

@@ -28,6 +28,7 @@ private:
     bool m_pastEnd = true;
 };
 
-// TM_STUFF of the minimap thread: the minimapsweep* its sweeps go to (the sender's). The
-// picture is the size of the interface's minimap.
+// TM_STUFF of the minimap thread: the minimapsweep* its sweeps go to (the sender's), posted
+// right after the start; the thread waits for it. The picture is the size of the
+// interface's minimap.
 void minimap_thread(void* queue);
