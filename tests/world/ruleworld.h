@@ -45,9 +45,9 @@ public:
     ruleworld(const ruleworld&) = delete;
     ruleworld& operator=(const ruleworld&) = delete;
 
-    // A unit of the spec, unplaced (at the origin, no sight, in no list).
+    // A unit as described, unplaced (at the origin, no sight, in no list).
     unit make(const unitspec& spec) const;
-    // Spawned into the world at the spec's position.
+    // Spawned into the world at the described position.
     unit& spawn(const unitspec& spec);
     // The map becomes one of low ground with these cells (column, row) raised two levels; call
     // it before placing units.
