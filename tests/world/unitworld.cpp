@@ -37,26 +37,8 @@ unitworld::unitworld() {
 unitworld::~unitworld() {
     theGlobals.theMission = nullptr;
     m_mission.reset();
-    free_template_units();
-    free_template_projectiles();
-    free_armor_table();
-    free_hero_fame_table();
-    delete theGlobals.theGraphicsBin;
-    delete theGlobals.thePortraitBin;
-    delete theGlobals.theSettings;
-    delete theGlobals.theNodePool;
-    delete theGlobals.theGlobalLock;
-    theGlobals.theGraphicsBin = nullptr;
-    theGlobals.thePortraitBin = nullptr;
-    theGlobals.theSettings = nullptr;
-    theGlobals.theNodePool = nullptr;
-    theGlobals.theGlobalLock = nullptr;
+    theGlobals.destroy_all();
     theGlobals.theBuildMode = buildmode::client;
-    theGlobals.theNetworkGame = false;
-    theGlobals.theNextUnitId = 0;
-    theGlobals.theUnitTemplateCount = 0;
-    theGlobals.theHeroBonuses = {};
-    theGlobals.theLocalPlayer = 0;
 }
 
 std::string unitworld::write(const std::string& name, const std::string& content) const {
