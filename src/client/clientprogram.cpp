@@ -27,6 +27,7 @@
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/projectile.h"
+#include "world/simulation.h"
 #include "world/tables.h"
 #include "world/unit.h"
 
@@ -63,6 +64,11 @@ void clear_list(thingptrlist<T>* list) {
 
 std::uint16_t frame_step(std::uint32_t now, std::uint32_t previous) {
     return static_cast<std::uint16_t>(now - previous);
+}
+
+std::uint16_t game_step() {
+    const std::uint32_t step = theGlobals.theSimulation->get_clock().next_frame();
+    return static_cast<std::uint16_t>(std::min<std::uint32_t>(step, 0xFFFF));
 }
 
 clientprogram::clientprogram() = default;
@@ -111,7 +117,7 @@ bool clientprogram::run_pass() {
     const std::uint16_t dt = frame_step(now, m_previousTime);
     m_previousTime = now;
     measure_frame_rate(now);
-    run_state(dt);
+    run_state(m_state == GAMESTATE_IN_GAME ? game_step() : dt);
     ++m_frameCounter;
     return m_running;
 }
@@ -213,6 +219,7 @@ bool clientprogram::load_single_player_game(std::uint16_t dt) {
     theGlobals.theLoadingProgress = 15;
     if (!load_game_mission(hud().get_mission_file()))
         return false;
+    theGlobals.theSimulation->start_game(now_ms());
     theGlobals.theLoadingProgress = 45;
     if (!load_template_projectiles())
         return false;
@@ -230,6 +237,7 @@ bool clientprogram::load_network_game(std::uint16_t dt) {
     if (!load_game_mission(hud().get_mission_file()) || !load_template_projectiles() ||
         !theGlobals.thePathfinding->set_map(theGlobals.theMission->get_map()))
         return false;
+    theGlobals.theSimulation->start_game(now_ms());
     start_minimap_thread();
     hud().set_state(GAMESTATE_WAITING);
     m_state = hud().update(dt);
