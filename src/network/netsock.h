@@ -68,6 +68,8 @@ public:
     void set_connected(bool connected);
     bool is_connected() const { return m_connected.load(); }
     int get_socket() const { return m_socket.handle(); }
+    // The port the socket is bound to (a listener on port 0 learns its port), 0 when none.
+    std::uint16_t get_local_port() const { return m_socket.local_port(); }
 
 private:
     std::uintptr_t address() const;
