@@ -1,5 +1,6 @@
 #include "hosting.h"
 
+#include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "network/netmsgids.h"
 #include "platform/socketpoller.h"
@@ -21,6 +22,11 @@ hosting::hosting() {
 }
 
 hosting::~hosting() {
+    {
+        // The connections post their events into this window's queue: they go first.
+        global_lock_guard guard;
+        host().get_clients().clear();
+    }
     if (m_owned != nullptr)
         theGlobals.theServer = nullptr;
 }
