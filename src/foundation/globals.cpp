@@ -126,10 +126,24 @@ bool globals::create_server() {
     ok = create(theGameLog) && ok;
     ok = create(theGameNetLog) && ok;
     ok = create_engine_objects() && ok;
+    ok = create_server_object() && ok;
     ok = create(theInterface) && ok;
     ok = create(theClientSocket) && ok;
     ok = create(theGameSettings) && ok;
     return ok;
+}
+
+bool globals::create_server_object() {
+    if (theServer == nullptr && theServerMaker != nullptr)
+        theServer = theServerMaker();
+    return theServer != nullptr || theServerMaker == nullptr;
+}
+
+// Its records' sockets leave the socket list, and its lists give their nodes back to the pool.
+void globals::destroy_server_object() {
+    if (theServer != nullptr && theServerDeleter != nullptr)
+        theServerDeleter(theServer);
+    theServer = nullptr;
 }
 
 bool globals::create_editor() {
@@ -212,6 +226,7 @@ void globals::destroy_all() {
     destroy(theMusic);
     destroy(theMusicWrapper);
     destroy(thePathfinding);
+    destroy_server_object();
     destroy(theNetsockList);
     destroy(theNetPlayerAssocList);
     destroy_world_lists();

@@ -38,6 +38,7 @@ class simulation;
 class netmsg;
 class gameinterface;
 class netsock;
+class server;
 
 class globals {
 public:
@@ -118,6 +119,12 @@ public:
     std::atomic<std::int32_t> theLocalPlayer{0};
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
     netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
+    server* theServer = nullptr;            // server: the hosted game and its connections
+    // The server object lives in the server program's own library, which the engine does not
+    // link: that library sets these before create_all, and the server is then made and
+    // deleted in its place among the others.
+    server* (*theServerMaker)() = nullptr;
+    void (*theServerDeleter)(server*) = nullptr;
     thingptrlist<cclient>* theNetPlayerAssocList = nullptr;  // client: the lobby's players, newest first; owns them
     pathfinding* thePathfinding = nullptr;
 
@@ -127,6 +134,8 @@ private:
     bool create_editor();
     bool create_engine_objects();
     bool create_world_lists();
+    bool create_server_object();
+    void destroy_server_object();
     void destroy_world();
     void destroy_world_lists();
     bool checked_pools() const;

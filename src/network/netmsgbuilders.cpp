@@ -23,6 +23,11 @@ public:
         m_size += 2;
         return *this;
     }
+    contents_writer& i32(std::int32_t value) {
+        netfields::put_i32(&m_bytes[m_size], value);
+        m_size += 4;
+        return *this;
+    }
     contents_writer& text(const char* text, std::size_t length) {
         u8(static_cast<std::uint8_t>(length));
         std::memcpy(&m_bytes[m_size], text, length);
@@ -40,6 +45,16 @@ bool has_message(const netmsg* p_nmsg, const char* builder) {
     if (p_nmsg == nullptr)
         write_log("%s - Error: p_nmsg is NULL.  Can't fill it out\n", builder);
     return p_nmsg != nullptr;
+}
+
+bool has_text(const char* text, const char* builder, const char* argument) {
+    if (text == nullptr)
+        write_log("%s - Error: %s is NULL.\n", builder, argument);
+    return text != nullptr;
+}
+
+bool player_amount(netmsg* p_nmsg, const char* builder, std::uint8_t id, std::int32_t amount, std::uint8_t playerNumber) {
+    return has_message(p_nmsg, builder) && p_nmsg->set(id, contents_writer().u8(playerNumber).i32(amount).data());
 }
 
 // Three reserved bytes, then the unit id.
@@ -73,24 +88,16 @@ bool unit_order_at(netmsg* p_nmsg, const char* builder, std::uint8_t id, std::ui
 } // namespace
 
 bool netmsg_chat_all(netmsg* p_nmsg, std::uint8_t length, const char* p_chatMsg) {
-    if (!has_message(p_nmsg, "netmsg_chat_all"))
+    if (!has_message(p_nmsg, "netmsg_chat_all") || !has_text(p_chatMsg, "netmsg_chat_all", "p_chatMsg"))
         return false;
-    if (p_chatMsg == nullptr) {
-        write_log("netmsg_chat_all - Error: p_chatMsg is NULL.\n");
-        return false;
-    }
     // The given length is trusted only as far as the text reaches.
     std::size_t sent = strnlen(p_chatMsg, length);
     return p_nmsg->set(NM_CHAT_ALL, contents_writer().text(p_chatMsg, sent).data());
 }
 
 bool netmsg_my_name(netmsg* p_nmsg, const char* p_playerName) {
-    if (!has_message(p_nmsg, "netmsg_my_name"))
+    if (!has_message(p_nmsg, "netmsg_my_name") || !has_text(p_playerName, "netmsg_my_name", "p_playerName"))
         return false;
-    if (p_playerName == nullptr) {
-        write_log("netmsg_my_name - Error: p_playerName is NULL.\n");
-        return false;
-    }
     std::size_t sent = strnlen(p_playerName, max_text);
     return p_nmsg->set(NM_MY_NAME, contents_writer().text(p_playerName, sent).data());
 }
@@ -159,4 +166,45 @@ bool netmsg_recruit_hero(netmsg* p_nmsg, std::uint16_t unitId, std::uint8_t hero
     if (!has_message(p_nmsg, "netmsg_recruit_hero"))
         return false;
     return p_nmsg->set(NM_URECRUIT_HERO, unit_contents(unitId).u8(heroTemplateIndex).data());
+}
+
+bool netmsg_player_joined(netmsg* p_nmsg, std::uint8_t netNumber, const char* p_playerName) {
+    if (!has_message(p_nmsg, "netmsg_player_joined") || !has_text(p_playerName, "netmsg_player_joined", "p_playerName"))
+        return false;
+    std::size_t sent = strnlen(p_playerName, max_text);
+    return p_nmsg->set(NM_PLAYER_JOINED, contents_writer().u8(netNumber).text(p_playerName, sent).data());
+}
+
+bool netmsg_chat(netmsg* p_nmsg, std::uint8_t sender, std::uint8_t length, const char* p_chatMsg) {
+    if (!has_message(p_nmsg, "netmsg_chat") || !has_text(p_chatMsg, "netmsg_chat", "p_chatMsg"))
+        return false;
+    std::size_t sent = strnlen(p_chatMsg, length);
+    return p_nmsg->set(NM_CHAT, contents_writer().u8(sender).text(p_chatMsg, sent).data());
+}
+
+bool netmsg_map_filename(netmsg* p_nmsg, const char* p_mapFilename) {
+    if (!has_message(p_nmsg, "netmsg_map_filename") || !has_text(p_mapFilename, "netmsg_map_filename", "p_mapFilename"))
+        return false;
+    std::size_t sent = strnlen(p_mapFilename, max_text);
+    return p_nmsg->set(NM_MAP_FILENAME, contents_writer().text(p_mapFilename, sent).data());
+}
+
+bool netmsg_kick_player(netmsg* p_nmsg, const char* p_reason) {
+    if (!has_message(p_nmsg, "netmsg_kick_player"))
+        return false;
+    const char* reason = p_reason != nullptr ? p_reason : "You have been kicked from the server";
+    std::size_t sent = strnlen(reason, max_text);
+    return p_nmsg->set(NM_KICK_PLAYER, contents_writer().text(reason, sent).data());
+}
+
+bool netmsg_player_gold(netmsg* p_nmsg, std::int32_t gold, std::uint8_t playerNumber) {
+    return player_amount(p_nmsg, "netmsg_player_gold", NM_PGOLD, gold, playerNumber);
+}
+
+bool netmsg_player_food(netmsg* p_nmsg, std::int32_t food, std::uint8_t playerNumber) {
+    return player_amount(p_nmsg, "netmsg_player_food", NM_PFOOD, food, playerNumber);
+}
+
+bool netmsg_player_fame(netmsg* p_nmsg, std::int32_t fame, std::uint8_t playerNumber) {
+    return player_amount(p_nmsg, "netmsg_player_fame", NM_PFAME, fame, playerNumber);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Builders for the messages a player's client sends: its name, its chat line and the unit
-// orders. Each fills the caller's message; a null message or text is logged and nothing is
+// Builders for the messages a player's client sends (its name, its chat line, the unit
+// orders) and for the lobby and player messages only the server sends. Each fills the caller's message; a null message or text is logged and nothing is
 // filled (false).
 
 #include <cstdint>
@@ -29,3 +29,14 @@ bool netmsg_unit_construct(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t t
 bool netmsg_unit_build(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t buildingId);
 bool netmsg_unit_recruit(netmsg* p_nmsg, std::uint16_t unitId);
 bool netmsg_recruit_hero(netmsg* p_nmsg, std::uint16_t unitId, std::uint8_t heroTemplateIndex);
+
+// The server's messages. Texts longer than a length byte can say are cut to 255 bytes.
+bool netmsg_player_joined(netmsg* p_nmsg, std::uint8_t netNumber, const char* p_playerName);
+// sender 255 stands for the server itself.
+bool netmsg_chat(netmsg* p_nmsg, std::uint8_t sender, std::uint8_t length, const char* p_chatMsg);
+bool netmsg_map_filename(netmsg* p_nmsg, const char* p_mapFilename);
+// A null reason sends the standard one.
+bool netmsg_kick_player(netmsg* p_nmsg, const char* p_reason);
+bool netmsg_player_gold(netmsg* p_nmsg, std::int32_t gold, std::uint8_t playerNumber);
+bool netmsg_player_food(netmsg* p_nmsg, std::int32_t food, std::uint8_t playerNumber);
+bool netmsg_player_fame(netmsg* p_nmsg, std::int32_t fame, std::uint8_t playerNumber);

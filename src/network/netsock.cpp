@@ -105,6 +105,51 @@ bool netsock::disconnect() {
     return true;
 }
 
+bool netsock::start_listening(std::uint16_t port) {
+    auto handle = static_cast<unsigned>(get_socket());
+    if (int error = m_socket.bind(nullptr, port); error != 0) {
+        write_net_log(NETSOCK "start_listening - Error while binding socket (0x%08X) to port %i.  Winsock error code: %i\n",
+                      address(), handle, port, error);
+        return false;
+    }
+    if (int error = m_socket.listen(platform::tcpsocket::largest_backlog); error != 0) {
+        write_net_log(NETSOCK "start_listening - Error while starting to listen to socket (0x%08X) on port %i.  Winsock "
+                              "error code: %i\n",
+                      address(), handle, port, error);
+        return false;
+    }
+    write_net_log(NETSOCK "start_listening - Socket (0x%08X) listening on port %i\n", address(), handle, port);
+    return true;
+}
+
+int netsock::accept() {
+    int error = 0;
+    return m_socket.accept(error);
+}
+
+bool netsock::set_sock(int handle, bool connected) {
+    if (m_socket.is_open()) {
+        write_net_log(NETSOCK "set_sock - Cannot set non-null socket (0x%08X).\n", address(),
+                      static_cast<unsigned>(get_socket()));
+        return false;
+    }
+    m_socket.adopt(handle);
+    enter_in_list();
+    set_connected(connected);
+    return true;
+}
+
+bool netsock::check() {
+    if (has_buffered_message())
+        return true;
+    bool waiting = false;
+    if (int error = m_socket.readable(waiting); error != 0) {
+        write_net_log(NETSOCK "check - Select failed.  Winsock error code: %i\n", address(), error);
+        return false;
+    }
+    return waiting;
+}
+
 bool netsock::send_netmsg(std::uint16_t id, const std::uint8_t* contents) {
     netmsg message;
     return message.set(id, contents) && send_netmessage(message);

@@ -32,6 +32,7 @@ public:
     // Around an accepted connection's handle; -1 means no socket.
     explicit netsock(int adopted);
     ~netsock();
+    // Not copyable: two objects on one handle would each close it.
     netsock(const netsock&) = delete;
     netsock& operator=(const netsock&) = delete;
 
@@ -43,6 +44,16 @@ public:
     // Ends the connection (or the attempt) and takes a fresh socket under the same list
     // entry, with an empty receive buffer. The new socket has no event registration yet.
     bool disconnect();
+
+    // The server's side: binds every local address at the port and listens.
+    bool start_listening(std::uint16_t port);
+    // The handle of one pending connection on this listening socket, -1 when none.
+    int accept();
+    // Takes over an accepted connection's handle; refused while this object holds one.
+    bool set_sock(int handle, bool connected);
+    // Whether a message (or the data of one) waits to be read, without waiting. For a reader
+    // that polls instead of taking socket events.
+    bool check();
 
     bool send_netmsg(std::uint16_t id, const std::uint8_t* contents);
     // Sends the whole message; messages sent from several threads never interleave.
@@ -57,6 +68,8 @@ public:
     void set_connected(bool connected);
     bool is_connected() const { return m_connected.load(); }
     int get_socket() const { return m_socket.handle(); }
+    // The port the socket is bound to (a listener on port 0 learns its port), 0 when none.
+    std::uint16_t get_local_port() const { return m_socket.local_port(); }
 
 private:
     std::uintptr_t address() const;

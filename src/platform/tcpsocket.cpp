@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ sockaddr_in ipv4_address(std::uint32_t address_network_order, std::uint16_t port
 
 } // namespace
 
+const int tcpsocket::largest_backlog = SOMAXCONN;
+
 tcpsocket::tcpsocket(int fd) : m_fd(fd) {}
 
 tcpsocket::~tcpsocket() { close(); }
@@ -33,6 +36,11 @@ int tcpsocket::open() {
         return errno;
     m_fd = fd;
     return 0;
+}
+
+void tcpsocket::adopt(int fd) {
+    close();
+    m_fd = fd;
 }
 
 void tcpsocket::close() {
@@ -114,6 +122,13 @@ int tcpsocket::accept(int& error) {
     error = accepted < 0 ? errno : 0;
     rearm(SOCKET_EVENT_ACCEPT);
     return accepted;
+}
+
+int tcpsocket::readable(bool& waiting) const {
+    pollfd watched{m_fd.load(), POLLIN, 0};
+    int ready = ::poll(&watched, 1, 0);
+    waiting = ready == 1 && (watched.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    return ready < 0 ? errno : 0;
 }
 
 std::uint16_t tcpsocket::local_port() const {

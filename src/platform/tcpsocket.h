@@ -29,6 +29,8 @@ public:
 
     // Closes any socket held, then creates a fresh stream socket.
     int open();
+    // Closes any socket held and takes over the handle (-1 for none).
+    void adopt(int fd);
     void close();
     int handle() const { return m_fd.load(); }
     bool is_open() const { return handle() >= 0; }
@@ -44,8 +46,13 @@ public:
     // A null address binds every local address.
     int bind(const char* dotted_address, std::uint16_t port);
     int listen(int backlog);
+    // The longest queue of pending connections the system allows.
+    static const int largest_backlog;
     // The accepted connection's handle (non-blocking), or -1 with error set.
     int accept(int& error);
+    // Whether data (or the end of the stream) waits to be read, without waiting; 0 or the
+    // error of the check.
+    int readable(bool& waiting) const;
     // The local port, 0 when unknown.
     std::uint16_t local_port() const;
 

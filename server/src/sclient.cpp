@@ -1,0 +1,55 @@
+#include "sclient.h"
+
+#include "network/netfields.h"
+#include "network/netmsg.h"
+#include "platform/clock.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t stamp_mask = 0xFFFFFF;
+
+} // namespace
+
+bool sclient::set_name(const std::uint8_t* text, std::uint32_t length) {
+    if (text == nullptr)
+        return false;
+    const auto* chars = reinterpret_cast<const char*>(text);
+    std::string name(chars, strnlen(chars, length % 256));
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            c = '?';
+    }
+    std::lock_guard guard(m_nameMutex);
+    m_name = std::move(name);
+    return true;
+}
+
+bool sclient::has_name() const {
+    std::lock_guard guard(m_nameMutex);
+    return m_name.has_value();
+}
+
+std::string sclient::get_shown_name() const {
+    std::lock_guard guard(m_nameMutex);
+    return m_name.value_or(unnamed);
+}
+
+void sclient::set_ping(std::uint32_t sent, std::uint32_t now) {
+    // Taken modulo 2^24 as the stamps are: a clock that wrapped in between still measures.
+    m_ping = static_cast<std::int32_t>((now - sent) & stamp_mask);
+}
+
+void sclient::send_ping(std::uint32_t now_ms) {
+    const std::uint32_t now = now_ms & stamp_mask;
+    if (((now - m_lastPingSent.load()) & stamp_mask) <= m_pingInterval)
+        return;
+    std::uint8_t contents[3];
+    netfields::put_stamp(contents, now);
+    if (m_socket.send_netmsg(NM_PING, contents))
+        m_lastPingSent = now;
+}
+
+void sclient::send_ping() { send_ping(platform::time_ms()); }

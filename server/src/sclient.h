@@ -1,0 +1,60 @@
+#pragma once
+// The server's record of one connection: the name the client gave, its net number, its last
+// measured ping, its ready mark and, for the game being started, the mission player it plays.
+// The host thread writes the record; the console, ping and game threads read it.
+
+#include "network/netsock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class sclient {
+public:
+    // Shown for a connection that has not named itself yet.
+    static constexpr const char* unnamed = "(unnamed)";
+    static constexpr std::uint32_t default_ping_interval = 1000;
+
+    sclient() = default;
+    virtual ~sclient() = default;
+    // One record per connection: a copy would close the connection twice.
+    sclient(const sclient&) = delete;
+    sclient& operator=(const sclient&) = delete;
+
+    // The first length bytes of the text, up to a NUL; control bytes become '?', since
+    // every client refuses a name with them. False for a null text.
+    bool set_name(const std::uint8_t* text, std::uint32_t length);
+    bool has_name() const;
+    // The name, or unnamed.
+    std::string get_shown_name() const;
+
+    void set_net_number(std::int32_t number) { m_netNumber = number; }
+    std::uint8_t get_net_number() const { return static_cast<std::uint8_t>(m_netNumber.load()); }
+
+    // Both stamps are 24-bit millisecond times; the clock wraps at 2^24 in between.
+    void set_ping(std::uint32_t sent, std::uint32_t now);
+    std::int32_t get_ping() const { return m_ping.load(); }
+    // Sends NM_PING when the interval has passed since the last one (clock in milliseconds).
+    void send_ping(std::uint32_t now_ms);
+    void send_ping();
+
+    void set_ready(bool ready) { m_ready = ready; }
+    bool is_ready() const { return m_ready.load(); }
+    void set_player_index(std::int32_t index) { m_playerIndex = index; }
+    std::int32_t get_player_index() const { return m_playerIndex.load(); }
+
+    netsock& get_socket() { return m_socket; }
+
+private:
+    mutable std::mutex m_nameMutex;
+    std::optional<std::string> m_name;
+    std::atomic<std::int32_t> m_netNumber{-1};
+    std::atomic<std::int32_t> m_ping{0};
+    std::atomic<std::uint32_t> m_lastPingSent{0};
+    std::uint32_t m_pingInterval = default_ping_interval;
+    netsock m_socket{-1};
+    std::atomic<bool> m_ready{false};
+    std::atomic<std::int32_t> m_playerIndex{-1};
+};

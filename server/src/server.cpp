@@ -1,0 +1,281 @@
+#include "server.h"
+
+#include "consoleoutput.h"
+#include "foundation/globallock.h"
+#include "foundation/globals.h"
+#include "foundation/log.h"
+#include "foundation/logger.h"
+#include "foundation/threadmsgids.h"
+#include "gamethread.h"
+#include "network/netmsg.h"
+#include "network/netmsgbuilders.h"
+#include "platform/window.h"
+#include "world/missionfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// Net numbers travel as one byte; 0 stands for the local player and 255 for the server.
+constexpr std::int32_t first_net_number = 1;
+constexpr std::int32_t last_net_number = 254;
+
+bool same_ignoring_case(const std::string& a, const char* b) {
+    const std::string other(b);
+    return std::equal(a.begin(), a.end(), other.begin(), other.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+server::~server() {
+    stop_ai_threads();
+    stop_game_thread();
+}
+
+void server::install_in_globals() {
+    theGlobals.theServerMaker = [] { return new (std::nothrow) server; };
+    theGlobals.theServerDeleter = [](server* made) { delete made; };
+}
+
+void server::set_map(const char* path) {
+    if (path == nullptr)
+        return;
+    std::lock_guard guard(m_lock);
+    m_map = path;
+}
+
+std::string server::get_map() const {
+    std::lock_guard guard(m_lock);
+    return m_map;
+}
+
+void server::for_each_client(const std::function<void(sclient&)>& visit) {
+    global_lock_guard global;
+    nodeptr<sclient> at;
+    m_clients.get_first(at);
+    for (sclient* record = m_clients.get(at); record != nullptr; m_clients.increment(at), record = m_clients.get(at))
+        visit(*record);
+}
+
+bool server::all_ready() {
+    bool ready = true;
+    for_each_client([&](sclient& record) { ready = ready && record.is_ready(); });
+    return ready;
+}
+
+bool server::start_if_ready() {
+    global_lock_guard global;
+    std::lock_guard guard(m_lock);
+    const int clients = m_clients.count();
+    if (clients == 0 || !all_ready() || !m_waiting || m_gameState != SERVERSTATE_LOBBY || m_map.empty())
+        return false;
+    // A connection without a player of the mission would play nobody and break its client.
+    if (!has_mission_room(clients))
+        return false;
+    number_players();
+    console_print("\nServer and clients ready, starting game...");
+    m_waiting = false;
+    m_gameState = SERVERSTATE_LOADING;
+    netmsg map_message;
+    netmsg_map_filename(&map_message, m_map.c_str());
+    for_each_client([&](sclient& record) {
+        record.set_ready(false);
+        record.get_socket().send_netmessage(map_message);
+    });
+    if (!start_game()) {
+        console_print("\nError starting game in server_netmsg_proc()!");
+        // Nothing will load: the lobby is where the players can start again.
+        m_gameState = SERVERSTATE_LOBBY;
+    }
+    return true;
+}
+
+bool server::has_mission_room(int clients) const {
+    missionheader header;
+    if (!load_mission_header(m_map.c_str(), header)) {
+        console_print("\nThe map %s cannot be read; the game cannot start.\n", m_map.c_str());
+        return false;
+    }
+    if (clients > header.players) {
+        console_print("\nThe map has room for %i players, but %i are connected; the game cannot start.\n",
+                      header.players, clients);
+        return false;
+    }
+    return true;
+}
+
+// Front to back, 0, 1, 2, ...; everyone learns every record's index, in that order.
+void server::number_players() {
+    std::int32_t index = 0;
+    for_each_client([&](sclient& record) { record.set_player_index(index++); });
+    for_each_client([&](sclient& numbered) {
+        const std::uint8_t contents[2] = {numbered.get_net_number(),
+                                          static_cast<std::uint8_t>(numbered.get_player_index())};
+        for_each_client([&](sclient& told) { told.get_socket().send_netmsg(NM_PLAYER_IS, contents); });
+    });
+}
+
+bool server::start_if_loaded() {
+    global_lock_guard global;
+    std::lock_guard guard(m_lock);
+    if (!all_ready() || !m_waiting || m_gameState != SERVERSTATE_LOADING)
+        return false;
+    // Cleared so that a late NM_READY cannot start the game a second time.
+    m_waiting = false;
+    for_each_client([](sclient& record) {
+        record.set_ready(false);
+        record.get_socket().send_netmsg(NM_START_GAME, nullptr);
+    });
+    post_to_game(TM_ALL_LOADED);
+    return true;
+}
+
+bool server::start_game() {
+    std::lock_guard guard(m_lock);
+    if (theGlobals.theGameLog == nullptr || theGlobals.theGameNetLog == nullptr ||
+        !theGlobals.theGameLog->open("gamelog.txt") || !theGlobals.theGameNetLog->open("gamenetlog.txt")) {
+        write_log("server::start_game - Error: Failed to open the game logs.\n");
+        return false;
+    }
+    if (platform::window* window = m_gameWindow.load())
+        window->show(true);
+    m_gameRunning = true;
+    m_gameThread = std::make_unique<thread>();
+    if (!m_gameThread->start(game_thread)) {
+        m_gameThread.reset();
+        m_gameRunning = false;
+        return false;
+    }
+    return true;
+}
+
+void server::post_to_game(std::uint32_t id) {
+    std::lock_guard guard(m_lock);
+    if (m_gameThread != nullptr)
+        m_gameThread->post(id);
+}
+
+void server::kill() {
+    m_waiting = false;
+    m_gameState = SERVERSTATE_LOBBY;
+    if (platform::window* window = m_gameWindow.load())
+        window->show(false);
+    console_print("Killing AI...\n");
+    stop_ai_threads();
+    console_print("All AI threads down.\n");
+    if (m_gameRunning) {
+        console_print("Killing game thread...\n");
+        stop_game_thread();
+        console_print("game thread down.\n");
+        m_gameRunning = false;
+    }
+    // Again: the game thread may have entered the game while it was being stopped.
+    m_gameState = SERVERSTATE_LOBBY;
+    m_waiting = false;
+    if (theGlobals.theGameNetLog != nullptr)
+        theGlobals.theGameNetLog->close();
+    if (theGlobals.theGameLog != nullptr)
+        theGlobals.theGameLog->close();
+}
+
+void server::stop_ai_threads() {
+    nodeptr<thread> at;
+    m_aiThreads.get_first(at);
+    while (thread* player = m_aiThreads.get(at)) {
+        player->stop();
+        m_aiThreads.remove(at);
+    }
+}
+
+// Not under the lock while waiting: the game thread itself takes it for its start check.
+void server::stop_game_thread() {
+    std::unique_ptr<thread> stopping;
+    {
+        std::lock_guard guard(m_lock);
+        stopping = std::move(m_gameThread);
+    }
+    if (stopping != nullptr)
+        stopping->stop();
+}
+
+void server::send_to_all(const netmsg& message) {
+    for_each_client([&](sclient& record) { record.get_socket().send_netmessage(message); });
+}
+
+bool server::next_free_net_number(std::int32_t& number) {
+    for (int tried = first_net_number; tried <= last_net_number; ++tried) {
+        const std::int32_t candidate = m_nextNetNumber;
+        m_nextNetNumber = candidate >= last_net_number ? first_net_number : candidate + 1;
+        if (get_client_by_id(static_cast<std::uint8_t>(candidate)) == nullptr) {
+            number = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+sclient* server::add_client(int handle) {
+    global_lock_guard global;
+    std::lock_guard guard(m_lock);
+    std::int32_t number = 0;
+    if (!next_free_net_number(number))
+        return nullptr;
+    nodeptr<sclient> front;
+    m_clients.get_first(front);
+    if (!m_clients.add_new(front))
+        return nullptr;
+    sclient* record = m_clients.get(front);
+    record->set_net_number(number);
+    record->get_socket().set_sock(handle, true);
+    return record;
+}
+
+void server::remove_client(nodeptr<sclient>& position) {
+    global_lock_guard global;
+    std::lock_guard guard(m_lock);
+    sclient* leaving = m_clients.get(position);
+    if (leaving == nullptr)
+        return;
+    if (leaving->has_name()) {
+        const std::uint8_t contents[1] = {leaving->get_net_number()};
+        // Not to the leaver: its connection is gone.
+        for_each_client([&](sclient& record) {
+            if (&record != leaving)
+                record.get_socket().send_netmsg(NM_PLAYER_DISCONNECTED, contents);
+        });
+    }
+    console_print("Client '%s' disconnected.\n", leaving->get_shown_name().c_str());
+    m_clients.remove(position);
+    // The one who left may have been the last that was not ready.
+    if (m_gameState == SERVERSTATE_LOBBY)
+        start_if_ready();
+    else if (m_gameState == SERVERSTATE_LOADING)
+        start_if_loaded();
+}
+
+sclient* server::get_client(const char* name) {
+    if (name == nullptr) {
+        write_log("server::get_client() NULL client name passed in.\n");
+        return nullptr;
+    }
+    sclient* found = nullptr;
+    for_each_client([&](sclient& record) {
+        if (found == nullptr && record.has_name() && same_ignoring_case(record.get_shown_name(), name))
+            found = &record;
+    });
+    return found;
+}
+
+sclient* server::get_client_by_id(std::uint8_t net_number) {
+    sclient* found = nullptr;
+    for_each_client([&](sclient& record) {
+        if (found == nullptr && record.get_net_number() == net_number)
+            found = &record;
+    });
+    return found;
+}

@@ -1,0 +1,294 @@
+#include "hosting.h"
+#include "robot.h"
+
+#include "foundation/globals.h"
+#include "foundation/thread.h"
+#include "network/netmsgids.h"
+#include "platform/clock.h"
+#include "pingthread.h"
+#include "sclient.h"
+#include "server.h"
+#include "support/log_capture.h"
+#include "support/working_dir.h"
+#include "world/missiongenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The server program's engine objects, theServer among them, in a scratch folder.
+class server_globals {
+public:
+    server_globals() {
+        std::filesystem::create_directories("server");
+        std::filesystem::create_directories("missions");
+        server::install_in_globals();
+        EXPECT_TRUE(theGlobals.create_all(buildmode::server));
+        EXPECT_NE(theGlobals.theServer, nullptr);
+    }
+    ~server_globals() {
+        theGlobals.destroy_all();
+        theGlobals.theServerMaker = nullptr;
+        theGlobals.theServerDeleter = nullptr;
+        theGlobals.theBuildMode = buildmode::client;
+    }
+    server_globals(const server_globals&) = delete;
+    server_globals& operator=(const server_globals&) = delete;
+};
+
+class lobby : public ::testing::Test {
+protected:
+    // A mission of that many players, under missions/.
+    static std::string make_map(const char* name, int players) {
+        EXPECT_TRUE(install_generated_world());
+        const std::string path = std::string("missions/") + name;
+        EXPECT_TRUE(generate_mission(sample_plan(players), path.c_str()));
+        return path;
+    }
+
+    bool logged(const std::string& line) {
+        return net.pump_until([&] { return log.contains(line); });
+    }
+
+    // The client's messages so far have all been handled once its own chat line comes back;
+    // the others in the lobby read it too.
+    void round_trip(robot& client, const std::string& name, std::initializer_list<robot*> others = {}) {
+        client.send(text_message(NM_CHAT_ALL, "sync"));
+        const wire_bytes echo = numbered_text(NM_CHAT, number_of(name), name + ": sync");
+        EXPECT_EQ(net.next_for(client), echo);
+        for (robot* other : others)
+            EXPECT_EQ(net.next_for(*other), echo);
+    }
+
+    std::uint8_t number_of(const std::string& name) {
+        sclient* record = net.host().get_client(name.c_str());
+        return record != nullptr ? record->get_net_number() : 0;
+    }
+
+    scoped_working_dir dir;
+    server_globals globals;
+    log_capture log;
+    hosting net;
+};
+
+wire_bytes two(std::uint8_t id, std::uint8_t value) { return {id, value}; }
+
+TEST_F(lobby, connections_are_numbered_welcomed_and_named_once) {
+    auto alice = net.join_named("alice");
+    robot bob(net.port());
+    ASSERT_TRUE(net.pump_until([&] { return net.host().get_clients().count() == 2; }));
+    EXPECT_EQ(net.next_for(bob), two(NM_CONNECTED, 2));
+    EXPECT_EQ(net.next_for(bob), wire_bytes{NM_GET_NAME});
+    EXPECT_EQ(net.next_for(bob), numbered_text(NM_PLAYER_JOINED, 1, "alice"));
+
+    bob.send(text_message(NM_MY_NAME, "bob"));
+    EXPECT_EQ(net.next_for(*alice), numbered_text(NM_PLAYER_JOINED, 2, "bob"));
+    EXPECT_EQ(net.next_for(bob), numbered_text(NM_PLAYER_JOINED, 2, "bob"));
+    EXPECT_TRUE(log.contains("Client says it's name is: bob\n"));
+    EXPECT_TRUE(log.contains("Player 'bob' connected.\n"));
+
+    alice->send(text_message(NM_MY_NAME, "eve"));
+    EXPECT_TRUE(logged("Clients not allowed to change names right now.\n"));
+    // Nothing came in between: the next message bob gets is alice's chat, under her old name.
+    alice->send(text_message(NM_CHAT_ALL, "hi"));
+    EXPECT_EQ(net.next_for(bob), numbered_text(NM_CHAT, 1, "alice: hi"));
+    EXPECT_NE(net.host().get_client("ALICE"), nullptr);
+    EXPECT_EQ(net.host().get_client("eve"), nullptr);
+}
+
+TEST_F(lobby, chat_reaches_everyone_under_the_senders_name_and_whispers_reach_one) {
+    auto alice = net.join_named("alice");
+    auto bob = net.join_named("bob", {alice.get()});
+
+    alice->send(text_message(NM_CHAT_ALL, "hello %s%n"));
+    for (robot* told : {alice.get(), bob.get()})
+        EXPECT_EQ(net.next_for(*told), numbered_text(NM_CHAT, 1, "alice: hello %s%n"));
+    EXPECT_TRUE(log.contains("alice: hello %s%n\n"));
+
+    bob->send(numbered_text(NM_CHAT_USER, 1, "psst"));
+    EXPECT_EQ(net.next_for(*alice), numbered_text(NM_CHAT, 2, "psst"));
+    EXPECT_TRUE(log.contains("bob > alice: psst\n"));
+    bob->send(numbered_text(NM_CHAT_USER, 99, "anyone?"));
+    EXPECT_TRUE(logged("server_netmsg_proc - NM_CHAT_USER: Couldn't find client number 99.\n"));
+    round_trip(*bob, "bob", {alice.get()});  // the whisper did not come back to its sender
+
+    // A long name and a long line: the relay is cut at what its length byte can say.
+    const std::string long_name(200, 'n');
+    auto carol = net.join_named(long_name, {alice.get(), bob.get()});
+    carol->send(text_message(NM_CHAT_ALL, std::string(100, 'x')));
+    const wire_bytes relayed = net.next_for(*alice);
+    ASSERT_EQ(relayed.size(), 3u + 255u);
+    EXPECT_EQ(relayed[2], 255);
+    EXPECT_EQ(std::string(relayed.begin() + 3, relayed.end()), (long_name + ": " + std::string(100, 'x')).substr(0, 255));
+}
+
+TEST_F(lobby, a_ready_lobby_starts_with_every_connection_numbered_newest_first) {
+    const std::string map = make_map("trio.crp", 3);
+    auto first = net.join_named("first");
+    auto second = net.join_named("second", {first.get()});
+    auto third = net.join_named("third", {first.get(), second.get()});
+    robot* everyone[] = {first.get(), second.get(), third.get()};
+    net.host().set_map(map.c_str());
+    net.host().set_waiting(true);  // the operator's start
+
+    first->send({NM_READY});
+    second->send({NM_READY});
+    round_trip(*second, "second", {first.get(), third.get()});
+    EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOBBY);
+    third->send({NM_READY});
+    for (robot* told : everyone) {
+        EXPECT_EQ(net.next_for(*told), (wire_bytes{NM_PLAYER_IS, 3, 0}));
+        EXPECT_EQ(net.next_for(*told), (wire_bytes{NM_PLAYER_IS, 2, 1}));
+        EXPECT_EQ(net.next_for(*told), (wire_bytes{NM_PLAYER_IS, 1, 2}));
+        EXPECT_EQ(net.next_for(*told), text_message(NM_MAP_FILENAME, map));
+    }
+    EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOADING);
+    EXPECT_TRUE(net.host().is_game_running());
+    EXPECT_TRUE(log.contains("\nServer and clients ready, starting game..."));
+
+    // Turned away while loading, with no record and no net number used up.
+    robot late(net.port());
+    EXPECT_EQ(net.next_for(late), two(NM_GAME_IN_PROGRESS, 1));
+    EXPECT_TRUE(late.sees_end());
+    EXPECT_EQ(net.host().get_clients().count(), 3);
+
+    // The clients load; the game thread has loaded too once it sets the waiting flag.
+    for (robot* loaded : everyone)
+        loaded->send({NM_READY});
+    // Each has said it twice now, in the lobby and after loading; sockets are read in any order.
+    EXPECT_TRUE(net.pump_until([&] {
+        return log.count("Player 'first' ready.\n") == 2 && log.count("Player 'second' ready.\n") == 2 &&
+               log.count("Player 'third' ready.\n") == 2;
+    }));
+    net.host().set_waiting(true);
+    EXPECT_TRUE(net.host().start_if_loaded());
+    for (robot* told : everyone)
+        EXPECT_EQ(net.next_for(*told), wire_bytes{NM_START_GAME});
+    EXPECT_TRUE(net.pump_until([&] { return net.host().get_game_state() == SERVERSTATE_IN_GAME; }));
+
+    first->send({NM_READY});
+    EXPECT_TRUE(logged("server_netmsg_proc - NM_READY: Message recieved in wrong state.  Ignored.\n"));
+
+    net.host().kill();
+    EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOBBY);
+    EXPECT_FALSE(net.host().is_game_running());
+    EXPECT_TRUE(log.contains("game thread down.\n"));
+    robot fourth(net.port());
+    EXPECT_EQ(net.next_for(fourth), two(NM_CONNECTED, 4));
+}
+
+TEST_F(lobby, a_start_waits_for_room_on_the_map_and_comes_when_the_extra_player_leaves) {
+    const std::string map = make_map("solo.crp", 1);
+    auto alice = net.join_named("alice");
+    auto bob = net.join_named("bob", {alice.get()});
+    net.host().set_map(map.c_str());
+    net.host().set_waiting(true);
+    alice->send({NM_READY});
+    bob->send({NM_READY});
+    EXPECT_TRUE(logged("The map has room for 1 players, but 2 are connected"));
+    EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOBBY);
+
+    bob->close();
+    EXPECT_EQ(net.next_for(*alice), two(NM_PLAYER_DISCONNECTED, 2));
+    EXPECT_EQ(net.next_for(*alice), (wire_bytes{NM_PLAYER_IS, 1, 0}));
+    EXPECT_EQ(net.next_for(*alice), text_message(NM_MAP_FILENAME, map));
+    EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOADING);
+}
+
+TEST_F(lobby, leaving_is_announced_to_the_others_for_named_connections_only) {
+    auto alice = net.join_named("alice");
+    auto unnamed = net.join();
+    unnamed->send({NM_READY});
+    EXPECT_TRUE(logged("Player '(unnamed)' ready.\n"));
+    unnamed->close();
+    EXPECT_TRUE(logged("Client '(unnamed)' disconnected.\n"));
+    EXPECT_EQ(net.host().get_clients().count(), 1);
+    round_trip(*alice, "alice");  // no NM_PLAYER_DISCONNECTED came first
+
+    // The third connection gets 3, though the second has gone.
+    auto bob = net.join_named("bob", {alice.get()});
+    EXPECT_EQ(number_of("bob"), 3);
+    alice->close();
+    EXPECT_EQ(net.next_for(*bob), two(NM_PLAYER_DISCONNECTED, 1));
+    EXPECT_TRUE(log.contains("Client 'alice' disconnected.\n"));
+    EXPECT_EQ(net.host().get_clients().count(), 1);
+}
+
+TEST_F(lobby, messages_out_of_place_are_logged_and_dropped_and_the_connection_stays) {
+    auto alice = net.join_named("alice");
+    const struct {
+        wire_bytes message;
+        std::string line;
+    } refused[] = {
+        {{NM_PBUY}, "server_netmsg_proc - NM_PBUY: Message recieved in wrong state.  Ignored.\n"},
+        {{NM_PSELL}, "server_netmsg_proc - NM_PSELL: Message recieved in wrong state.  Ignored.\n"},
+        {{NM_SURRENDER}, "server_netmsg_proc - NM_SURRENDER: Message recieved in wrong state.  Ignored.\n"},
+        {{NM_USTOP, 0, 0, 0, 1, 0}, "server_netmsg_proc - NM_U*: Message recieved in wrong state.  Ignored.\n"},
+        {{NM_PING, 1, 2, 3}, "server_netmsg_proc - Unhandled message: 2\n"},
+        {{NM_START_GAME}, "server_netmsg_proc - Unhandled message: 27\n"},
+        {{NM_UNUSED_70, 0, 0, 0, 1, 0, 0, 0, 0, 0}, "server_netmsg_proc - Unhandled message: 70\n"},
+        {{NM_DISCONNECT}, "Player 'alice' disconnected.\n"},
+    };
+    for (const auto& sent : refused) {
+        alice->send(sent.message);
+        EXPECT_TRUE(logged(sent.line)) << sent.line;
+    }
+    round_trip(*alice, "alice");
+    EXPECT_EQ(net.host().get_clients().count(), 1);
+
+    // A byte that is no message id leaves the rest of the stream unreadable: that
+    // connection, and only that one, ends.
+    auto bob = net.join_named("bob", {alice.get()});
+    bob->send({5});
+    EXPECT_TRUE(net.pump_until([&] { return bob->has_ended(); }));
+    EXPECT_EQ(net.next_for(*alice), two(NM_PLAYER_DISCONNECTED, 2));
+    round_trip(*alice, "alice");
+}
+
+TEST(sclient_ping, the_round_trip_is_taken_modulo_the_24_bit_stamp) {
+    const struct {
+        std::uint32_t sent, now;
+        std::int32_t ping;
+    } cases[] = {
+        {5, 5, 0},
+        {0x800000, 0x800064, 100},
+        {0xFFFFF0, 0x000010, 0x20},  // the clock wrapped in between
+        {0xFFFF80, 0xFFFFFF, 0x7F},
+    };
+    for (const auto& c : cases) {
+        sclient record;
+        record.set_ping(c.sent, c.now);
+        EXPECT_EQ(record.get_ping(), c.ping) << c.sent << " " << c.now;
+    }
+}
+
+TEST_F(lobby, pings_go_out_in_turn_and_pongs_with_high_stamp_bytes_measure_the_round_trip) {
+    auto alice = net.join_named("alice");
+    sclient* record = net.host().get_client("alice");
+    ASSERT_NE(record, nullptr);
+    const std::uint32_t stamp = 0xFFFF80;
+    record->send_ping(stamp);
+    EXPECT_EQ(alice->next(), (wire_bytes{NM_PING, 0xFF, 0xFF, 0x80}));
+
+    const std::uint32_t before = platform::time_ms();
+    alice->send({NM_PONG, 0xFF, 0xFF, 0x80});
+    round_trip(*alice, "alice");
+    const std::uint32_t after = platform::time_ms();
+    const auto low = static_cast<std::int32_t>((before - stamp) & 0xFFFFFF);
+    const auto high = static_cast<std::int32_t>((after - stamp) & 0xFFFFFF);
+    EXPECT_GE(record->get_ping(), low);
+    EXPECT_LE(record->get_ping(), high);
+
+    // The ping thread's own round.
+    thread pinger;
+    ASSERT_TRUE(pinger.start(ping_client_thread));
+    const wire_bytes pinged = alice->next();
+    pinger.stop();
+    ASSERT_EQ(pinged.size(), 4u);
+    EXPECT_EQ(pinged[0], NM_PING);
+}
+
+} // namespace
