@@ -342,7 +342,7 @@ bool mission::prepare_players(state& fresh, const filecontents& contents) {
         theGlobals.theLocalPlayer = 1;
         fresh.indexTable = local_index_table(count);
     }
-    const unit* templates = load_template_units();
+    const unit* templates = load_mission_templates();
     if (templates == nullptr) {
         write_log("Error: (mission::load) - load unit templates failed\n");
         return false;
@@ -471,7 +471,7 @@ bool mission::init(const std::string& name, const std::string& tilesetName, int 
     if (!load_unit_data())
         return false;
     load_doodads(fresh->ground);
-    const unit* templates = load_template_units();
+    const unit* templates = load_mission_templates();
     bool ok = templates != nullptr;
     if (!ok)
         write_log("Error: (mission::load) - load unit templates failed\n");
