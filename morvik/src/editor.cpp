@@ -1,5 +1,7 @@
 #include "editor.h"
 
+#include "worldthings.h"
+
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "graphics/ddrawwrapper.h"
@@ -34,29 +36,6 @@ void load_picture(bitmap& picture, const char* file, bool keyed) {
     picture = bitmap();
     if (picture.load(file) && keyed)
         picture.set_trans_color(KEY_COLOUR);
-}
-
-// Removes the first element of the list that is thing; the list's own rules free it when
-// the list owns it.
-template <class T>
-void remove_thing(thingptrlist<T>& list, const T* thing) {
-    nodeptr<T> at;
-    list.get_first(at);
-    for (T* each = list.get(at); each != nullptr; list.increment(at), each = list.get(at))
-        if (each == thing) {
-            list.remove(at);
-            return;
-        }
-}
-
-template <class T>
-std::vector<T*> things_of(thingptrlist<T>& list) {
-    std::vector<T*> things;
-    nodeptr<T> at;
-    list.get_first(at);
-    for (T* each = list.get(at); each != nullptr; list.increment(at), each = list.get(at))
-        things.push_back(each);
-    return things;
 }
 
 // Stretches source over the whole of dest, nearest pixel.

@@ -3,6 +3,8 @@
 
 #include "editor.h"
 
+#include "worldthings.h"
+
 #include "foundation/globals.h"
 #include "graphics/ddrawwrapper.h"
 #include "platform/text.h"
@@ -23,14 +25,6 @@ constexpr rgb GREEN = make_rgb(0, 255, 0);
 constexpr int PALETTE_COLUMNS = 4;
 constexpr int PANEL_PICTURE_Y = 130;
 constexpr int PANEL_CAPTION_Y = 230;
-
-template <class T, class F>
-void for_each_in(thingptrlist<T>& list, F&& visit) {
-    nodeptr<T> at;
-    list.get_first(at);
-    for (T* each = list.get(at); each != nullptr; list.increment(at), each = list.get(at))
-        visit(*each);
-}
 
 // The player with that array index; null, without a log line, for an index no player has.
 const player* player_at(mission& open, int index) {
@@ -70,38 +64,38 @@ void editor::draw_units(bitmap& minimap) {
     const map& ground = m_mission->get_map();
     const float pixelWidth = static_cast<float>(ground.get_pixel_width());
     const float pixelHeight = static_cast<float>(ground.get_pixel_height());
-    for_each_in(*theGlobals.theUnitList, [&](unit& each) {
-        each.draw(m_view, m_scrollX, m_scrollY);
-        const player* owner = player_at(*m_mission, each.get_owner());
+    for (unit* each : things_of(*theGlobals.theUnitList)) {
+        each->draw(m_view, m_scrollX, m_scrollY);
+        const player* owner = player_at(*m_mission, each->get_owner());
         if (owner == nullptr || pixelWidth <= 0.0f || pixelHeight <= 0.0f)
-            return;
-        const int mx = static_cast<int>(each.get_x() * static_cast<float>(minimap.get_width()) / pixelWidth);
-        const int my = static_cast<int>(each.get_y() * static_cast<float>(minimap.get_height()) / pixelHeight);
+            continue;
+        const int mx = static_cast<int>(each->get_x() * static_cast<float>(minimap.get_width()) / pixelWidth);
+        const int my = static_cast<int>(each->get_y() * static_cast<float>(minimap.get_height()) / pixelHeight);
         for (int dy = -1; dy <= 0; ++dy)
             for (int dx = -1; dx <= 0; ++dx)
                 if (mx + dx >= 0 && my + dy >= 0 && mx + dx < minimap.get_width() && my + dy < minimap.get_height())
                     minimap.set_pixel(mx + dx, my + dy, owner->get_color());
-    });
+    }
 }
 
 void editor::draw_selections() {
-    for_each_in(m_selectedUnits, [&](unit& each) {
-        const platform::rect& box = each.get_selection_rect();
-        const int x = static_cast<int>(each.get_x()) - m_scrollX;
-        const int y = static_cast<int>(each.get_y()) - m_scrollY;
+    for (unit* each : things_of(m_selectedUnits)) {
+        const platform::rect& box = each->get_selection_rect();
+        const int x = static_cast<int>(each->get_x()) - m_scrollX;
+        const int y = static_cast<int>(each->get_y()) - m_scrollY;
         draw_outline({x + box.left, y + box.top, x + box.right, y + box.bottom}, GREEN);
-    });
+    }
 }
 
 void editor::draw_doodads() {
     const tileset& tiles = m_mission->get_map().get_tileset();
-    for_each_in(*theGlobals.theDoodadList,
-                [&](doodad& each) { each.draw(m_view, m_scrollX, m_scrollY, 0, m_sight, tiles); });
-    for_each_in(m_selectedDoodads, [&](doodad& each) {
-        const int x = each.get_x() - m_scrollX;
-        const int y = each.get_y() - m_scrollY;
-        draw_outline({x, y, x + each.get_width() * 32, y + each.get_height() * 32}, GREEN);
-    });
+    for (doodad* each : things_of(*theGlobals.theDoodadList))
+        each->draw(m_view, m_scrollX, m_scrollY, 0, m_sight, tiles);
+    for (doodad* each : things_of(m_selectedDoodads)) {
+        const int x = each->get_x() - m_scrollX;
+        const int y = each->get_y() - m_scrollY;
+        draw_outline({x, y, x + each->get_width() * 32, y + each->get_height() * 32}, GREEN);
+    }
 }
 
 // Outlines stay inside the map area; one wholly outside it is not drawn.
@@ -259,7 +253,6 @@ void editor::draw_minimap(bitmap& minimap) {
 
 void editor::draw_label(const char* text, int x, int y, rgb colour) {
     platform::text_style style;
-    style.colour = static_cast<std::uint32_t>(colour.r) | static_cast<std::uint32_t>(colour.g) << 8 |
-                   static_cast<std::uint32_t>(colour.b) << 16;
+    style.colour = colour.to_colorref();
     platform::draw_text(*m_view.get_surface(), x, y, text, style);
 }

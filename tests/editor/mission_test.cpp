@@ -1,4 +1,5 @@
 #include "editor_world.h"
+#include "worldthings.h"
 
 #include "foundation/globals.h"
 #include "graphics/bitmap.h"
@@ -48,16 +49,6 @@ struct missioncontent {
     std::vector<placeddoodad> doodads;
 };
 
-template <class T>
-std::vector<T*> listed(thingptrlist<T>& list) {
-    std::vector<T*> things;
-    nodeptr<T> at;
-    list.get_first(at);
-    for (T* each = list.get(at); each != nullptr; list.increment(at), each = list.get(at))
-        things.push_back(each);
-    return things;
-}
-
 // The content of the current mission and the world lists; owner_index maps a unit's owner
 // to its player's array index.
 template <class F>
@@ -77,9 +68,9 @@ missioncontent content_of(mission& m, F owner_index) {
         c.players.emplace_back(side.get_color().r, side.get_color().g, side.get_color().b, side.get_gold(),
                                side.get_food());
     }
-    for (unit* each : listed(*theGlobals.theUnitList))
+    for (unit* each : things_of(*theGlobals.theUnitList))
         c.units.push_back({owner_index(*each), each->get_type(), each->get_x(), each->get_y()});
-    for (doodad* each : listed(*theGlobals.theDoodadList))
+    for (doodad* each : things_of(*theGlobals.theDoodadList))
         c.doodads.push_back({each->get_template_index(), each->get_x(), each->get_y()});
     std::sort(c.units.begin(), c.units.end());
     std::sort(c.doodads.begin(), c.doodads.end());
@@ -330,7 +321,7 @@ TEST_F(editor_world, closing_takes_the_placed_things_with_the_mission) {
     place_doodad(*edit.get_mission(), 0, 64, 64);
     nodeptr<unit> selected;
     edit.get_selected_units().get_first(selected);
-    edit.get_selected_units().add(selected, listed(*theGlobals.theUnitList)[0]);
+    edit.get_selected_units().add(selected, things_of(*theGlobals.theUnitList)[0]);
     edit.close_mission();
     EXPECT_EQ(edit.get_mission(), nullptr);
     EXPECT_EQ(theGlobals.theMission, nullptr);
@@ -347,14 +338,14 @@ TEST_F(editor_world, deleting_the_selection_takes_it_out_of_the_world) {
     place_doodad(m, 0, 64, 64);
     nodeptr<unit> unitEnd;
     edit.get_selected_units().get_first(unitEnd);
-    edit.get_selected_units().add(unitEnd, listed(*theGlobals.theUnitList)[0]);
+    edit.get_selected_units().add(unitEnd, things_of(*theGlobals.theUnitList)[0]);
     nodeptr<doodad> doodadEnd;
     edit.get_selected_doodads().get_first(doodadEnd);
-    edit.get_selected_doodads().add(doodadEnd, listed(*theGlobals.theDoodadList)[0]);
+    edit.get_selected_doodads().add(doodadEnd, things_of(*theGlobals.theDoodadList)[0]);
 
     edit.delete_selection();
     ASSERT_EQ(theGlobals.theUnitList->count(), 1);
-    EXPECT_EQ(listed(*theGlobals.theUnitList)[0]->get_x(), 40.0f);
+    EXPECT_EQ(things_of(*theGlobals.theUnitList)[0]->get_x(), 40.0f);
     EXPECT_EQ(theGlobals.theDoodadList->count(), 0);
     EXPECT_EQ(edit.get_selected_units().count(), 0);
     EXPECT_EQ(edit.get_selected_doodads().count(), 0);
