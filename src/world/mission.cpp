@@ -342,7 +342,7 @@ bool mission::prepare_players(state& fresh, const filecontents& contents) {
         theGlobals.theLocalPlayer = 1;
         fresh.indexTable = local_index_table(count);
     }
-    const unit* templates = load_template_units();
+    const unit* templates = load_mission_templates();
     if (templates == nullptr) {
         write_log("Error: (mission::load) - load unit templates failed\n");
         return false;
@@ -366,8 +366,8 @@ bool mission::prepare_players(state& fresh, const filecontents& contents) {
             write_log("Error: (mission::load) - set unit templates for player failed\n");
             return false;
         }
-        // Units are owned by player numbers in a game; the editor keeps the array index.
-        for (std::int32_t t = 0; t < side->get_unit_template_count() && !editor_build(); ++t) {
+        // Units are owned by player numbers; the editor's numbers are the array indices.
+        for (std::int32_t t = 0; t < side->get_unit_template_count(); ++t) {
             unit& copy = *side->get_unit_template(t);
             copy.set_owner(network ? network_owner(m_networkPlayers, i, copy.get_owner()) : side->get_number());
         }
@@ -471,7 +471,7 @@ bool mission::init(const std::string& name, const std::string& tilesetName, int 
     if (!load_unit_data())
         return false;
     load_doodads(fresh->ground);
-    const unit* templates = load_template_units();
+    const unit* templates = load_mission_templates();
     bool ok = templates != nullptr;
     if (!ok)
         write_log("Error: (mission::load) - load unit templates failed\n");
@@ -489,6 +489,9 @@ bool mission::init(const std::string& name, const std::string& tilesetName, int 
         ok = side->set_unit_templates(templates, theGlobals.theUnitTemplateCount);
         if (!ok)
             write_log("Error: (mission::load) - set unit templates for player failed\n");
+        // Units copied from the player's templates are its own.
+        for (std::int32_t t = 0; ok && t < side->get_unit_template_count(); ++t)
+            side->get_unit_template(t)->set_owner(i);
         fresh->players.push_back(std::move(side));
     }
     free_template_units();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -252,6 +253,19 @@ unit* load_template_units() {
     write_log("Unit settings (%s) and templates loaded without any problems.\n\n", files->units.c_str());
     return theGlobals.theUnitTemplates;
 }
+
+namespace {
+
+std::function<unit*()>& template_loader() {
+    static std::function<unit*()> loader;
+    return loader;
+}
+
+} // namespace
+
+void set_template_loader(std::function<unit*()> loader) { template_loader() = std::move(loader); }
+
+unit* load_mission_templates() { return template_loader() ? template_loader()() : load_template_units(); }
 
 void free_template_units() {
     delete[] theGlobals.theUnitTemplates;

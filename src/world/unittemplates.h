@@ -5,6 +5,8 @@
 // messages and build buttons name. The mission loader builds the templates once per load, gives
 // each player its own copies, and frees the shared array again.
 
+#include <functional>
+
 class unit;
 
 // Reads the five unit data files named under [settings files] of the game settings into the
@@ -17,3 +19,9 @@ bool load_unit_files();
 unit* load_template_units();
 // Frees the template array. The count stays: it still tells how many unit types there are.
 void free_template_units();
+// The editor builds its templates from unit files of its own. While a loader is set, the
+// mission's set-up and loader call it in place of load_template_units; it fills the same
+// globals and returns the array, or null after logging. An empty loader restores the game's.
+void set_template_loader(std::function<unit*()> loader);
+// The set loader's templates, or load_template_units'.
+unit* load_mission_templates();

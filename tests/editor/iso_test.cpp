@@ -1,0 +1,205 @@
+#include "editor_world.h"
+
+#include "world/map.h"
+#include "world/mission.h"
+#include "world/missiongenerator.h"
+#include "world/tileset.h"
+
+#include "support/log_capture.h"
+
+#include <array>
+
+namespace {
+
+// A tile by type and height level: the last of the tileset, -1 for none.
+int tile_of(const tileset& tiles, int type, int level) {
+    int found = -1;
+    for (int i = 0; i < tiles.get_tile_count(); ++i)
+        if (tiles.get_tile(i)->get_type() == type && tiles.get_tile(i)->get_height_level() == level)
+            found = i;
+    return found;
+}
+
+struct piece {
+    int type;  // -1: the cell is left
+    bool upper;
+};
+
+// A lone hill, row by row: the upper level's diamond in its slope.
+constexpr std::array<piece, 20> LONE_HILL{{
+    {-1, false}, {5, false}, {4, false}, {1, false}, {-1, false},
+    {9, false}, {25, true}, {0, true}, {24, true}, {8, false},
+    {21, false}, {13, false}, {10, true}, {12, false}, {20, false},
+    {-1, false}, {15, false}, {18, false}, {14, false}, {-1, false},
+}};
+
+class iso_painting : public editor_world {
+protected:
+    void open(int level, const char* tiles = MEADOW) {
+        ASSERT_TRUE(edit.new_mission("iso", tiles, 64, 64, level, 2));
+    }
+    map& ground() { return edit.get_mission()->get_map(); }
+    int tile(int type, int level) { return tile_of(ground().get_tileset(), type, level); }
+    std::vector<int> tiles() {
+        std::vector<int> all;
+        for (int y = 0; y < ground().get_height(); ++y)
+            for (int x = 0; x < ground().get_width(); ++x)
+                all.push_back(ground().get_tile(x, y));
+        return all;
+    }
+    // A click of the ISO tool with that prefab on an already snapped cell.
+    void stamp(int column, int row, int prefab) { edit.stamp_iso(column, row, edit.iso_neighbours(column, row, prefab)); }
+    void set(int column, int row, int index) { ASSERT_TRUE(modify_tile_index(ground(), column, row, index)); }
+};
+
+TEST_F(iso_painting, each_tileset_gives_its_own_prefabs_and_none_of_the_last_ones) {
+    struct tilesetcase {
+        const char* name;
+        std::array<int, 6> prefabs;
+    };
+    // The generated tileset follows the meadow: nothing of the meadow's may be left over.
+    const std::array<tilesetcase, 2> cases{{
+        {MEADOW, {0, 1, 2, 3, 4, 5}},
+        {GENERATED_TILESET, {TILE_GRASS, TILE_HILL, -1, -1, -1, -1}},
+    }};
+    for (const tilesetcase& each : cases) {
+        open(1, each.name);
+        for (int p = 0; p < ISO_PREFAB_COUNT; ++p)
+            EXPECT_EQ(edit.get_iso_prefab_tile(p), each.prefabs[static_cast<std::size_t>(p)]) << each.name << " " << p;
+    }
+    // A hill on the generated ground lays only what that tileset has: its flat hill tile and
+    // the one edge type it happens to have (type 1, the field, on level 1).
+    stamp(8, 4, 1);
+    for (int index : tiles())
+        EXPECT_TRUE(index == TILE_GRASS || index == TILE_HILL || index == TILE_FIELD) << index;
+    EXPECT_EQ(ground().get_tile(8, 4), TILE_HILL);
+    EXPECT_EQ(ground().get_tile(9, 3), TILE_FIELD);
+}
+
+TEST_F(iso_painting, a_lone_hill_lays_its_block_of_sixteen_tiles) {
+    struct hillcase {
+        int prefab;
+        int upper;
+    };
+    for (const hillcase hill : {hillcase{1, 2}, hillcase{2, 3}}) {
+        open(hill.upper - 1);
+        const int ground_tile = tile(0, hill.upper - 1);
+        stamp(8, 4, hill.prefab);
+        int changed = 0;
+        for (int index : tiles())
+            changed += index != ground_tile ? 1 : 0;
+        EXPECT_EQ(changed, 16) << hill.prefab;
+        for (int k = 0; k < 20; ++k) {
+            const piece& p = LONE_HILL[static_cast<std::size_t>(k)];
+            const int expected = p.type < 0 ? ground_tile : tile(p.type, p.upper ? hill.upper : hill.upper - 1);
+            EXPECT_EQ(ground().get_tile(6 + k % 5, 3 + k / 5), expected) << "prefab " << hill.prefab << " entry " << k;
+        }
+    }
+}
+
+TEST_F(iso_painting, a_hill_beside_another_joins_it) {
+    open(1);
+    stamp(8, 4, 1);
+    const std::uint64_t mask = edit.iso_neighbours(12, 4, 1);
+    EXPECT_NE(mask & iso_level_bit(2, 7), 0u);
+    EXPECT_EQ(mask & (iso_level_bit(2, 5) | iso_level_bit(2, 3)), 0u);
+    edit.stamp_iso(12, 4, mask);
+    // The slope between them becomes the join of the two.
+    EXPECT_EQ(ground().get_tile(10, 4), tile(29, 1));
+    EXPECT_EQ(ground().get_tile(10, 5), tile(19, 1));
+    EXPECT_EQ(ground().get_tile(8, 4), tile(0, 2));
+    EXPECT_EQ(ground().get_tile(12, 4), tile(0, 2));
+}
+
+TEST_F(iso_painting, flat_ground_removes_a_hill_and_restamps_the_hill_beside_it) {
+    open(1);
+    stamp(8, 4, 1);
+    const std::vector<int> lone = tiles();
+    stamp(8, 4, 0);
+    for (int index : tiles())
+        ASSERT_EQ(index, 0);
+
+    // Flattening the second of two joined hills gives the first back its own slope.
+    stamp(8, 4, 1);
+    stamp(12, 4, 1);
+    ASSERT_NE(tiles(), lone);
+    stamp(12, 4, 0);
+    EXPECT_EQ(tiles(), lone);
+}
+
+TEST_F(iso_painting, flat_ground_restamps_a_hill_and_the_hill_on_top_of_it) {
+    open(1);
+    stamp(12, 4, 1);
+    stamp(16, 4, 1);
+    stamp(16, 4, 2);  // a level-3 top on the second hill
+    stamp(8, 4, 0);
+    // The flat block covered the first hill's left slope; the hill is laid again...
+    EXPECT_EQ(ground().get_tile(10, 4), tile(9, 1));
+    EXPECT_EQ(ground().get_tile(10, 5), tile(21, 1));
+    // ...and the top beside it, whose slope the hill had just covered.
+    EXPECT_EQ(ground().get_tile(14, 4), tile(9, 2));
+    EXPECT_EQ(ground().get_tile(14, 5), tile(21, 2));
+    EXPECT_EQ(ground().get_tile(16, 4), tile(0, 3));
+}
+
+TEST_F(iso_painting, stamps_at_the_edges_write_only_inside_the_map) {
+    struct edgecase {
+        int column;
+        int row;
+    };
+    for (const edgecase at : {edgecase{0, 0}, edgecase{1, 0}, edgecase{63, 63}, edgecase{62, 1}, edgecase{0, 63}}) {
+        open(1);
+        log_capture log;
+        stamp(at.column, at.row, 1);
+        int inside = 0;
+        for (int k = 0; k < 20; ++k) {
+            const int c = at.column - 2 + k % 5;
+            const int r = at.row - 1 + k / 5;
+            inside += LONE_HILL[static_cast<std::size_t>(k)].type >= 0 && c >= 0 && r >= 0 && c < 64 && r < 64 ? 1 : 0;
+        }
+        int changed = 0;
+        for (int index : tiles())
+            changed += index != 0 ? 1 : 0;
+        EXPECT_EQ(changed, inside) << at.column << "," << at.row;
+        EXPECT_EQ(log.count("out of bounds"), 0) << log.text();
+    }
+}
+
+TEST_F(iso_painting, the_mask_names_each_neighbours_flat_level_and_the_prefab) {
+    open(1);
+    // Around (20, 10): level 2 at N0, N5 and N7, level 3 at N6, dirt at N9; level 1 elsewhere.
+    set(20, 8, 1);
+    set(18, 11, 1);
+    set(16, 10, 1);
+    set(24, 10, 2);
+    set(18, 7, 3);
+    std::uint64_t level1 = 0;
+    for (int n = 0; n < ISO_NEIGHBOUR_COUNT; ++n)
+        if (n != 0 && n != 5 && n != 6 && n != 7 && n != 9)
+            level1 |= iso_level_bit(1, n);
+    const std::uint64_t around = level1 | iso_level_bit(2, 0) | iso_level_bit(2, 5) | iso_level_bit(2, 7) |
+                                 iso_level_bit(3, 6);
+    // In the corner only N1, N4, N6 and N10 lie on the map.
+    const std::uint64_t corner = iso_level_bit(1, 1) | iso_level_bit(1, 4) | iso_level_bit(1, 6) | iso_level_bit(1, 10);
+    struct maskcase {
+        int column;
+        int row;
+        int prefab;
+        std::uint64_t expected;
+    };
+    for (const maskcase each : {maskcase{20, 10, 0, around | iso_prefab_bit(0)},
+                                maskcase{20, 10, 1, around | iso_prefab_bit(1)},
+                                maskcase{20, 10, 2, around | iso_prefab_bit(2)},
+                                maskcase{20, 10, 4, around},
+                                maskcase{0, 0, 1, corner | iso_prefab_bit(1)}})
+        EXPECT_EQ(edit.iso_neighbours(each.column, each.row, each.prefab), each.expected)
+            << each.column << "," << each.row << " prefab " << each.prefab;
+
+    // The dirt prefabs have no bit: their click paints nothing.
+    const std::vector<int> before = tiles();
+    for (int prefab = 3; prefab < 6; ++prefab)
+        stamp(20, 10, prefab);
+    EXPECT_EQ(tiles(), before);
+}
+
+} // namespace
