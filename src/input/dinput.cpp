@@ -137,6 +137,14 @@ void dinput::take_mouse(const frame_input& input, frame_keys& keys) {
         if (event.button >= 0)
             (event.down ? keys.pressed : keys.released) = keycode::first_button + event.button;
     }
+    // A shared mouse in a window points where the system's pointer is, so that the two never
+    // drift apart; only a held mouse moves the cursor by its scaled movement.
+    int pointer_x = 0;
+    int pointer_y = 0;
+    if (m_devices.pointer_position(pointer_x, pointer_y)) {
+        m_cursor_x = static_cast<float>(pointer_x - m_hotspot_x);
+        m_cursor_y = static_cast<float>(pointer_y - m_hotspot_y);
+    }
 }
 
 // The pointing pixel stays on the screen, both edges included.

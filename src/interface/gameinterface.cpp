@@ -145,13 +145,14 @@ bool gameinterface::init(platform::window& target, int screen_width, int screen_
     load_menus(target);
     if (!load_cursor(m_normalCursor, "normalcursor"))
         write_log("normal cursor failed to load properly\n");
-    m_cursor = &m_normalCursor;
     load_sprites();
     load_panel();
     if (!m_meter.init())
         write_log("failed to initialize the food meter\n");
     load_chat();
-    return m_input.init(target, screen_width, screen_height, exclusive_mouse);
+    const bool started = m_input.init(target, screen_width, screen_height, exclusive_mouse);
+    show_cursor(m_normalCursor);
+    return started;
 }
 
 void gameinterface::load_menus(platform::window& target) {

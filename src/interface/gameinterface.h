@@ -320,6 +320,8 @@ private:
     // The first live unit of the visible-unit list whose picture covers the world point.
     unit* unit_under(float world_x, float world_y);
     bool on_minimap(int x, int y) const;
+    int minimap_world_width() const;
+    int minimap_world_height() const;
     // The world point a minimap point stands for, kept on the map.
     worldpoint minimap_to_world(int x, int y) const;
     void reset_drag_rect();

@@ -100,14 +100,14 @@ void gameinterface::setup_view(const map& world) {
 // minimap. Without a minimap or a screen there is nothing to frame.
 void gameinterface::make_view_box() {
     m_viewBox.reset();
-    const double world_width = static_cast<double>(m_maxViewX) + m_screenWidth;
-    const double world_height = static_cast<double>(m_maxViewY) + m_screenHeight;
+    const double world_width = minimap_world_width();
+    const double world_height = minimap_world_height();
     if (m_minimapSize <= 0 || world_width <= 0 || world_height <= 0)
         return;
     const double scale_x = m_minimapSize / world_width;
     const double scale_y = m_minimapSize / world_height;
-    const int width = static_cast<int>(m_screenWidth * scale_x);
-    const int height = static_cast<int>(m_screenHeight * scale_y);
+    const int width = static_cast<int>(m_viewportWidth * scale_x);
+    const int height = static_cast<int>(m_viewportHeight * scale_y);
     if (width < 1 || height < 1)
         return;
     m_viewBox = std::make_unique<bitmap>();
@@ -116,6 +116,11 @@ void gameinterface::make_view_box() {
     m_viewBox->draw_rect_filled(1, 1, width - 2, height - 2, make_rgb(0, 0, 0));
     m_viewBox->set_trans_color(make_rgb(0, 0, 0));
 }
+
+// The minimap shows the whole map: the farthest view and the viewport it shows.
+int gameinterface::minimap_world_width() const { return m_maxViewX + m_viewportWidth; }
+
+int gameinterface::minimap_world_height() const { return m_maxViewY + m_viewportHeight; }
 
 void gameinterface::set_view(int x, int y, bool centred) {
     if (centred) {

@@ -142,8 +142,8 @@ bool gameinterface::on_minimap(int x, int y) const {
 // Both scales multiply before they divide, so a large map loses no rows; the far edges of
 // the minimap stand for the map's last pixels.
 gameinterface::worldpoint gameinterface::minimap_to_world(int x, int y) const {
-    const long long world_width = 0LL + m_maxViewX + m_screenWidth;
-    const long long world_height = 0LL + m_maxViewY + m_screenHeight;
+    const long long world_width = minimap_world_width();
+    const long long world_height = minimap_world_height();
     worldpoint point{static_cast<int>(world_width * (x - m_minimapX) / m_minimapSize),
                      static_cast<int>(world_height * (y - m_minimapY) / m_minimapSize)};
     if (theGlobals.theMission != nullptr) {

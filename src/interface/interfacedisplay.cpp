@@ -381,8 +381,8 @@ void gameinterface::draw_minimap(bitmap& surface) {
     m_minimap.blit(surface, m_minimapX, m_minimapY);
     if (m_viewBox == nullptr)
         return;
-    const double scale_x = m_minimapSize / (static_cast<double>(m_maxViewX) + m_screenWidth);
-    const double scale_y = m_minimapSize / (static_cast<double>(m_maxViewY) + m_screenHeight);
+    const double scale_x = m_minimapSize / static_cast<double>(minimap_world_width());
+    const double scale_y = m_minimapSize / static_cast<double>(minimap_world_height());
     m_viewBox->blit(surface, static_cast<int>(scale_x * m_viewX + m_minimapX),
                     static_cast<int>(scale_y * m_viewY + m_minimapY));
 }

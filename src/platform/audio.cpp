@@ -82,16 +82,16 @@ public:
     bool open(int samplingRate, int channels) override {
         if (m_open)
             return true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            write_log("Audio: no sound device: %s\n", SDL_GetError());
-            return false;
-        }
-        // A decoder missing here only makes its own files fail to load.
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_MOD | MIX_INIT_MP3);
-        if (Mix_OpenAudio(samplingRate, AUDIO_S16SYS, 2, 1024) != 0) {
-            write_log("Audio: could not open the sound device at %i Hz: %s\n", samplingRate, Mix_GetError());
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
+        // A machine without a sound card still runs the game, silently, as players expect:
+        // the dummy device takes the sound instead.
+        if (!open_device(samplingRate)) {
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            const bool opened = open_device(samplingRate);
+            // The next opening looks for a real device again.
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            if (!opened)
+                return false;
+            write_log("Audio: no sound device could be opened; the game plays without sound\n");
         }
         m_channels = Mix_AllocateChannels(channels);
         m_open = true;
@@ -212,6 +212,21 @@ public:
     float cpu_usage() override { return 0.0f; }
 
 private:
+    static bool open_device(int samplingRate) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            write_log("Audio: no sound device: %s\n", SDL_GetError());
+            return false;
+        }
+        // A decoder missing here only makes its own files fail to load.
+        Mix_Init(MIX_INIT_OGG | MIX_INIT_MOD | MIX_INIT_MP3);
+        if (Mix_OpenAudio(samplingRate, AUDIO_S16SYS, 2, 1024) != 0) {
+            write_log("Audio: could not open the sound device at %i Hz: %s\n", samplingRate, Mix_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        return true;
+    }
+
     bool valid_channel(int channel) const { return m_open && channel >= 0 && channel < m_channels; }
 
     bool device_open_for(const std::string& path) const {

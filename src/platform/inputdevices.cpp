@@ -141,6 +141,10 @@ bool input_devices::attach(window& target, bool exclusive) {
     m_window = &target;
     m_exclusive = exclusive;
     m_attached = true;
+    m_pointer_seen = false;
+    // The game draws its own cursor where the pointer is; the system's would show twice.
+    if (target.sdl_window() != nullptr)
+        SDL_ShowCursor(SDL_DISABLE);
     return true;
 }
 
@@ -151,6 +155,8 @@ void input_devices::detach() {
     unacquire();
     attached_devices().erase(m_window);
     m_attached = false;
+    if (m_window->sdl_window() != nullptr)
+        SDL_ShowCursor(SDL_ENABLE);
 }
 
 bool input_devices::is_attached() const {
@@ -243,6 +249,24 @@ void input_devices::mouse_wheel(int turn) {
         push_mouse({0, 0, turn, -1, false});
 }
 
+void input_devices::pointer_at(int x, int y) {
+    std::lock_guard guard(video_mutex());
+    if (m_exclusive || !m_focused)
+        return;
+    m_pointer_seen = true;
+    m_pointer_x = x;
+    m_pointer_y = y;
+}
+
+bool input_devices::pointer_position(int& x, int& y) const {
+    std::lock_guard guard(video_mutex());
+    if (m_exclusive || !m_pointer_seen)
+        return false;
+    x = m_pointer_x;
+    y = m_pointer_y;
+    return true;
+}
+
 void input_devices::mouse_button(int button, bool down) {
     if (button >= 0 && button < button_count)
         push_mouse({0, 0, 0, button, down});
@@ -291,9 +315,13 @@ void input_devices::feed(const window& source, const SDL_Event& event) {
         if (event.key.repeat == 0)
             devices.key(key_code_of_scancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
         break;
-    case SDL_MOUSEMOTION: devices.mouse_move(event.motion.xrel, event.motion.yrel); break;
+    case SDL_MOUSEMOTION:
+        devices.pointer_at(event.motion.x, event.motion.y);
+        devices.mouse_move(event.motion.xrel, event.motion.yrel);
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        devices.pointer_at(event.button.x, event.button.y);
         devices.mouse_button(button_index(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_MOUSEWHEEL:

@@ -74,10 +74,15 @@ public:
     bool take_mouse_events(std::vector<mouse_event>& events);
     // Drops the buffered events unread.
     void flush();
+    // The pointer's last place in the window, once it has been seen there; false while held.
+    bool pointer_position(int& x, int& y) const;
 
     // The sources. Events count only while the window has the focus.
     void key(int code, bool down);
     void mouse_move(int dx, int dy);
+    // Where the system's pointer is in the window. Only a shared mouse has a place there: a
+    // held one is relative.
+    void pointer_at(int x, int y);
     void mouse_wheel(int turn);
     void mouse_button(int button, bool down);
     void focus(bool gained);
@@ -98,6 +103,9 @@ private:
     bool m_focused = false;
     bool m_acquired = false;
     bool m_holding_mouse = false;
+    bool m_pointer_seen = false;
+    int m_pointer_x = 0;
+    int m_pointer_y = 0;
     key_state m_state{};
     std::vector<key_event> m_keys;
     std::vector<mouse_event> m_mouse;

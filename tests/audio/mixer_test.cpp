@@ -132,9 +132,10 @@ TEST_F(mixer, without_a_sound_device_the_game_runs_silently) {
     else
         setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
 
-    EXPECT_FALSE(opened);
-    EXPECT_TRUE(log.contains("music::initialize() Failed to initialize sound settings.\n"));
-    EXPECT_FALSE(wrapper.sound_on());
+    // The dummy device stands in for the missing one, so the game starts and plays on.
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(log.contains("Audio: no sound device could be opened; the game plays without sound\n"));
+    EXPECT_TRUE(wrapper.sound_on());
     sound effect;
     EXPECT_TRUE(effect.load(dir.write("sfx/tone.wav", tone_wav()).c_str()));
     EXPECT_TRUE(effect.play());

@@ -99,14 +99,15 @@ private:
     std::string m_kept;
 };
 
-TEST(clientstartup, NoSoundDeviceEndsTheStart) {
+TEST(clientstartup, NoSoundDevicePlaysSilently) {
     gamecopy folder;
     nosounddevice none;
     log_capture log;
     clientprogram program;
-    EXPECT_FALSE(program.start_up());
+    EXPECT_TRUE(program.start_up());
     program.shut_down();
-    EXPECT_TRUE(log.contains("start_sound() Failed to initialize fMod.\n"));
+    EXPECT_TRUE(log.contains("Audio: no sound device could be opened; the game plays without sound\n"));
+    EXPECT_FALSE(log.contains("start_sound() Failed to initialize fMod.\n"));
 }
 
 TEST(clientstartup, SoundOffTouchesNoDevice) {

@@ -110,25 +110,20 @@ public:
         return done();
     }
 
-    // Moves the game's cursor onto the pixel: the mouse reports movement only, and the game
-    // scales it, so the cursor is steered there in a few steps.
+    // Moves the pointer onto the pixel; the game's cursor follows it there.
     void point_at(point at) {
-        for (int step = 0; step < 6; ++step) {
-            const int dx = at.x - hud().get_mouse_x();
-            const int dy = at.y - hud().get_mouse_y();
-            if (std::abs(dx) <= 1 && std::abs(dy) <= 1)
-                return;
-            SDL_Event motion{};
-            motion.type = SDL_MOUSEMOTION;
-            motion.motion.windowID = m_window;
-            motion.motion.xrel = static_cast<int>(std::lround(dx / 1.8));
-            motion.motion.yrel = static_cast<int>(std::lround(dy / 1.8));
-            if (motion.motion.xrel == 0 && motion.motion.yrel == 0)
-                motion.motion.xrel = dx > 0 ? 1 : dx < 0 ? -1 : 0;
-            push(motion);
-            frames();
-        }
-        ADD_FAILURE() << "the cursor did not reach " << at.x << "," << at.y;
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = m_window;
+        motion.motion.x = at.x;
+        motion.motion.y = at.y;
+        motion.motion.xrel = at.x - m_pointer.x;
+        motion.motion.yrel = at.y - m_pointer.y;
+        push(motion);
+        m_pointer = at;
+        frames();
+        EXPECT_EQ(hud().get_mouse_x(), at.x);
+        EXPECT_EQ(hud().get_mouse_y(), at.y);
     }
 
     void button(Uint8 which, bool down) {
@@ -138,6 +133,8 @@ public:
         press.button.button = which;
         press.button.state = down ? SDL_PRESSED : SDL_RELEASED;
         press.button.clicks = 1;
+        press.button.x = m_pointer.x;
+        press.button.y = m_pointer.y;
         push(press);
         frames();
     }
@@ -184,6 +181,7 @@ private:
 
     clientprogram& m_program;
     Uint32 m_window = 0;
+    point m_pointer{0, 0};
 };
 
 // The unit's picture in world pixels.
@@ -198,29 +196,31 @@ bool inside(const platform::rect& area, int x, int y) {
     return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
 }
 
-// Where a unit shows in the view, when it does: a point of its picture that no other unit's
-// picture covers, so that a click there means this unit.
-std::optional<point> on_screen(const unit& shown) {
-    const platform::rect picture = picture_of(shown);
-    const platform::rect viewport = hud().get_viewport();
-    const int view_x = static_cast<int>(hud().get_view_x());
-    const int view_y = static_cast<int>(hud().get_view_y());
-    std::vector<platform::rect> others;
+// The pictures of the living units but one.
+std::vector<platform::rect> pictures_but(const unit* left_out) {
+    std::vector<platform::rect> found;
     thingptrlist<unit>& all = *theGlobals.theUnitList;
     nodeptr<unit> at;
     all.get_first(at);
     for (unit* member = all.get(at); member != nullptr; all.increment(at), member = all.get(at))
-        if (member != &shown && member->get_health() > 0)
-            others.push_back(picture_of(*member));
-    const int cx = (picture.left + picture.right) / 2;
-    const int cy = (picture.top + picture.bottom) / 2;
-    // From the middle outwards.
-    for (int ring = 0; ring < 48; ring += 3)
+        if (member != left_out && member->get_health() > 0)
+            found.push_back(picture_of(*member));
+    return found;
+}
+
+// The view point nearest the world point, within the area, that no other picture covers,
+// searched from the middle outwards.
+std::optional<point> clear_point(int world_x, int world_y, const platform::rect& within, const unit* left_out) {
+    const std::vector<platform::rect> others = pictures_but(left_out);
+    const platform::rect viewport = hud().get_viewport();
+    const int view_x = static_cast<int>(hud().get_view_x());
+    const int view_y = static_cast<int>(hud().get_view_y());
+    for (int ring = 0; ring < 96; ring += 3)
         for (int dy = -ring; dy <= ring; dy += 3)
             for (int dx = -ring; dx <= ring; dx += 3) {
-                const int x = cx + dx;
-                const int y = cy + dy;
-                if (!inside(picture, x, y) || std::ranges::any_of(others, [&](const platform::rect& r) { return inside(r, x, y); }))
+                const int x = world_x + dx;
+                const int y = world_y + dy;
+                if (!inside(within, x, y) || std::ranges::any_of(others, [&](const platform::rect& r) { return inside(r, x, y); }))
                     continue;
                 const int sx = x - view_x;
                 const int sy = y - view_y;
@@ -228,6 +228,19 @@ std::optional<point> on_screen(const unit& shown) {
                     return point{sx, sy};
             }
     return std::nullopt;
+}
+
+// Where a unit shows in the view, when it does: a point of its picture that no other unit's
+// picture covers, so that a click there means this unit.
+std::optional<point> on_screen(const unit& shown) {
+    const platform::rect picture = picture_of(shown);
+    return clear_point((picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2, picture, &shown);
+}
+
+// Bare ground near a unit, for an order to the place rather than to a unit.
+std::optional<point> ground_near(const unit& near) {
+    const platform::rect anywhere{-100000, -100000, 100000, 100000};
+    return clear_point(static_cast<int>(near.get_x()), static_cast<int>(near.get_y()), anywhere, nullptr);
 }
 
 std::vector<unit*> units_of(std::int32_t owner, const std::function<bool(const unit&)>& match) {
@@ -288,7 +301,9 @@ std::pair<point, point> box_around(const std::vector<unit*>& members) {
         low = {std::min(low.x, x), std::min(low.y, y)};
         high = {std::max(high.x, x), std::max(high.y, y)};
     }
-    return {{low.x - 12, low.y - 12}, {high.x + 12, high.y + 12}};
+    const platform::rect viewport = hud().get_viewport();
+    return {{std::max(low.x - 12, viewport.left + 1), std::max(low.y - 12, viewport.top + 1)},
+            {std::min(high.x + 12, viewport.right - 2), std::min(high.y + 12, viewport.bottom - 2)}};
 }
 
 // The food cell nearest the unit, as a point of the view.
@@ -444,6 +459,7 @@ TEST_F(bundled_campaign, first_mission_is_won_by_scripted_play_and_the_program_q
     std::vector<unit*> army = units_of(you_number, is_army);
     ASSERT_FALSE(army.empty());
     you.click(minimap_point(army.front()->get_x(), army.front()->get_y()));
+    you.frames(2);
     std::tie(low, high) = box_around(army);
     you.drag(low, high);
     ASSERT_TRUE(selected_only(is_army)) << "the box took more than the army";
@@ -458,10 +474,16 @@ TEST_F(bundled_campaign, first_mission_is_won_by_scripted_play_and_the_program_q
         if (target == nullptr)
             target = nearest(*army.front(), units_of(enemy_number, [](const unit& u) { return !u.get_status().can_move; }));
         if (target != nullptr) {
-            // Over the minimap to the target, then the order on it in the view.
+            // Over the minimap to the target, then the order on it in the view; one standing
+            // behind another unit's picture is fought by an attack on the ground beside it.
             you.click(minimap_point(target->get_x(), target->get_y()));
-            if (std::optional<point> at = on_screen(*target))
+            you.frames(2);
+            if (std::optional<point> at = on_screen(*target)) {
                 you.click(*at, SDL_BUTTON_RIGHT);
+            } else if (std::optional<point> ground = ground_near(*target)) {
+                you.key(SDL_SCANCODE_A);
+                you.click(*ground);
+            }
         }
         ASSERT_TRUE(you.frames(100));
         passes += 100;

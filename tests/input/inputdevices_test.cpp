@@ -226,6 +226,30 @@ TEST_F(devices_on_a_window, an_exclusive_mouse_is_held_while_acquired) {
     EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
 }
 
+// A shared mouse knows where the system's pointer is, so the game's cursor can stand on it,
+// and the system's own cursor is hidden while the game draws one; a held mouse has no place.
+TEST_F(devices_on_a_window, a_shared_mouse_reports_the_pointer_and_hides_the_system_cursor) {
+    int x = -1;
+    int y = -1;
+    EXPECT_FALSE(devices.pointer_position(x, y)) << "not seen yet";
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_Event moved = motion_event(id, 5, 6);
+    moved.motion.x = 30;
+    moved.motion.y = 40;
+    SDL_Event pressed = button_event(id, true, SDL_BUTTON_LEFT);
+    pressed.button.x = 31;
+    pressed.button.y = 41;
+    push({moved, pressed});
+    ASSERT_TRUE(devices.pointer_position(x, y));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(31, 41));
+
+    devices.detach();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    ASSERT_TRUE(devices.attach(game, true));
+    push({moved});
+    EXPECT_FALSE(devices.pointer_position(x, y));
+}
+
 TEST_F(devices_on_a_window, held_keys_outlive_a_reconnection_to_the_same_window) {
     push({key_event(id, true, SDL_SCANCODE_RALT)});
     devices.detach();

@@ -210,12 +210,14 @@ TEST_F(display_test, the_minimap_shows_its_marks_and_the_view_box) {
     env.hud().set_view(max_x, max_y, false);
     draw();
     EXPECT_EQ(env.pixel(layout::minimap_x + 10, layout::minimap_y + 20), 0xC80000u);
-    const double scale_x = layout::minimap_size / static_cast<double>(max_x + layout::screen_width);
-    const double scale_y = layout::minimap_size / static_cast<double>(max_y + layout::screen_height);
+    // The minimap shows the whole map, and the box the viewport's share of it.
+    const double scale_x = layout::minimap_size / static_cast<double>(max_x + 800);
+    const double scale_y = layout::minimap_size / static_cast<double>(max_y + 450);
     const int box_x = static_cast<int>(scale_x * max_x + layout::minimap_x);
     const int box_y = static_cast<int>(scale_y * max_y + layout::minimap_y);
     EXPECT_EQ(env.pixel(box_x, box_y), 0x00FF00u);
-    EXPECT_EQ(env.pixel(box_x + static_cast<int>(layout::screen_width * scale_x) - 1, box_y + 5), 0x00FF00u);
+    EXPECT_EQ(env.pixel(box_x + static_cast<int>(800 * scale_x) - 1, box_y + 5), 0x00FF00u);
+    EXPECT_EQ(env.pixel(box_x + 5, box_y + static_cast<int>(450 * scale_y) - 1), 0x00FF00u);
     EXPECT_EQ(env.pixel(box_x + 5, box_y + 5), 0u) << "see-through inside";
     EXPECT_EQ(env.pixel(box_x - 1, box_y + 5), 0u);
 

@@ -432,8 +432,9 @@ TEST_F(inputprocessor_test, a_right_click_on_the_minimap_moves_the_selection_the
     soldier.get_queue().clear();
     const auto [mx, my] = point_at(layout::minimap_x + 40, layout::minimap_y + 50);
     tap(keys::mouse_right);
+    // The minimap shows the whole map: the farthest view plus the 800 x 450 viewport.
     const int world_x = (max_view_x + 800) * (mx - layout::minimap_x) / layout::minimap_size;
-    const int world_y = (max_view_y + 600) * (my - layout::minimap_y) / layout::minimap_size;
+    const int world_y = (max_view_y + 450) * (my - layout::minimap_y) / layout::minimap_size;
     EXPECT_EQ(orders_of(soldier), (std::vector<order>{{CMD_MOVE, world_x, world_y}}));
 }
 
@@ -672,7 +673,7 @@ TEST_F(inputprocessor_test, a_box_dragged_while_the_view_scrolls_stays_anchored_
 TEST_F(inputprocessor_test, a_press_on_the_minimap_moves_the_view_until_its_release) {
     const auto view_for = [](int x, int y) {
         const int vx = (max_view_x + 800) * (x - layout::minimap_x) / layout::minimap_size - 400;
-        const int vy = (max_view_y + 600) * (y - layout::minimap_y) / layout::minimap_size - 225;
+        const int vy = (max_view_y + 450) * (y - layout::minimap_y) / layout::minimap_size - 225;
         return std::make_pair(static_cast<float>(std::clamp(vx, 0, max_view_x)),
                               static_cast<float>(std::clamp(vy, 0, max_view_y)));
     };
