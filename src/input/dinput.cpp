@@ -75,6 +75,8 @@ input_event dinput::poll() {
         keys.released = keycode::wheel_up;
     if (std::exchange(m_wheel_down_pending, false))
         keys.released = keycode::wheel_down;
+    if (m_release_pending >= 0)
+        keys.released = std::exchange(m_release_pending, -1);
     if (!read_device([&] { return m_devices.take_mouse_events(input.mouse); }))
         return {};
     take_mouse(input, keys);
@@ -134,8 +136,17 @@ void dinput::take_mouse(const frame_input& input, frame_keys& keys) {
             keys.pressed = keycode::wheel_down;
             m_wheel_down_pending = true;
         }
-        if (event.button >= 0)
-            (event.down ? keys.pressed : keys.released) = keycode::first_button + event.button;
+        if (event.button < 0)
+            continue;
+        const int code = keycode::first_button + event.button;
+        // A quick click (a tapped touchpad) goes down and up between two polls; both count,
+        // the press in this poll and the release in the next, as for a slower hand.
+        if (event.down)
+            keys.pressed = code;
+        else if (keys.pressed == code)
+            m_release_pending = code;
+        else
+            keys.released = code;
     }
     // A shared mouse in a window points where the system's pointer is, so that the two never
     // drift apart; only a held mouse moves the cursor by its scaled movement.

@@ -127,6 +127,7 @@ private:
     bool m_alt_x_held = false;
     bool m_wheel_up_pending = false;  // a wheel turn is released in the poll after its press
     bool m_wheel_down_pending = false;
+    int m_release_pending = -1;  // a button let go of in the poll it went down: released in the next
     int m_scroll_x = 0;
     int m_scroll_y = 0;
 };

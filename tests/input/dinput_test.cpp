@@ -334,6 +334,17 @@ TEST_F(dinput_test, a_drag_box_follows_the_cursor_until_the_button_goes_up) {
     });
 }
 
+TEST_F(dinput_test, a_click_within_one_poll_presses_in_it_and_releases_in_the_next) {
+    play({
+        {{down(keys::mouse_left), up(keys::mouse_left)}, icmd::SELECT, select_record{16, 16, 16, 16, false, false}},
+        {{}, icmd::SELECT, select_record{16, 16, 16, 16, true, false}},
+        {{}, icmd::NOTHING, no_data{}},
+        // As for a slower click, the frame the right button goes up still reports its action.
+        {{down(keys::mouse_right), up(keys::mouse_right)}, icmd::ACTION, action_record{16, 16}},
+        {{}, icmd::ACTION, action_record{16, 16}},
+    });
+}
+
 TEST_F(dinput_test, group_keys_recall_a_group_and_assign_it_with_the_modifier_held) {
     play({
         {{down(keys::digit3)}, icmd::SELECT_GROUP, group_index{2}},
