@@ -19,6 +19,8 @@
 #include "world/simulation.h"
 #include "world/unit.h"
 
+#include "platform/text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +114,14 @@ TEST_F(campaign, has_three_missions_in_play_order_growing_in_size_and_players) {
         EXPECT_EQ(missions[i].plan.height, expected[i].first);
         EXPECT_EQ(missions[i].plan.players.size(), expected[i].second);
         EXPECT_FALSE(missions[i].plan.description.empty());
+        // The campaign screen writes the description on one line, from x 430 to its frame's
+        // inside edge at 789.
+        platform::text_style menu_text;
+        menu_text.face = "Arial";
+        menu_text.height = 20;
+        menu_text.weight = 500;
+        EXPECT_EQ(missions[i].plan.description.find_first_of("\r\n"), std::string::npos);
+        EXPECT_LE(platform::text_extent(missions[i].plan.description.c_str(), menu_text).width, 359);
         if (i > 0) {
             // The campaign screen lists the files sorted, and shows the names.
             EXPECT_LT(missions[i - 1].path, missions[i].path);

@@ -307,8 +307,7 @@ constexpr rgb GREEN = make_rgb(40, 160, 70);
 // the player with an army of its own: a first game to learn the rules on.
 missionplan first_harvest() {
     missionbuilder build("1 - First Harvest",
-                         "Your keep stands in the south-west meadow.\r\n"
-                         "Gather food, raise soldiers and take the enemy keep in the north-east.",
+                         "Harvest, then take the enemy keep.",
                          64);
     build.lake(32, 31, 6.0f, 4.0f);
     build.rocks(45, 45, 4.0f, 3.0f);
@@ -324,8 +323,7 @@ missionplan first_harvest() {
 // Three keeps either side of a river that three fords cross.
 missionplan river_fords() {
     missionbuilder build("2 - The River Fords",
-                         "A river splits the valley; two lords hold its eastern bank.\r\n"
-                         "Hold the fords and break both keeps.",
+                         "Hold the fords; break both keeps.",
                          128);
     build.river(63, 0, 63, 127, 3, {30, 64, 100});
     build.lake(40, 25, 7.0f, 5.0f);
@@ -347,8 +345,7 @@ missionplan river_fords() {
 // Four keeps in the corners of a wide land round a great lake.
 missionplan four_corners() {
     missionbuilder build("3 - The Four Corners",
-                         "Four lords, four corners and one lake between them.\r\n"
-                         "Be the last keep standing.",
+                         "Be the last of four keeps standing.",
                          256);
     build.lake(128, 128, 18.0f, 14.0f);
     build.lake(128, 40, 10.0f, 6.0f);
