@@ -62,7 +62,7 @@ private:
 
     platform::window* m_hostWindow = nullptr;
     platform::console_input m_input{line_size};
-    std::atomic<bool> m_running{true};
+    std::atomic<bool> m_running{false};
     const commandtable* m_commands = nullptr;
     std::atomic<bool> m_logging{false};
     std::atomic<bool> m_dateStamp{false};

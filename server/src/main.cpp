@@ -49,9 +49,8 @@ void run_message_loop(platform::window& host) {
 }
 
 // Everything of a run between the globals' start and their end; false when it could not start.
-bool serve() {
+bool serve(platform::window& host) {
     std::uint16_t port = 0;
-    platform::window host;
     console operator_console;
     if (!load_server_settings(port) || !start_host_window(host) || !operator_console.initialize(&host))
         return false;
@@ -78,9 +77,12 @@ bool serve() {
 } // namespace
 
 int main() {
+    // The connections post their socket events into the host window's queue until the server
+    // object closes them with the globals: the window outlives both.
+    platform::window host;
     server::install_in_globals();
     bool started = theGlobals.create_all(buildmode::server) && theGlobals.theServer != nullptr;
-    started = started && serve();
+    started = started && serve(host);
     theGlobals.destroy_all();
     return started ? 0 : 1;
 }
