@@ -6,6 +6,7 @@
 #include "console.h"
 #include "consoleoutput.h"
 #include "consolethread.h"
+#include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thread.h"
@@ -69,6 +70,12 @@ bool serve(platform::window& host) {
     pinger.stop();
     set_console_for_thread(nullptr);
     attach_console_output(nullptr);
+    {
+        // The connections close in the lock order of every walk of the records: the global
+        // lock first, then the list's.
+        global_lock_guard guard;
+        theGlobals.theServer->get_clients().clear();
+    }
     listener.reset();
     host.destroy();
     return true;
