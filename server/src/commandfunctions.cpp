@@ -17,6 +17,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -75,7 +76,7 @@ void quit(console& out, const std::string&) { out.close(); }
 
 struct helptext {
     const char* command;
-    std::initializer_list<const char*> lines;
+    std::vector<const char*> lines;
 };
 
 const helptext help_texts[] = {
