@@ -1,0 +1,21 @@
+#pragma once
+// The procedure of the server's host window: a hidden window whose queue takes the socket
+// events of the listening socket and of every connection, the quit request of the console
+// thread and the console's request to drop a kicked connection.
+
+#include "platform/messagequeue.h"
+#include "platform/windowmessages.h"
+
+#include <cstdint>
+
+namespace platform {
+class window;
+}
+
+// The console has closed: the server shuts down.
+inline constexpr std::uint32_t MSG_SERVER_QUIT = platform::MSG_USER + 2;
+// wparam = the net number of a connection to close and forget (after a kick). Records are
+// deleted on the host thread only, which also reads their sockets.
+inline constexpr std::uint32_t MSG_DROP_CLIENT = platform::MSG_USER + 3;
+
+std::intptr_t host_window_procedure(platform::window& window, const platform::window_message& message);

@@ -1,0 +1,49 @@
+#pragma once
+// The server program run as a child process in a game folder: lines typed at its standard
+// input, its standard output and error read back, its exit code. The child runs without a
+// display unless told otherwise.
+
+#include <cstdint>
+#include <string>
+
+class serverprocess {
+public:
+    enum class display { none, dummy };
+
+    explicit serverprocess(const std::string& folder, display shown = display::none);
+    // Kills a child that is still running.
+    ~serverprocess();
+    serverprocess(const serverprocess&) = delete;
+    serverprocess& operator=(const serverprocess&) = delete;
+
+    // Writes the line and a line break to the server's standard input.
+    void type(const std::string& line);
+    // The server's standard input ends.
+    void close_input();
+    // Reads the output until fragment appears after the previous match; true when it does
+    // within the time. The next wait looks only after it.
+    bool wait_for(const std::string& fragment, int timeout_ms = 5000);
+    // What the server printed after the last match so far (without waiting).
+    std::string unmatched();
+    const std::string& output() const { return m_output; }
+    // Standard error so far.
+    std::string errors();
+    // The exit code once the child ends within the time; -1 when it does not (it is killed).
+    int wait_exit(int timeout_ms = 5000);
+
+private:
+    // Reads what the child has written, waiting up to the time for something; false at the
+    // end of both streams.
+    bool read_some(int timeout_ms);
+
+    int m_pid = -1;
+    int m_input = -1;
+    int m_outputFd = -1;
+    int m_errorFd = -1;
+    std::string m_output;
+    std::string m_errors;
+    std::size_t m_matched = 0;
+};
+
+// A port of 127.0.0.1 that nothing listens on right now.
+std::uint16_t free_port();

@@ -1,0 +1,326 @@
+// The server program as its operator and its players meet it: started in a game folder,
+// commands typed at its standard input, its answers read from its standard output, and
+// players on 127.0.0.1.
+
+#include "robot.h"
+#include "serverprocess.h"
+
+#include "foundation/globals.h"
+#include "network/netmsgids.h"
+#include "support/temp_dir.h"
+#include "support/working_dir.h"
+#include "world/missiongenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <netinet/in.h>
+#include <regex>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The messages a player reads, without the pings that come every second.
+wire_bytes next_without_pings(robot& player) {
+    wire_bytes message = player.next();
+    while (!message.empty() && message[0] == NM_PING)
+        message = player.next();
+    return message;
+}
+
+class server_program : public ::testing::Test {
+protected:
+    // A two-player mission, made once for all tests.
+    static void SetUpTestSuite() {
+        scoped_working_dir scratch;
+        std::filesystem::create_directories("client");
+        ASSERT_TRUE(theGlobals.create_all(buildmode::client));
+        EXPECT_TRUE(install_generated_world());
+        EXPECT_TRUE(generate_mission(sample_plan(2), "duel.crp"));
+        theGlobals.destroy_all();
+        mission_bytes = read_text("duel.crp");
+        ASSERT_FALSE(mission_bytes.empty());
+    }
+
+    server_program() : port(free_port()) {
+        write_settings("[network]\ngame port = " + std::to_string(port) + "\n");
+        game.write("missions/duel.crp", mission_bytes);
+    }
+
+    void write_settings(const std::string& text) { game.write("server/settings/settings.ini", text); }
+
+    // The server, up and listening: its console answers.
+    serverprocess& start(serverprocess::display shown = serverprocess::display::none) {
+        server = std::make_unique<serverprocess>(game.path().string(), shown);
+        server->type("status");
+        EXPECT_TRUE(server->wait_for("No players connected\n")) << server->output() << server->errors();
+        return *server;
+    }
+
+    // Types the command and waits for its whole answer.
+    void expect_answer(const std::string& command, const std::string& answer) {
+        server->type(command);
+        EXPECT_TRUE(server->wait_for(answer)) << command << " printed:\n" << server->output().substr(0, 4000);
+    }
+
+    // A player that has joined and named itself; the server has printed its arrival.
+    std::unique_ptr<robot> join(const std::string& name) {
+        auto player = std::make_unique<robot>(port);
+        EXPECT_TRUE(player->is_connected());
+        EXPECT_EQ(next_without_pings(*player).at(0), NM_CONNECTED);
+        EXPECT_EQ(next_without_pings(*player), wire_bytes{NM_GET_NAME});
+        player->send(text_message(NM_MY_NAME, name));
+        EXPECT_TRUE(server->wait_for("Player '" + name + "' connected.\n"));
+        return player;
+    }
+
+    // The status lines of the players, once there are count of them with names.
+    std::vector<std::string> named_players(std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const std::regex player_line("\nPlayer:\t([^\t]*)\tPing: -?[0-9]+");
+        while (std::chrono::steady_clock::now() < deadline) {
+            server->type("status");
+            if (!server->wait_for("Current map: "))
+                break;
+            EXPECT_TRUE(server->wait_for("\n\n"));
+            // One status answer: the players up to the blank line the console adds after it.
+            std::string answer = server->output();
+            answer = answer.substr(answer.rfind("Current map: "));
+            std::vector<std::string> names;
+            for (std::sregex_iterator at(answer.begin(), answer.end(), player_line), end; at != end; ++at)
+                if ((*at)[1] != "(unnamed)")
+                    names.push_back((*at)[1]);
+            if (names.size() == count)
+                return names;
+        }
+        ADD_FAILURE() << "no " << count << " named players in:\n" << server->output();
+        return {};
+    }
+
+    static std::string mission_bytes;
+    temp_dir game;
+    std::uint16_t port;
+    std::unique_ptr<serverprocess> server;
+};
+
+std::string server_program::mission_bytes;
+
+TEST_F(server_program, start_up_failures_end_the_program_with_their_reason) {
+    // A port taken by someone else: the server cannot serve and says so.
+    const int busy = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    ASSERT_EQ(::bind(busy, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(busy, 1), 0);
+
+    struct startcase {
+        const char* settings;  // null: no settings file
+        const char* shown;
+        const char* logged;
+    };
+    const std::string busy_port = "[network]\ngame port = " + std::to_string(port) + "\n";
+    const startcase cases[] = {
+        {nullptr, "Error: Failed to load main settings (settings.ini)",
+         "Error: Failed to load main settings file (server/settings/settings.ini)."},
+        {"[network]\nusername = x\n", "Error: Necessary settings not specified.",
+         "Error: All necessary settings were not specified in main settings file (server/settings/settings.ini)."},
+        {"[network]\ngame port = 70000\n", "Error: The game port is not a port number (1 to 65535).",
+         "is not a port number (70000)"},
+        {"[network]\ngame port = 0\n", "Error: The game port is not a port number (1 to 65535).",
+         "is not a port number (0)"},
+        {busy_port.c_str(), "Error: Failed to listen on game port", "Error: Failed to listen on game port"},
+    };
+    for (const startcase& tried : cases) {
+        SCOPED_TRACE(tried.shown);
+        std::filesystem::remove(game.file("server/settings/settings.ini"));
+        if (tried.settings != nullptr)
+            write_settings(tried.settings);
+        serverprocess failing(game.path().string());
+        EXPECT_EQ(failing.wait_exit(), 1);
+        EXPECT_NE(failing.errors().find(std::string("Drosk.NET: ") + tried.shown), std::string::npos)
+            << failing.errors();
+        EXPECT_NE(read_text(game.file("server/mainlog.txt")).find(tried.logged), std::string::npos);
+        // Nothing of the console started.
+        EXPECT_EQ(failing.output(), "");
+    }
+    ::close(busy);
+}
+
+TEST_F(server_program, quit_exit_and_the_end_of_the_input_shut_the_server_down) {
+    struct endcase {
+        const char* typed;  // null: the input ends
+        serverprocess::display shown;
+    };
+    const endcase cases[] = {
+        {"quit", serverprocess::display::none},
+        {"exit", serverprocess::display::dummy},
+        {nullptr, serverprocess::display::none},
+    };
+    for (const endcase& ending : cases) {
+        SCOPED_TRACE(ending.typed != nullptr ? ending.typed : "end of input");
+        serverprocess& running = start(ending.shown);
+        // A player is still connected when the server goes.
+        robot player(port);
+        ASSERT_TRUE(player.is_connected());
+        if (ending.typed != nullptr)
+            running.type(ending.typed);
+        else
+            running.close_input();
+        EXPECT_EQ(running.wait_exit(), 0) << running.output() << running.errors();
+        EXPECT_TRUE(player.sees_end());
+        const std::string log = read_text(game.file("server/mainlog.txt"));
+        EXPECT_NE(log.find("Out of main message loop."), std::string::npos);
+        EXPECT_NE(log.find("----End of Log----"), std::string::npos);
+    }
+}
+
+TEST_F(server_program, informational_commands_print_their_texts) {
+    start();
+    expect_answer("STATUS", "\nCurrent map: (none)\nNo players connected\n\n");
+    expect_answer("help", "\nUsage:\thelp -<command> to get a description of how to use a command."
+                          "\nType list for a complete list of available commands.\n");
+    expect_answer("help -start", "Invalid parameter: start\n");
+    expect_answer("help -map", "\nUsage:\tmap <filename>\nSelects the current map for multiplayer.\n");
+    expect_answer("help start", "\nInvalid parameter specified.\n");
+    expect_answer("list", "\nCommand List:\nstatus\nquit\nexit\nhelp\nlist\nkick\nsay\nlog\nstart\nkill_game\njoin_ai"
+                          "\nhide_window\nshow_window\nmap\nlistmaps\n\n");
+    expect_answer("fly away", "\nUnrecognized command: fly\n");
+    expect_answer("kill_game", "\nGame is not currently running.\n\n");
+    expect_answer("hide_window", "\nGame is not currently running.\n\n");
+    expect_answer("start", "\nYou must select a map before game can start, type \"help -map\" for help\n");
+}
+
+TEST_F(server_program, map_takes_only_a_mission_of_the_missions_folder) {
+    game.write("missions/notes.crp", "not a mission");
+    game.write("missions/readme.txt", "");
+    std::filesystem::create_directories(game.path() / "missions" / "folder.crp");
+    game.write("elsewhere.crp", mission_bytes);
+    start();
+    expect_answer("listmaps", "\nAvailable maps:\nduel.crp\nfolder.crp\nnotes.crp\n\n");
+    expect_answer("map", "\nThere is no map currently set.\n");
+    expect_answer("map missing.crp", "\nmissing.crp was not found in the missions folder\n");
+    expect_answer("map folder.crp", "\nfolder.crp was not found in the missions folder\n");
+    expect_answer("map ../elsewhere.crp", "\n../elsewhere.crp was not found in the missions folder\n");
+    expect_answer("map notes.crp", "\nnotes.crp is not a map the server can read\n");
+    expect_answer("map", "\nThere is no map currently set.\n");
+    expect_answer("map DUEL.crp", "\n\n");
+    expect_answer("map", "\nCurrent set map: missions/duel.crp\n");
+    expect_answer("map missing.crp", "was not found");
+    expect_answer("status", "\nCurrent map: missions/duel.crp\n");
+    expect_answer("start", "\nServer is ready, waiting for clients...\n");
+}
+
+TEST_F(server_program, say_reaches_every_player_as_the_server) {
+    start();
+    auto alice = join("alice");
+    auto bob = join("bob");
+    expect_answer("say Meet at the Bridge", "\nServer: meet at the bridge\n");
+    // The line was lower-cased as a whole; it carries no line end.
+    const wire_bytes said = numbered_text(NM_CHAT, 255, "meet at the bridge");
+    for (robot* player : {alice.get(), bob.get()}) {
+        wire_bytes message = next_without_pings(*player);
+        while (!message.empty() && message[0] == NM_PLAYER_JOINED)
+            message = next_without_pings(*player);
+        EXPECT_EQ(message, said);
+    }
+}
+
+TEST_F(server_program, kick_by_number_and_by_quoted_name_closes_and_forgets_the_player) {
+    start();
+    auto alice = join("alice");
+    auto bob = join("Bob Smith");
+    auto carol = join("carol");
+    expect_answer("kick 99", "Invalid player id specified: 99.\n");
+    expect_answer("kick nobody here", "Invalid player name specified: nobody here\n");
+    expect_answer("kick \"bob smith", "Quotation marks not closed on player name\n");
+
+    server->type("kick \"bob smith\" spamming the chat");
+    EXPECT_TRUE(server->wait_for("Client 'Bob Smith' disconnected.\n"));
+    server->type("kick 1");
+    EXPECT_TRUE(server->wait_for("Client 'alice' disconnected.\n"));
+
+    const auto kicked_with = [](robot& player) {
+        wire_bytes message = next_without_pings(player);
+        // The lobby's news before it: who joined, who was kicked first.
+        while (!message.empty() && (message[0] == NM_PLAYER_JOINED || message[0] == NM_PLAYER_DISCONNECTED))
+            message = next_without_pings(player);
+        EXPECT_TRUE(player.sees_end());
+        return message;
+    };
+    EXPECT_EQ(kicked_with(*bob), text_message(NM_KICK_PLAYER, "spamming the chat"));
+    EXPECT_EQ(kicked_with(*alice), text_message(NM_KICK_PLAYER, "You have been kicked from the server"));
+    // The one left is told of both, and the lobby holds only it.
+    std::vector<std::uint8_t> gone;
+    while (gone.size() < 2) {
+        const wire_bytes message = next_without_pings(*carol);
+        ASSERT_FALSE(message.empty());
+        if (message[0] == NM_PLAYER_DISCONNECTED)
+            gone.push_back(message.at(1));
+    }
+    EXPECT_EQ(gone, (std::vector<std::uint8_t>{2, 1}));
+    EXPECT_EQ(named_players(1), std::vector<std::string>{"carol"});
+}
+
+TEST_F(server_program, log_writes_the_console_to_a_file_while_it_is_on) {
+    start();
+    expect_answer("log", "\nLogging is currently off.\n");
+    expect_answer("log -y console.txt", "\nLogging turned on.\n");
+    expect_answer("say first", "\nServer: first\n");
+    expect_answer("log", "\nLogging is currently on.\n");
+    expect_answer("log -n", "Logging turned off\n");
+    expect_answer("say unlogged", "\nServer: unlogged\n");
+    // From the line break that ends the log command on.
+    const std::string first = "\n\nServer: first\n\nLogging is currently on.\n";
+    EXPECT_EQ(read_text(game.file("console.txt")), first);
+
+    // Appending keeps what is there; -t puts the time before each entry.
+    expect_answer("log -y console.txt -a -t", "\nLogging turned on.\n");
+    expect_answer("say second", "\nServer: second\n");
+    expect_answer("log -n", "Logging turned off\n");
+    const std::string appended = read_text(game.file("console.txt"));
+    EXPECT_EQ(appended.rfind(first, 0), 0u) << appended;
+    EXPECT_TRUE(std::regex_search(appended, std::regex("\n[0-9]{2}:[0-9]{2}:[0-9]{2} Server: second\n"))) << appended;
+
+    // Without -a the named file starts again, options or not.
+    expect_answer("log -y \"new log.txt\" -d", "\nLogging turned on.\n");
+    expect_answer("say third", "\nServer: third\n");
+    expect_answer("log -n", "Logging turned off\n");
+    EXPECT_TRUE(std::regex_search(read_text(game.file("new log.txt")),
+                                  std::regex("^\n\n[0-9]{4}-[0-9]{2}-[0-9]{2} Server: third\n$")));
+}
+
+TEST_F(server_program, computer_players_join_with_generated_names) {
+    start();
+    auto watcher = join("watcher");
+    server->type("join_ai");
+    server->type("join_ai");
+    const std::vector<std::string> names = named_players(3);
+    const std::regex generated("(Odd |Happy |Cheesy |Super |Lame |Lord of the |#1 )"
+                               "(AI|Player|Stunner|Cheez-its|Dragon|Stuff|Dude)");
+    int computers = 0;
+    for (const std::string& name : names)
+        computers += std::regex_match(name, generated) ? 1 : 0;
+    EXPECT_EQ(computers, 2) << ::testing::PrintToString(names);
+    // A player in the lobby hears of both, by those names.
+    int joined = 0;
+    while (joined < 2) {
+        const wire_bytes message = next_without_pings(*watcher);
+        ASSERT_FALSE(message.empty());
+        if (message[0] == NM_PLAYER_JOINED && message.at(1) != 1) {
+            EXPECT_TRUE(std::regex_match(std::string(message.begin() + 3, message.end()), generated));
+            ++joined;
+        }
+    }
+    // Both are ready at once: their ready marks reached the server before their names.
+    EXPECT_EQ(server->output().find("Player '(unnamed)' not ready."), std::string::npos);
+    server->type("quit");
+    EXPECT_EQ(server->wait_exit(), 0);
+}
+
+} // namespace
