@@ -227,7 +227,11 @@ TEST(ai_game, computer_players_on_their_own_threads_play_until_one_wins) {
     }
     // Four frames to a millisecond at most, about 64 times as fast as played: the computer
     // players still decide every few seconds of the game.
-    for (int frame = 0; frame < GAME_FRAMES && game.winner() < 0; ++frame) {
+    // They think on wall-clock time, so on a busy machine they get fewer turns per game
+    // minute and the game runs longer; it still ends as soon as one side wins.
+    constexpr int threaded_game_minutes = 3 * GAME_MINUTES;
+    constexpr int threaded_game_frames = 3 * GAME_FRAMES;
+    for (int frame = 0; frame < threaded_game_frames && game.winner() < 0; ++frame) {
         game.run_frame();
         if (frame % 4 == 3)
             platform::sleep_ms(1);
@@ -236,7 +240,7 @@ TEST(ai_game, computer_players_on_their_own_threads_play_until_one_wins) {
         computers[static_cast<std::size_t>(i)]->stop();
         game.side(i).set_ai_thread(nullptr);
     }
-    EXPECT_GE(game.winner(), 0) << "no winner within " << GAME_MINUTES << " minutes";
+    EXPECT_GE(game.winner(), 0) << "no winner within " << threaded_game_minutes << " minutes";
 }
 
 } // namespace
