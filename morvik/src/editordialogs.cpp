@@ -228,8 +228,11 @@ void editorprogram::open_mission_dialog() {
             const std::string name = cut(self.get_text(IDC_NAME), NAME_LIMIT);
             if (!valid_mission_name(name))
                 return;
-            if (m_editor.load(("missions/" + name + ".crp").c_str()))
+            if (m_editor.load(("missions/" + name + ".crp").c_str())) {
+                // The question before saving over the file names it.
+                m_editor.get_mission()->set_file_name(name);
                 mission_opened(name);
+            }
             else if (m_editor.get_mission() == nullptr)
                 mission_closed();
             self.end(IDOK);

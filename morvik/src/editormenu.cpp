@@ -6,13 +6,27 @@
 
 namespace {
 
-menuitem command(const char* caption, int id) { return {caption, id, {}, false, true, false, false}; }
-
-menuitem popup(const char* caption, std::vector<menuitem> items) {
-    return {caption, 0, std::move(items), true, true, false, false};
+menuitem command(const char* caption, int id) {
+    menuitem item;
+    item.caption = caption;
+    item.id = id;
+    return item;
 }
 
-menuitem separator(int id) { return {"", id, {}, false, false, false, true}; }
+menuitem popup(const char* caption, std::vector<menuitem> items) {
+    menuitem item;
+    item.caption = caption;
+    item.items = std::move(items);
+    item.popup = true;
+    return item;
+}
+
+menuitem separator(int id) {
+    menuitem item;
+    item.id = id;
+    item.separator = true;
+    return item;
+}
 
 } // namespace
 
