@@ -159,6 +159,17 @@ void editorprogram::select_layer(int id) {
     m_editor.set_layer(id);
 }
 
+bool editorprogram::named_ok(dialog& box, int id, dialognotice notice, std::string& name) {
+    if (notice != dialognotice::clicked)
+        return false;
+    if (id == IDCANCEL)
+        box.end(IDCANCEL);
+    if (id != IDOK)
+        return false;
+    name = cut(box.get_text(IDC_NAME), NAME_LIMIT);
+    return valid_mission_name(name);
+}
+
 bool editorprogram::valid_mission_name(const std::string& name) {
     const bool valid = !name.empty() && name.find_first_of("/\\:") == std::string::npos &&
                        name.find("..") == std::string::npos;
@@ -181,14 +192,8 @@ void editorprogram::new_mission_dialog() {
             self.check(IDC_TERRAIN_MEDIUM, true);
         },
         [this](dialog& self, int id, dialognotice notice) {
-            if (notice != dialognotice::clicked || (id != IDOK && id != IDCANCEL))
-                return;
-            if (id == IDCANCEL) {
-                self.end(IDCANCEL);
-                return;
-            }
-            const std::string name = cut(self.get_text(IDC_NAME), NAME_LIMIT);
-            if (!valid_mission_name(name))
+            std::string name;
+            if (!named_ok(self, id, notice, name))
                 return;
             const std::string tileset = cut(self.get_text(IDC_TILESET), NAME_LIMIT);
             const int width = checked_value(self, {IDC_WIDTH_64, IDC_WIDTH_128, IDC_WIDTH_256, IDC_WIDTH_512}, SIZES, 128);
@@ -219,14 +224,8 @@ void editorprogram::open_mission_dialog() {
                                list.right - list.left, list.bottom - list.top);
         },
         [this](dialog& self, int id, dialognotice notice) {
-            if (notice != dialognotice::clicked || (id != IDOK && id != IDCANCEL))
-                return;
-            if (id == IDCANCEL) {
-                self.end(IDCANCEL);
-                return;
-            }
-            const std::string name = cut(self.get_text(IDC_NAME), NAME_LIMIT);
-            if (!valid_mission_name(name))
+            std::string name;
+            if (!named_ok(self, id, notice, name))
                 return;
             if (m_editor.load(("missions/" + name + ".crp").c_str())) {
                 // The question before saving over the file names it.
@@ -257,14 +256,8 @@ void editorprogram::save_as_dialog() {
     dialog box = saveas_dialog();
     box.set_procedures([](dialog& self) { self.set_text(IDC_NAME, "new name"); },
                        [this](dialog& self, int id, dialognotice notice) {
-                           if (notice != dialognotice::clicked || (id != IDOK && id != IDCANCEL))
-                               return;
-                           if (id == IDCANCEL) {
-                               self.end(IDCANCEL);
-                               return;
-                           }
-                           const std::string name = cut(self.get_text(IDC_NAME), NAME_LIMIT);
-                           if (!valid_mission_name(name))
+                           std::string name;
+                           if (!named_ok(self, id, notice, name))
                                return;
                            m_missionName = name;
                            m_editor.get_mission()->set_file_name(name);

@@ -87,6 +87,8 @@ private:
     // The name is the file name without folder and extension: refused (with a message) when
     // empty or when it would lead out of the missions folder.
     bool valid_mission_name(const std::string& name);
+    // Cancel ends the dialog; OK gives the name field's text when it is a valid name.
+    bool named_ok(dialog& box, int id, dialognotice notice, std::string& name);
 
     editor& m_editor;
     platform::window m_window;
