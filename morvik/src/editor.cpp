@@ -127,17 +127,27 @@ void editor::set_tool(int tool) {
 }
 
 void editor::delete_selection() {
-    for (unit* chosen : things_of(m_selectedUnits)) {
-        // Units the mission placed are filed with their owner and in the quad-tree too.
-        chosen->leave_quadtree();
-        if (m_mission != nullptr && chosen->get_owner() >= 0 && chosen->get_owner() < m_mission->get_player_count())
-            remove_thing(m_mission->get_player_direct(chosen->get_owner())->get_units(), chosen);
-        remove_thing(*theGlobals.theUnitList, chosen);
-    }
+    for (unit* chosen : things_of(m_selectedUnits))
+        remove_unit(chosen);
     for (doodad* chosen : things_of(m_selectedDoodads))
         remove_thing(*theGlobals.theDoodadList, chosen);
     m_selectedUnits.clear();
     m_selectedDoodads.clear();
+}
+
+// The selection refers to the units, so it is emptied with them.
+void editor::remove_all_units() {
+    m_selectedUnits.clear();
+    for (unit* each : things_of(*theGlobals.theUnitList))
+        remove_unit(each);
+}
+
+void editor::remove_unit(unit* chosen) {
+    // Units the mission placed are filed with their owner and in the quad-tree too.
+    chosen->leave_quadtree();
+    if (m_mission != nullptr && chosen->get_owner() >= 0 && chosen->get_owner() < m_mission->get_player_count())
+        remove_thing(m_mission->get_player_direct(chosen->get_owner())->get_units(), chosen);
+    remove_thing(*theGlobals.theUnitList, chosen);
 }
 
 int editor::get_map_width() const { return m_mission != nullptr ? m_mission->get_map().get_width() : 0; }

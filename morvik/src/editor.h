@@ -45,6 +45,9 @@ inline constexpr const char* EDITOR_SETTINGS_PATH = "morvik/settings/morvik.ini"
 // How the operations put their questions and notices to the user; the window wires its
 // message boxes in. Without an asker every question is answered yes; without a teller
 // notices go to the platform's message box.
+// The keys held, by key code (1 while down), as the window keeps them.
+using editorkeys = std::array<std::uint8_t, 256>;
+
 struct editorprompts {
     std::function<bool(const std::string& question)> ask;
     std::function<void(const std::string& notice)> tell;
@@ -95,6 +98,12 @@ public:
     bool save(const char* path);
     void close_mission();
 
+    // The mouse in view pixels: button 0 left, 1 right, 2 none (a move without a button, or
+    // a button combination); moving for a move, false for a press. Nothing without a mission.
+    void mouse(int x, int y, int button, bool moving);
+    // Acts on every held key it knows, on each key press (auto-repeat included).
+    void key(const editorkeys& keys);
+
     // The hill painter: finds the prefab tiles and stamp tables in the mission's tileset,
     // computes a cell's neighbour mask for a prefab, and stamps by a mask.
     void construct_iso();
@@ -105,6 +114,8 @@ public:
     int get_tool() const { return m_tool; }
     int get_layer() const { return m_layer; }
     int get_scroll_step() const { return m_scrollStep; }
+    int get_scroll_x() const { return m_scrollX; }
+    int get_scroll_y() const { return m_scrollY; }
     int get_iso_prefab_tile(int prefab) const { return m_isoPrefabTiles[static_cast<std::size_t>(prefab)]; }
     int get_current_player() const { return m_currentPlayer; }
     // The minimap's place inside its 128 x 128 square.
@@ -122,6 +133,9 @@ private:
     };
 
     void clear_world();
+    // Takes a unit out of the world, its owner's list and the quad-tree, and frees it.
+    void remove_unit(unit* chosen);
+    void remove_all_units();
     void discard_mission();
     bool ask(const std::string& question) const;
     void tell(const std::string& notice) const;
@@ -130,6 +144,21 @@ private:
     void reset_minimap();
     void load_doodad_icons();
     void refresh_minimap(bool all);
+
+    // Input, by where the mouse is.
+    bool editing() const;
+    void mouse_on_map(int x, int y, int button, bool moving);
+    void mouse_on_cell_layer(int column, int row, int button, bool moving);
+    void mouse_on_toolbar(int x, int y);
+    void choose_from_palette(int x, int y);
+    void scroll_to_minimap_point(int x, int y);
+    void scroll_to(long long x, long long y);
+    // A press always places; a drag only in a cell where it has not placed yet.
+    bool starts_placement(int column, int row, bool moving);
+    void place_unit(int templateIndex, int x, int y);
+    void place_doodad(int x, int y);
+    void pick_units(int x, int y, bool moving);
+    void pick_doodads(int x, int y, bool moving);
 
     // Drawing, in the order of a frame.
     void draw_units(bitmap& minimap);
@@ -161,6 +190,8 @@ private:
     int m_clickedY = -1;
     int m_hoverX = -1;
     int m_hoverY = -1;
+    int m_placedX = -1;  // the cell of a drag's last placement
+    int m_placedY = -1;
     int m_scrollStep = 8;
     std::array<int, ISO_PREFAB_COUNT> m_isoPrefabTiles{-1, -1, -1, -1, -1, -1};
     int m_currentPlayer = 0;

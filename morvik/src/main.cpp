@@ -1,7 +1,7 @@
-#include "foundation/globals.h"
+#include "editorprogram.h"
 
 int main() {
-    int status = theGlobals.create_all(buildmode::editor) ? 0 : 1;
-    theGlobals.destroy_all();
-    return status;
+    // The program has one editor for its whole run.
+    static editor theEditor;
+    return run_editor_program(theEditor);
 }

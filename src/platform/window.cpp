@@ -205,6 +205,13 @@ void window::close() {
     release_video();
 }
 
+void window::set_title(const std::string& title) {
+    m_title = title;
+    std::lock_guard guard(video_mutex());
+    if (m_sdl != nullptr)
+        SDL_SetWindowTitle(m_sdl, title.c_str());
+}
+
 void window::show(bool visible) {
     std::lock_guard guard(video_mutex());
     if (m_sdl == nullptr)

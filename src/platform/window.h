@@ -53,6 +53,7 @@ public:
     bool is_open() const { return m_open; }
     bool is_hidden() const { return m_open && m_sdl == nullptr; }
     const std::string& title() const { return m_title; }
+    void set_title(const std::string& title);
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool is_fullscreen() const { return m_fullscreen; }

@@ -271,3 +271,12 @@ bool modify_tile_index(map& ground, int column, int row, int index) {
     ground.m_tiles[ground.cell(column, row)] = index;
     return true;
 }
+
+bool modify_tile_food(map& ground, int column, int row, int amount) {
+    if (!ground.contains(column, row)) {
+        write_log("Error: (modify_tile_food) - parameters out of bounds\n");
+        return false;
+    }
+    ground.m_food[ground.cell(column, row)] = amount;
+    return true;
+}

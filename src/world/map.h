@@ -72,6 +72,10 @@ public:
 
 private:
     friend bool modify_tile_index(map& ground, int column, int row, int index);
+// Sets the food amount of one cell as it stands (the editor's food brush; negative is no
+// food). A cell outside the map changes nothing and logs.
+bool modify_tile_food(map& ground, int column, int row, int amount);
+    friend bool modify_tile_food(map& ground, int column, int row, int amount);
 
     bool contains(int x, int y) const { return x >= 0 && x < m_width && y >= 0 && y < m_height; }
     std::size_t cell(int x, int y) const {
@@ -90,3 +94,6 @@ private:
 // Sets the tile of one cell (the editor's brush). A cell outside the map or a tile the tileset
 // does not have changes nothing and logs.
 bool modify_tile_index(map& ground, int column, int row, int index);
+// Sets the food amount of one cell as it stands (the editor's food brush; negative is no
+// food). A cell outside the map changes nothing and logs.
+bool modify_tile_food(map& ground, int column, int row, int amount);

@@ -1,0 +1,437 @@
+#include "dialog.h"
+
+#include "uidraw.h"
+
+#include "graphics/bitmap.h"
+#include "platform/windowmessages.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int LIST_FIELD_HEIGHT = 13;  // dialog units: a closed list shows one line
+constexpr int ENTRY_HEIGHT = 18;
+constexpr int ENTRY_WIDTH = 48;
+constexpr int RADIO_SIDE = 11;
+constexpr int TEXT_INSET = 3;
+
+int px(int units) { return units * 3 / 2; }
+int py(int units) { return units * 7 / 4; }
+
+bool within(const platform::rect& box, int x, int y) {
+    return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\r')
+            lines.back() += c;
+    }
+    return lines;
+}
+
+} // namespace
+
+dialog::dialog(std::string caption, int width, int height)
+    : m_caption(std::move(caption)), m_width(width), m_height(height) {}
+
+void dialog::add_label(int id, const std::string& text, dialogrect box) {
+    m_controls.emplace_back(id, kind::label, text, box);
+}
+
+void dialog::add_group(int id, const std::string& text, dialogrect box) {
+    m_controls.emplace_back(id, kind::group, text, box);
+}
+
+void dialog::add_edit(int id, dialogrect box, std::size_t limit, bool digits, bool multiline) {
+    control c(id, kind::edit, "", box);
+    c.field.set_limit(limit);
+    c.field.set_digits(digits);
+    c.field.set_multiline(multiline);
+    m_controls.push_back(std::move(c));
+}
+
+void dialog::add_radio(int id, const std::string& text, dialogrect box, bool groupStart, bool enabled) {
+    control c(id, kind::radio, text, box);
+    c.groupStart = groupStart;
+    c.enabled = enabled;
+    m_controls.push_back(std::move(c));
+}
+
+void dialog::add_button(int id, const std::string& text, dialogrect box, bool isDefault) {
+    control c(id, kind::button, text, box);
+    c.isDefault = isDefault;
+    m_controls.push_back(std::move(c));
+}
+
+void dialog::add_list(int id, dialogrect box) { m_controls.emplace_back(id, kind::list, "", box); }
+
+void dialog::set_procedures(initproc onInit, commandproc onCommand) {
+    m_onInit = std::move(onInit);
+    m_onCommand = std::move(onCommand);
+}
+
+void dialog::set_extra(std::function<void(bitmap&)> draw, std::function<void(int, int)> press) {
+    m_drawExtra = std::move(draw);
+    m_pressExtra = std::move(press);
+}
+
+platform::rect dialog::bounds() const {
+    return {m_x, m_y, m_x + px(m_width) + 2, m_y + CAPTION_HEIGHT + py(m_height) + 2};
+}
+
+platform::rect dialog::to_frame(dialogrect box) const {
+    const int left = m_x + 1 + px(box.x);
+    const int top = m_y + 1 + CAPTION_HEIGHT + py(box.y);
+    return {left, top, left + px(box.width), top + py(box.height)};
+}
+
+void dialog::open(const platform::rect& area) {
+    const platform::rect size = bounds();
+    m_x = area.left + std::max((area.right - area.left - (size.right - size.left)) / 2, 0);
+    m_y = area.top + std::max((area.bottom - area.top - (size.bottom - size.top)) / 2, 0);
+    m_ended = false;
+    m_focus = -1;
+    m_dropped = -1;
+    if (m_onInit)
+        m_onInit(*this);
+    for (std::size_t i = 0; i < m_controls.size() && m_focus < 0; ++i)
+        if (m_controls[i].type == kind::edit)
+            set_focus(static_cast<int>(i));
+    for (std::size_t i = 0; i < m_controls.size() && m_focus < 0; ++i)
+        if (m_controls[i].isDefault)
+            set_focus(static_cast<int>(i));
+}
+
+void dialog::end(int result) {
+    m_ended = true;
+    m_result = result;
+}
+
+dialog::control* dialog::find(int id) {
+    for (control& c : m_controls)
+        if (c.id == id && c.id != -1)
+            return &c;
+    return nullptr;
+}
+
+const dialog::control* dialog::find(int id) const { return const_cast<dialog*>(this)->find(id); }
+
+std::string dialog::get_text(int id) const {
+    const control* c = find(id);
+    if (c == nullptr)
+        return {};
+    return c->type == kind::edit ? c->field.text() : c->text;
+}
+
+void dialog::set_text(int id, const std::string& text) {
+    control* c = find(id);
+    if (c == nullptr)
+        return;
+    if (c->type == kind::edit)
+        c->field.set_text(text);
+    else
+        c->text = text;
+}
+
+bool dialog::is_checked(int id) const {
+    const control* c = find(id);
+    return c != nullptr && c->checked;
+}
+
+void dialog::check(int id, bool checked) {
+    if (control* c = find(id))
+        c->checked = checked;
+}
+
+void dialog::clear_entries(int id) {
+    if (control* c = find(id)) {
+        c->entries.clear();
+        c->selected = -1;
+    }
+}
+
+void dialog::add_entry(int id, const std::string& entry) {
+    if (control* c = find(id))
+        c->entries.push_back(entry);
+}
+
+void dialog::select_entry(int id, int index) {
+    control* c = find(id);
+    if (c != nullptr && index >= -1 && index < static_cast<int>(c->entries.size()))
+        c->selected = index;
+}
+
+int dialog::get_selection(int id) const {
+    const control* c = find(id);
+    return c != nullptr ? c->selected : -1;
+}
+
+int dialog::focused_id() const { return m_focus >= 0 ? m_controls[static_cast<std::size_t>(m_focus)].id : 0; }
+
+void dialog::focus(int id) {
+    for (std::size_t i = 0; i < m_controls.size(); ++i)
+        if (m_controls[i].id == id && takes_focus(m_controls[i]))
+            set_focus(static_cast<int>(i));
+}
+
+bool dialog::takes_focus(const control& c) const {
+    return c.enabled && c.type != kind::label && c.type != kind::group;
+}
+
+void dialog::set_focus(int index) {
+    if (index == m_focus)
+        return;
+    const int previous = m_focus;
+    m_focus = index;
+    if (previous >= 0) {
+        control& old = m_controls[static_cast<std::size_t>(previous)];
+        if (old.type == kind::edit) {
+            old.field.deselect();
+            command(old.id, dialognotice::lost_focus);
+        }
+    }
+    // The procedure may have ended the dialog or moved the focus on.
+    if (m_ended || m_focus != index || index < 0)
+        return;
+    control& now = m_controls[static_cast<std::size_t>(index)];
+    if (now.type == kind::edit)
+        now.field.select_all();
+}
+
+void dialog::step_focus(int step) {
+    const int count = static_cast<int>(m_controls.size());
+    int at = m_focus;
+    for (int tries = 0; tries < count; ++tries) {
+        at = at < 0 ? 0 : (at + step + count) % count;
+        if (takes_focus(m_controls[static_cast<std::size_t>(at)])) {
+            set_focus(at);
+            return;
+        }
+    }
+}
+
+void dialog::command(int id, dialognotice notice) {
+    if (m_onCommand)
+        m_onCommand(*this, id, notice);
+}
+
+void dialog::check_in_group(std::size_t index) {
+    std::size_t first = index;
+    while (first > 0 && !m_controls[first].groupStart && m_controls[first - 1].type == kind::radio)
+        --first;
+    for (std::size_t i = first; i < m_controls.size() && m_controls[i].type == kind::radio; ++i) {
+        if (i > first && m_controls[i].groupStart)
+            break;
+        m_controls[i].checked = i == index;
+    }
+}
+
+void dialog::activate(int index) {
+    control& c = m_controls[static_cast<std::size_t>(index)];
+    switch (c.type) {
+    case kind::button: command(c.id, dialognotice::clicked); break;
+    case kind::radio:
+        check_in_group(static_cast<std::size_t>(index));
+        command(c.id, dialognotice::clicked);
+        break;
+    case kind::list: m_dropped = m_dropped == index ? -1 : index; break;
+    default: break;
+    }
+}
+
+platform::rect dialog::drop_box(const control& c) const {
+    const platform::rect field = to_frame({c.box.x, c.box.y, c.box.width, LIST_FIELD_HEIGHT});
+    const int rows = std::max((to_frame(c.box).bottom - field.bottom) / ENTRY_HEIGHT, 1);
+    const int count = static_cast<int>(c.entries.size());
+    const int columns = std::max((count + rows - 1) / rows, 1);
+    return {field.left, field.bottom, field.left + std::max(columns * ENTRY_WIDTH, field.right - field.left),
+            field.bottom + std::min(count, rows) * ENTRY_HEIGHT + 2};
+}
+
+void dialog::press(int x, int y) {
+    if (m_dropped >= 0) {
+        control& list = m_controls[static_cast<std::size_t>(m_dropped)];
+        const platform::rect box = drop_box(list);
+        m_dropped = -1;
+        if (!within(box, x, y))
+            return;
+        const int rows = std::max((to_frame(list.box).bottom - box.top) / ENTRY_HEIGHT, 1);
+        const int index = (x - box.left) / ENTRY_WIDTH * rows + (y - box.top) / ENTRY_HEIGHT;
+        if (index < static_cast<int>(list.entries.size()) && index != list.selected) {
+            list.selected = index;
+            command(list.id, dialognotice::selection_changed);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+        const control& c = m_controls[i];
+        const dialogrect box = c.type == kind::list ? dialogrect{c.box.x, c.box.y, c.box.width, LIST_FIELD_HEIGHT} : c.box;
+        if (!takes_focus(c) || !within(to_frame(box), x, y))
+            continue;
+        set_focus(static_cast<int>(i));
+        if (!m_ended)
+            activate(static_cast<int>(i));
+        return;
+    }
+    if (m_pressExtra)
+        m_pressExtra(x, y);
+}
+
+void dialog::key_down(std::uintptr_t code, bool shift) {
+    control* focused = m_focus >= 0 ? &m_controls[static_cast<std::size_t>(m_focus)] : nullptr;
+    switch (code) {
+    case platform::KEY_TAB: step_focus(shift ? -1 : 1); break;
+    case platform::KEY_ESCAPE: command(IDCANCEL, dialognotice::clicked); break;
+    case platform::KEY_ENTER:
+        if (focused != nullptr && focused->type == kind::edit && focused->field.is_multiline())
+            focused->field.new_line();
+        else if (focused != nullptr && focused->type == kind::button)
+            command(focused->id, dialognotice::clicked);
+        else
+            command(IDOK, dialognotice::clicked);
+        break;
+    case platform::KEY_SPACE:
+        if (focused != nullptr && (focused->type == kind::button || focused->type == kind::radio))
+            activate(m_focus);
+        break;
+    case platform::KEY_UP:
+    case platform::KEY_DOWN:
+        if (focused != nullptr && focused->type == kind::list && !focused->entries.empty()) {
+            const int step = code == platform::KEY_UP ? -1 : 1;
+            const int next = std::clamp(focused->selected + step, 0, static_cast<int>(focused->entries.size()) - 1);
+            if (next != focused->selected) {
+                focused->selected = next;
+                command(focused->id, dialognotice::selection_changed);
+            }
+        }
+        break;
+    default: break;
+    }
+}
+
+void dialog::character(std::uint32_t code) {
+    if (m_focus < 0)
+        return;
+    control& focused = m_controls[static_cast<std::size_t>(m_focus)];
+    if (focused.type != kind::edit)
+        return;
+    if (code == platform::KEY_BACKSPACE)
+        focused.field.erase();
+    else if (code >= 32 && code < 256)
+        focused.field.type(static_cast<char>(code));
+}
+
+void dialog::draw(bitmap& frame) {
+    const platform::rect panel = bounds();
+    ui::fill(frame, panel, ui::FACE);
+    ui::edge(frame, panel, true);
+    ui::fill(frame, {panel.left + 1, panel.top + 1, panel.right - 1, panel.top + CAPTION_HEIGHT}, ui::CAPTION);
+    ui::draw_text(frame, panel.left + 6, panel.top + 3, m_caption, ui::WHITE);
+    for (std::size_t i = 0; i < m_controls.size(); ++i)
+        draw_control(frame, m_controls[i], static_cast<int>(i) == m_focus);
+    if (m_drawExtra)
+        m_drawExtra(frame);
+    if (m_dropped >= 0)
+        draw_list_drop(frame, m_controls[static_cast<std::size_t>(m_dropped)]);
+}
+
+void dialog::draw_control(bitmap& frame, const control& c, bool focused) {
+    const platform::rect box = to_frame(c.box);
+    const rgb text = c.enabled ? ui::BLACK : ui::GREYED;
+    switch (c.type) {
+    case kind::label: {
+        int y = box.top;
+        for (const std::string& line : lines_of(c.text)) {
+            ui::draw_text(frame, box.left, y, line, text);
+            y += ui::TEXT_HEIGHT + 1;
+        }
+        break;
+    }
+    case kind::group: {
+        const int middle = box.top + ui::TEXT_HEIGHT / 2;
+        ui::frame(frame, {box.left, middle, box.right, box.bottom}, ui::SHADOW);
+        ui::fill(frame, {box.left + 6, box.top, box.left + 10 + ui::text_width(c.text), box.top + ui::TEXT_HEIGHT},
+                 ui::FACE);
+        ui::draw_text(frame, box.left + 8, box.top, c.text, text);
+        break;
+    }
+    case kind::edit: {
+        ui::fill(frame, box, ui::WHITE);
+        ui::edge(frame, box, false);
+        int y = box.top + TEXT_INSET;
+        const std::vector<std::string> lines = lines_of(c.field.text());
+        for (const std::string& line : lines) {
+            if (c.field.all_selected()) {
+                ui::fill(frame, {box.left + TEXT_INSET, y, box.left + TEXT_INSET + ui::text_width(line), y + ui::TEXT_HEIGHT},
+                         ui::HIGHLIGHT);
+                ui::draw_text(frame, box.left + TEXT_INSET, y, line, ui::WHITE);
+            } else {
+                ui::draw_text(frame, box.left + TEXT_INSET, y, line, ui::BLACK);
+            }
+            y += ui::TEXT_HEIGHT + 1;
+        }
+        if (focused && !c.field.all_selected()) {
+            const int caretX = box.left + TEXT_INSET + ui::text_width(lines.back());
+            const int caretY = y - ui::TEXT_HEIGHT - 1;
+            ui::fill(frame, {caretX, caretY, caretX + 1, caretY + ui::TEXT_HEIGHT}, ui::BLACK);
+        }
+        break;
+    }
+    case kind::radio: {
+        const int top = box.top + (box.bottom - box.top - RADIO_SIDE) / 2;
+        const platform::rect mark{box.left, top, box.left + RADIO_SIDE, top + RADIO_SIDE};
+        ui::fill(frame, mark, c.enabled ? ui::WHITE : ui::FACE);
+        ui::edge(frame, mark, false);
+        if (c.checked)
+            ui::fill(frame, {mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3}, text);
+        ui::draw_text(frame, mark.right + 4, box.top + (box.bottom - box.top - ui::TEXT_HEIGHT) / 2, c.text, text);
+        if (focused)
+            ui::frame(frame, {mark.right + 2, box.top, mark.right + 6 + ui::text_width(c.text), box.bottom}, ui::DARK);
+        break;
+    }
+    case kind::button: {
+        ui::fill(frame, box, ui::FACE);
+        ui::edge(frame, box, true);
+        if (c.isDefault || focused)
+            ui::frame(frame, box, ui::BLACK);
+        if (focused)
+            ui::frame(frame, {box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, ui::SHADOW);
+        const int width = ui::text_width(c.text);
+        ui::draw_text(frame, (box.left + box.right - width) / 2, (box.top + box.bottom - ui::TEXT_HEIGHT) / 2, c.text,
+                      text);
+        break;
+    }
+    case kind::list: {
+        const platform::rect field = to_frame({c.box.x, c.box.y, c.box.width, LIST_FIELD_HEIGHT});
+        ui::fill(frame, field, ui::WHITE);
+        ui::edge(frame, field, false);
+        const platform::rect arrow{field.right - 16, field.top + 1, field.right - 1, field.bottom - 1};
+        ui::fill(frame, arrow, ui::FACE);
+        ui::edge(frame, arrow, true);
+        ui::draw_text(frame, arrow.left + 4, arrow.top + 2, "v", ui::BLACK);
+        if (c.selected >= 0)
+            ui::draw_text(frame, field.left + TEXT_INSET, field.top + TEXT_INSET,
+                          c.entries[static_cast<std::size_t>(c.selected)], focused ? ui::HIGHLIGHT : ui::BLACK);
+        break;
+    }
+    }
+}
+
+void dialog::draw_list_drop(bitmap& frame, const control& c) {
+    const platform::rect box = drop_box(c);
+    ui::fill(frame, box, ui::WHITE);
+    ui::frame(frame, box, ui::BLACK);
+    const int rows = std::max((to_frame(c.box).bottom - box.top) / ENTRY_HEIGHT, 1);
+    for (int i = 0; i < static_cast<int>(c.entries.size()); ++i) {
+        const int x = box.left + i / rows * ENTRY_WIDTH;
+        const int y = box.top + 1 + i % rows * ENTRY_HEIGHT;
+        if (i == c.selected)
+            ui::fill(frame, {x + 1, y, x + ENTRY_WIDTH - 1, y + ENTRY_HEIGHT}, ui::HIGHLIGHT);
+        ui::draw_text(frame, x + TEXT_INSET, y + 1, c.entries[static_cast<std::size_t>(i)],
+                      i == c.selected ? ui::WHITE : ui::BLACK);
+    }
+}

@@ -1,0 +1,321 @@
+#include "program_world.h"
+
+#include "editormenu.h"
+#include "worldthings.h"
+
+#include "foundation/globals.h"
+#include "platform/windowmessages.h"
+#include "support/working_dir.h"
+#include "world/map.h"
+#include "world/mission.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+
+constexpr int TOOLBAR = VIEW_WIDTH - 128;
+
+class editor_commands : public editor_program {
+protected:
+    // A new 128 x 128 mission with the dialog's defaults (4 players) but its name.
+    void open_mission(const std::string& name) {
+        press_with(KEY_CONTROL, 'N');
+        type(name);
+        press(KEY_ENTER);
+        ASSERT_EQ(run(), 0);
+        ASSERT_NE(edit.get_mission(), nullptr);
+    }
+
+    int checked_layers() {
+        int count = 0;
+        for (int id : {EDITOR_MENU_TERRAIN, EDITOR_MENU_UNITS, EDITOR_MENU_BUILDINGS, EDITOR_MENU_DOODADS})
+            count += program.menu().is_checked(id) ? 1 : 0;
+        return count;
+    }
+};
+
+struct acceleratorcase {
+    std::uintptr_t key;
+    bool control;
+    int command;
+    const char* keyName;  // as the menu item shows it
+};
+
+// Every accelerator sends the command of the menu item that names its key.
+TEST(editor_accelerators, each_key_sends_the_command_of_the_item_that_names_it) {
+    const std::vector<acceleratorcase> cases{
+        {'1', false, EDITOR_MENU_TERRAIN, "1"}, {'2', false, EDITOR_MENU_UNITS, "2"},
+        {'3', false, EDITOR_MENU_BUILDINGS, "3"}, {'4', false, EDITOR_MENU_DOODADS, "4"},
+        {'M', false, IDM_MISSION, "M"}, {'P', false, IDM_PLAYERS, "P"},
+        {'N', true, IDM_NEW, "Ctrl+N"}, {'O', true, IDM_OPEN, "Ctrl+O"},
+        {'S', true, IDM_SAVE, "Ctrl+S"}, {KEY_DELETE, false, IDM_DELETE, "Del"},
+    };
+    ASSERT_EQ(cases.size(), EDITOR_ACCELERATORS.size());
+    std::map<int, std::string> captions;
+    for (const menuitem& popup : editor_menu())
+        for (const menuitem& item : popup.items)
+            captions[item.id] = item.caption;
+    for (const acceleratorcase& c : cases) {
+        EXPECT_EQ(find_accelerator(c.key, c.control, false, false), c.command) << c.keyName;
+        const std::string& caption = captions[c.command];
+        EXPECT_EQ(caption.substr(caption.find('\t') + 1), c.keyName) << c.command;
+        // The modifiers must match exactly.
+        EXPECT_EQ(find_accelerator(c.key, !c.control, false, false), 0) << c.keyName;
+        EXPECT_EQ(find_accelerator(c.key, c.control, true, false), 0) << c.keyName;
+        EXPECT_EQ(find_accelerator(c.key, c.control, false, true), 0) << c.keyName;
+    }
+}
+
+TEST_F(editor_commands, without_a_mission_the_mission_keys_do_nothing_and_never_reach_the_editor) {
+    for (std::uintptr_t key : std::vector<std::uintptr_t>{'1', '2', '3', '4', 'M', 'P', KEY_DELETE})
+        press(key);
+    press_with(KEY_CONTROL, 'S');
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(std::filesystem::exists("missions"));
+    EXPECT_TRUE(program.menu().is_checked(EDITOR_MENU_TERRAIN));
+    EXPECT_EQ(program.top_dialog(), nullptr);
+}
+
+TEST_F(editor_commands, layer_keys_move_the_check_mark_and_choose_the_brush) {
+    open_mission("layers");
+    for (auto [key, id, layer] : std::vector<std::tuple<std::uintptr_t, int, int>>{
+             {'2', EDITOR_MENU_UNITS, EDITORLAYER_UNITS},
+             {'3', EDITOR_MENU_BUILDINGS, EDITORLAYER_BUILDINGS},
+             {'4', EDITOR_MENU_DOODADS, EDITORLAYER_DOODADS},
+             {'1', EDITOR_MENU_TERRAIN, EDITORLAYER_TERRAIN}}) {
+        press(key);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(edit.get_layer(), layer);
+        EXPECT_EQ(edit.get_tool(), EDITORTOOL_BRUSH);
+        EXPECT_TRUE(program.menu().is_checked(id));
+        EXPECT_EQ(checked_layers(), 1);
+    }
+    // A new mission starts on the terrain layer, and the mark goes there with it.
+    press('4');
+    press_with(KEY_CONTROL, 'N');
+    type("again");
+    press(KEY_ENTER);
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_layer(), EDITORLAYER_TERRAIN);
+    EXPECT_TRUE(program.menu().is_checked(EDITOR_MENU_TERRAIN));
+    EXPECT_EQ(checked_layers(), 1);
+}
+
+TEST_F(editor_commands, players_dialog_checks_fields_as_they_lose_the_focus_and_on_ok) {
+    open_mission("players");
+    player& first = *edit.get_mission()->get_player_direct(0);
+    player& second = *edit.get_mission()->get_player_direct(1);
+    const rgb firstColour = first.get_color();
+    press('P');
+    type("300");               // Red of player 1: out of range
+    press(KEY_TAB);            // leaving it shows the warning ...
+    press(KEY_ENTER);          // ... whose OK goes back to the dialog
+    type("77");                // Green
+    press_with(KEY_SHIFT, KEY_TAB);
+    press_with(KEY_SHIFT, KEY_TAB);  // back to the player list
+    press(KEY_DOWN);           // player 2
+    press(KEY_TAB);            // Red of player 2
+    type("12");
+    tab(4);                    // Food
+    type("2000000000");
+    press(KEY_TAB);            // Fame
+    type("9");                 // confirmed by Enter without leaving the field
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(first.get_color(), make_rgb(firstColour.r, 77, firstColour.b));
+    EXPECT_EQ(second.get_color().r, 12);
+    EXPECT_EQ(second.get_food(), second.get_food_capacity());
+    EXPECT_EQ(second.get_fame(), 9);
+    EXPECT_EQ(second.get_gold(), 300);
+
+    // Cancel takes nothing.
+    press('P');
+    type("1");
+    press(KEY_TAB);
+    press(KEY_ESCAPE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(first.get_color(), make_rgb(firstColour.r, 77, firstColour.b));
+}
+
+TEST_F(editor_commands, mission_dialog_sets_name_and_description_with_line_breaks) {
+    open_mission("story");
+    press('M');
+    type("Hills");
+    press(KEY_TAB);
+    type("two");
+    press(KEY_ENTER);  // a line break in the description
+    type("lines");
+    press(KEY_TAB);    // on to OK
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_mission()->get_name(), "Hills");
+    EXPECT_EQ(edit.get_mission()->get_description(), "two\nlines");
+}
+
+TEST_F(editor_commands, close_asks_and_greys_the_mission_items) {
+    open_mission("closing");
+    post(MSG_EDITOR_COMMAND, IDM_CLOSE);
+    press(KEY_ESCAPE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(edit.get_mission(), nullptr);
+    post(MSG_EDITOR_COMMAND, IDM_CLOSE);
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_mission(), nullptr);
+    EXPECT_EQ(program.window().title(), "Morvik");
+    EXPECT_FALSE(program.menu().is_enabled(IDM_SAVE));
+}
+
+TEST_F(editor_commands, leaving_with_a_mission_open_asks_first) {
+    open_mission("leaving");
+    post(MSG_CLOSE);
+    press(KEY_ESCAPE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(program.window().is_open());
+    post(MSG_EDITOR_COMMAND, IDM_EXIT);
+    press(KEY_ENTER);
+    EXPECT_EQ(program.message_loop(), 0);
+    EXPECT_FALSE(program.window().is_open());
+}
+
+// The minimap is brought up to date before the render of turns 7, 13, 19, ...
+TEST_F(editor_commands, the_minimap_catches_up_every_sixth_turn_after_the_first_six) {
+    int turns = 0;
+    for (auto [more, refreshes] : std::vector<std::pair<int, int>>{{6, 0}, {1, 1}, {5, 1}, {1, 2}, {6, 3}}) {
+        for (int i = 0; i < more; ++i)
+            move(5, 5, 0);
+        turns += more;
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(program.minimap_refreshes(), refreshes) << turns;
+    }
+}
+
+// Shift or Ctrl with the left button is a combination: the brush does not paint.
+TEST_F(editor_commands, a_drag_with_a_modifier_held_is_no_button) {
+    open_mission("drag");
+    press('1');
+    EXPECT_EQ(run(), 0);
+    const int start = edit.get_mission()->get_map().get_tile(2, 2);
+    for (std::uintptr_t modifier : {KEY_SHIFT, KEY_CONTROL}) {
+        post(MSG_KEY_DOWN, modifier);
+        move(2 * 32 + 5, 2 * 32 + 5, MOUSE_LEFT);
+        post(MSG_KEY_UP, modifier);
+    }
+    move(3 * 32 + 5, 2 * 32 + 5, MOUSE_LEFT | MOUSE_RIGHT);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_mission()->get_map().get_tile(2, 2), start);
+    EXPECT_EQ(edit.get_mission()->get_map().get_tile(3, 2), start);
+    move(2 * 32 + 5, 2 * 32 + 5, MOUSE_LEFT);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_mission()->get_map().get_tile(2, 2), 0);
+}
+
+struct minimapclick {
+    int x;
+    int y;
+    int scrollX;
+    int scrollY;
+};
+
+// A 128 x 128 map of 32-pixel tiles is 4096 pixels; the view rectangle on the minimap is
+// 512 x 128 / 4096 = 16 wide and 480 x 128 / 4096 = 15 high.
+TEST_F(editor_commands, a_minimap_click_centres_the_view_there_within_the_map) {
+    open_mission("scroll");
+    for (const minimapclick& c : std::vector<minimapclick>{{TOOLBAR + 64, VIEW_HEIGHT - 64, 1792, 1824},
+                                                           {TOOLBAR, VIEW_HEIGHT - 128, 0, 0},
+                                                           {VIEW_WIDTH - 1, VIEW_HEIGHT - 1, 4096 - 512, 4096 - 480}}) {
+        click(c.x, c.y);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(edit.get_scroll_x(), c.scrollX) << c.x << "," << c.y;
+        EXPECT_EQ(edit.get_scroll_y(), c.scrollY) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(editor_commands, keys_scroll_switch_tools_and_players_and_clear_units) {
+    open_mission("keys");
+    // Up and Left stop at 0; Down and Right step by the settings' scroll speed.
+    press(KEY_UP);
+    press(KEY_LEFT);
+    post(MSG_KEY_DOWN, KEY_DOWN);
+    post(MSG_KEY_DOWN, KEY_RIGHT);  // both held: one diagonal step, then another
+    post(MSG_KEY_UP, KEY_DOWN);
+    post(MSG_KEY_UP, KEY_RIGHT);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_scroll_x(), 16);
+    EXPECT_EQ(edit.get_scroll_y(), 32);
+
+    // Tab on the units layer skips the ISO tool.
+    press('2');
+    press(KEY_TAB);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_tool(), EDITORTOOL_SELECT);
+    press(KEY_TAB);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_tool(), EDITORTOOL_BRUSH);
+
+    // Z from the first player goes to the last, A from the last to the first.
+    press('Z');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_current_player(), 3);
+    press('A');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_current_player(), 0);
+
+    // Two units placed, one selected; C takes every unit and the selection with them.
+    click(40, 40);
+    click(140, 40);
+    press(KEY_TAB);  // Select
+    click(141, 41);
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(theGlobals.theUnitList->count(), 2);
+    ASSERT_EQ(edit.get_selected_units().count(), 1);
+    press('C');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(theGlobals.theUnitList->count(), 0);
+    EXPECT_EQ(edit.get_selected_units().count(), 0);
+}
+
+struct startfailure {
+    const char* settings;  // null: no settings file
+    const char* line;
+};
+
+class editor_start_failures : public ::testing::TestWithParam<startfailure> {};
+
+TEST_P(editor_start_failures, end_the_program_with_a_failure_code_and_a_log_line) {
+    scoped_working_dir here;
+    std::filesystem::create_directories("morvik/settings");
+    if (GetParam().settings != nullptr)
+        std::ofstream("morvik/settings/morvik.ini") << GetParam().settings;
+    editor edit;
+    EXPECT_EQ(run_editor_program(edit), 1);
+    std::ifstream log("morvik/Log.txt");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find(GetParam().line), std::string::npos) << text.str();
+}
+
+constexpr const char* NOT_ALL_SETTINGS =
+    "Error: All necessary settings were not specified in main settings file (settings.ini).\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    settings, editor_start_failures,
+    ::testing::Values(startfailure{nullptr, "Error: Failed to load main settings file (morvik/settings/morvik.ini).\n"},
+                      startfailure{"[default]\ntileset = meadow\n", NOT_ALL_SETTINGS},
+                      startfailure{"[graphics]\nwidth = 640\n[default]\ntileset = meadow\n", NOT_ALL_SETTINGS},
+                      startfailure{"[graphics]\nwidth = 640\nheight = 480\n", NOT_ALL_SETTINGS},
+                      // The window and display come up, but the unit graphics bin has no size.
+                      startfailure{"[graphics]\nwidth = 64\nheight = 48\n[default]\ntileset = meadow\n",
+                                   "load_unit_graphics_bin_morvik() Failed to initialize bitmap bin\n"}));
+
+} // namespace

@@ -1,0 +1,251 @@
+#include "program_world.h"
+
+#include "editormenu.h"
+#include "worldthings.h"
+
+#include "foundation/globals.h"
+#include "platform/windowmessages.h"
+#include "support/working_dir.h"
+#include "world/doodad.h"
+#include "world/map.h"
+#include "world/mission.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace platform;
+
+constexpr int TOOLBAR = VIEW_WIDTH - 128;
+constexpr int PALETTE = 256;
+
+// The middle of palette cell i of a palette with four 32 x 32 cells a row.
+int cell_x(int i) { return TOOLBAR + i % 4 * 32 + 16; }
+int cell_y(int i) { return PALETTE + i / 4 * 32 + 16; }
+
+class editor_program_missions : public editor_program {
+protected:
+    // File > New by keyboard: a 64 x 64 map with the given player count.
+    void new_mission(const std::string& name, const std::string& players = "2") {
+        press_with(KEY_CONTROL, 'N');
+        type(name);
+        tab(2);
+        press(KEY_SPACE);  // width 64
+        tab(4);
+        press(KEY_SPACE);  // height 64
+        tab(7);
+        type(players);
+        press(KEY_ENTER);
+    }
+
+    map& ground() { return edit.get_mission()->get_map(); }
+
+    void expect_no_mission() {
+        EXPECT_EQ(edit.get_mission(), nullptr);
+        EXPECT_EQ(program.window().title(), "Morvik");
+        for (int id : MISSION_ITEMS)
+            EXPECT_FALSE(program.menu().is_enabled(id)) << id;
+    }
+};
+
+TEST_F(editor_program_missions, new_through_the_dialog_makes_the_mission_and_enables_its_items) {
+    expect_no_mission();
+    new_mission("alpha", "3");
+    EXPECT_EQ(run(), 0);
+    ASSERT_NE(edit.get_mission(), nullptr);
+    EXPECT_EQ(ground().get_width(), 64);
+    EXPECT_EQ(ground().get_height(), 64);
+    EXPECT_EQ(ground().get_tileset().get_name(), MEADOW);
+    EXPECT_EQ(edit.get_mission()->get_player_count(), 3);
+    EXPECT_EQ(edit.get_mission()->get_file_name(), "alpha.crp");
+    EXPECT_EQ(program.window().title(), "Morvik - alpha.crp");
+    EXPECT_EQ(program.mission_name(), "alpha");
+    for (int id : MISSION_ITEMS)
+        EXPECT_TRUE(program.menu().is_enabled(id)) << id;
+}
+
+TEST_F(editor_program_missions, the_menu_opens_by_mouse_and_by_alt_with_mnemonics) {
+    // A press on File, then on its first item.
+    click(10, -10);
+    click(30, 12);
+    type("bymouse");
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(program.window().title(), "Morvik - bymouse.crp");
+
+    // Alt+F opens File, A is Save As.
+    post(MSG_KEY_DOWN, KEY_ALT);
+    press('F');
+    post(MSG_KEY_UP, KEY_ALT);
+    press('A');
+    type("viaalt");
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(std::filesystem::exists("missions/viaalt.crp"));
+    EXPECT_FALSE(program.menu().is_open());
+
+    // Alt alone opens the bar; Escape closes it without a command.
+    press(KEY_ALT);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(program.menu().is_open());
+    press(KEY_ESCAPE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(program.menu().is_open());
+}
+
+struct refusal {
+    const char* name;
+    const char* players;
+    std::vector<std::uintptr_t> answers;  // keys for the message boxes and dialog that follow
+};
+
+class editor_program_refusals : public editor_program_missions, public ::testing::WithParamInterface<refusal> {
+protected:
+    void refuse() {
+        press_with(KEY_CONTROL, 'N');
+        type(GetParam().name);
+        tab(13);
+        type(GetParam().players);
+        press(KEY_ENTER);
+        for (std::uintptr_t key : GetParam().answers)
+            press(key);
+    }
+};
+
+TEST_P(editor_program_refusals, a_refused_new_mission_leaves_the_editor_as_it_was) {
+    refuse();
+    EXPECT_EQ(run(), 0);
+    expect_no_mission();
+
+    new_mission("kept");
+    EXPECT_EQ(run(), 0);
+    ASSERT_NE(edit.get_mission(), nullptr);
+    mission* kept = edit.get_mission();
+    refuse();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_mission(), kept);
+    EXPECT_EQ(program.window().title(), "Morvik - kept.crp");
+    EXPECT_EQ(program.mission_name(), "kept");
+    EXPECT_TRUE(program.menu().is_enabled(IDM_SAVE));
+}
+
+std::string refusal_name(const ::testing::TestParamInfo<refusal>& info) { return "case" + std::to_string(info.index); }
+
+INSTANTIATE_TEST_SUITE_P(
+    counts_names_and_answers, editor_program_refusals,
+    ::testing::Values(refusal{"fresh", "0", {KEY_ENTER}}, refusal{"fresh", "65", {KEY_ENTER}},
+                      // An emptied count is no number: 0 players.
+                      refusal{"fresh", "\b", {KEY_ENTER}},
+                      // A bad name keeps the dialog open after its message.
+                      refusal{"../up", "4", {KEY_ENTER, KEY_ESCAPE}}, refusal{"\b", "4", {KEY_ENTER, KEY_ESCAPE}},
+                      refusal{"a/b", "4", {KEY_ENTER, KEY_ESCAPE}}),
+    refusal_name);
+
+// Without a mission the question "make a new map?" is not asked; with one, Cancel keeps it.
+TEST_F(editor_program_missions, cancelling_the_question_keeps_the_open_mission) {
+    new_mission("first");
+    new_mission("second");
+    press(KEY_ESCAPE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_mission()->get_file_name(), "first.crp");
+    EXPECT_EQ(program.window().title(), "Morvik - first.crp");
+}
+
+TEST_F(editor_program_missions, brush_units_doodads_and_iso_stamp_are_saved_and_opened_again) {
+    new_mission("work");
+    // ISO, the tool of a new mission: prefab 1 (a level-2 hill) stamped by a click.
+    click(TOOLBAR + 32 + 16, PALETTE + 16);
+    click(8 * 32 + 5, 4 * 32 + 5);
+    // Brush on the terrain layer: palette tile 3, painted by a click and a drag.
+    press('1');
+    click(cell_x(3), cell_y(3));
+    click(10 * 32 + 5, 10 * 32 + 5);
+    move(11 * 32 + 5, 10 * 32 + 5, MOUSE_LEFT);
+    // Units: one by a click; a drag inside the same cell adds none, into a new cell one more.
+    press('2');
+    click(100, 120);
+    move(110, 125, MOUSE_LEFT);
+    move(200, 120, MOUSE_LEFT);
+    // Doodads: doodad template 0, and food painted and flipped.
+    press('4');
+    click(cell_x(1), cell_y(1));
+    click(70, 40);
+    click(cell_x(0), cell_y(0));
+    click(5 * 32 + 1, 6 * 32 + 1);
+    click(6 * 32 + 1, 6 * 32 + 1);
+    right_click(6 * 32 + 1, 6 * 32 + 1);
+    EXPECT_EQ(run(), 0);
+
+    const int hill = edit.get_iso_prefab_tile(1);
+    ASSERT_GE(hill, 0);
+    EXPECT_EQ(ground().get_tile(8, 4), hill);
+    EXPECT_EQ(ground().get_tile(10, 10), 3);
+    EXPECT_EQ(ground().get_tile(11, 10), 3);
+    EXPECT_NE(ground().get_tile(12, 10), 3);
+    const std::vector<unit*> units = things_of(*theGlobals.theUnitList);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0]->get_x(), 200.0f);  // the newest at the front
+    EXPECT_EQ(units[1]->get_x(), 100.0f);
+    EXPECT_EQ(units[1]->get_y(), 120.0f);
+    EXPECT_EQ(units[1]->get_owner(), 0);
+    const std::vector<doodad*> doodads = things_of(*theGlobals.theDoodadList);
+    ASSERT_EQ(doodads.size(), 1u);
+    EXPECT_EQ(doodads[0]->get_template_index(), 0);
+    EXPECT_EQ(doodads[0]->get_x(), 64);
+    EXPECT_EQ(doodads[0]->get_y(), 32);
+    EXPECT_EQ(ground().get_tile_foodstuff(5, 6), 26);
+    EXPECT_EQ(ground().get_tile_foodstuff(6, 6), -27);
+
+    // File > Save As, then File > Open of the file written, answering its question.
+    post(MSG_KEY_DOWN, KEY_ALT);
+    press('F');
+    post(MSG_KEY_UP, KEY_ALT);
+    press('A');
+    type("painted");
+    press(KEY_ENTER);
+    press_with(KEY_CONTROL, 'O');
+    type("painted");
+    press(KEY_ENTER);
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    ASSERT_TRUE(std::filesystem::exists("missions/painted.crp"));
+    EXPECT_EQ(program.window().title(), "Morvik - painted.crp");
+    EXPECT_EQ(ground().get_tile(8, 4), hill);
+    EXPECT_EQ(ground().get_tile(10, 10), 3);
+    EXPECT_EQ(ground().get_tile(11, 10), 3);
+    EXPECT_EQ(ground().get_tile_foodstuff(5, 6), 26);
+    EXPECT_LT(ground().get_tile_foodstuff(6, 6), 0);
+    EXPECT_EQ(theGlobals.theUnitList->count(), 2);
+    ASSERT_EQ(theGlobals.theDoodadList->count(), 1);
+    EXPECT_EQ(things_of(*theGlobals.theDoodadList)[0]->get_x(), 64);
+}
+
+TEST_F(editor_program_missions, open_lists_the_missions_and_opens_the_one_clicked) {
+    for (const char* name : {"east", "west"}) {
+        new_mission(name);
+        press(KEY_ENTER);  // the question before replacing the open mission
+        press_with(KEY_CONTROL, 'S');
+    }
+    EXPECT_EQ(run(), 0);
+    ASSERT_TRUE(std::filesystem::exists("missions/east.crp"));
+    ASSERT_TRUE(std::filesystem::exists("missions/west.crp"));
+
+    // The list shows the last name first: a click on its top line names "west".
+    int x = 0;
+    int y = 0;
+    centre_of(openmap_dialog(), {OPENMAP_LIST.x, OPENMAP_LIST.y, OPENMAP_LIST.width, 4}, x, y);
+    press_with(KEY_CONTROL, 'O');
+    click(x, y);
+    press(KEY_ENTER);
+    press(KEY_ENTER);  // yes, replace the open mission
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(program.window().title(), "Morvik - west.crp");
+    EXPECT_EQ(edit.get_mission()->get_file_name(), "west.crp");
+    EXPECT_EQ(program.mission_name(), "west");
+}
+
+} // namespace
