@@ -12,6 +12,8 @@
 #include "world/mission.h"
 #include "world/player.h"
 
+#include <utility>
+
 namespace {
 
 void key_by_top_left(resourcebin<bitmap>& bin) {
@@ -47,9 +49,10 @@ bool load_unit_graphics_bin() {
     return true;
 }
 
-bool load_game_mission(const std::string& path) {
+bool load_game_mission(const std::string& path, std::vector<netplayerslot> players) {
     delete theGlobals.theMission;
     theGlobals.theMission = new mission();
+    theGlobals.theMission->set_network_players(std::move(players));
     if (path.empty() || !theGlobals.theMission->load(path.c_str())) {
         write_game_log("Error: Failed to load mission file: %s\n", path.c_str());
         show_startup_error("Error: Failed to load mission file");

@@ -43,6 +43,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,15 @@ bool send_chat_line(const netmsg& typed) {
         return false;
     send_to_every_client(said);
     return true;
+}
+
+// Each connection plays the mission slot the start gave it.
+std::vector<netplayerslot> network_players() {
+    std::vector<netplayerslot> players;
+    host_server().for_each_client([&](sclient& record) {
+        players.push_back({record.get_player_index(), static_cast<std::int32_t>(record.get_net_number())});
+    });
+    return players;
 }
 
 void show_game_thread_error(const char* text) { platform::show_message_box("Error!", text, platform::message_icon::error); }
@@ -148,6 +158,9 @@ bool gamethread::start_up() {
         show_game_thread_error("Failed to load main game settings in game_thread()!");
         return false;
     }
+    // The game's logs start here, so that they tell the operator how this game's window and
+    // display came up.
+    start_loggers();
     // The server's game window is always a window, never full screen.
     world_settings()->set_int(GAME_SETTINGS_FILE, "graphics", "fullscreen", 0);
     if (!host::start_game_window(m_window)) {
@@ -155,7 +168,6 @@ bool gamethread::start_up() {
         return false;
     }
     host_server().set_game_window(&m_window);
-    start_loggers();
     if (!start_display())
         return false;
     write_log("\nEntering main message loop...\n\n");
@@ -233,7 +245,7 @@ void gamethread::load_game() {
 }
 
 bool gamethread::load_world() {
-    if (!host::load_game_mission(host_server().get_map()))
+    if (!host::load_game_mission(host_server().get_map(), network_players()))
         return stall("load_game_mission() Failed\n");
     if (!load_template_projectiles())
         return stall("load_game_template_projectiles\n");
