@@ -49,7 +49,6 @@ namespace {
 
 constexpr std::uint32_t waiting_pass_ms = 100;
 constexpr std::uint32_t unseen_pass_ms = 20;
-constexpr std::uint32_t frame_rate_window_ms = 200;
 // The server's own number as a chat sender.
 constexpr std::uint8_t server_sender = 255;
 
@@ -84,12 +83,6 @@ std::vector<netplayerslot> network_players() {
 
 void show_game_thread_error(const char* text) { platform::show_message_box("Error!", text, platform::message_icon::error); }
 
-template <class T>
-void clear_list(thingptrlist<T>* list) {
-    if (list != nullptr)
-        list->clear();
-}
-
 class gamethread {
 public:
     explicit gamethread(threadmsgqueue& queue) : m_queue(queue) {}
@@ -105,7 +98,6 @@ private:
     // Window messages, then one thread message; false once TM_STOP has come.
     bool pump();
     void all_loaded();
-    void measure_frame_rate(std::uint32_t now);
     void run_state();
 
     void load_game();
@@ -116,7 +108,6 @@ private:
     // Reports the failure once; the thread then only waits to be stopped.
     bool stall(const char* console_line);
     void end_game();
-    void clear_world();
 
     void start_loading_screen();
     void stop_loading_screen();
@@ -128,10 +119,6 @@ private:
     bitmap m_backBuffer;
     gamestate m_state = GAMESTATE_LOAD_GAME;
     bool m_stalled = false;
-    std::uint32_t m_frameCounter = 0;
-    std::uint32_t m_lastMeasuredFrame = 0;
-    std::uint32_t m_lastMeasuredTime = 0;
-    float m_frameRate = 0.0f;
     std::unique_ptr<thread> m_loadingScreenThread;
     std::unique_ptr<thread> m_minimapThread;
     minimapsweep m_minimapSweep;
@@ -142,12 +129,8 @@ void gamethread::run() {
     if (done == nullptr)
         return;
     m_stalled = !start_up();
-    m_lastMeasuredTime = now_ms();
-    while (pump()) {
-        measure_frame_rate(now_ms());
+    while (pump())
         run_state();
-        ++m_frameCounter;
-    }
     end_game();
     done->set();
 }
@@ -213,15 +196,6 @@ void gamethread::all_loaded() {
     theGlobals.theSimulation->get_clock().restart();
 }
 
-void gamethread::measure_frame_rate(std::uint32_t now) {
-    const std::uint32_t elapsed = now - m_lastMeasuredTime;
-    if (elapsed < frame_rate_window_ms)
-        return;
-    m_frameRate = static_cast<float>(m_frameCounter - m_lastMeasuredFrame) * 1000.0f / static_cast<float>(elapsed);
-    m_lastMeasuredFrame = m_frameCounter;
-    m_lastMeasuredTime = now;
-}
-
 void gamethread::run_state() {
     if (m_stalled) {
         platform::sleep_ms(waiting_pass_ms);
@@ -257,7 +231,11 @@ bool gamethread::load_world() {
     start_minimap_thread();
     if (const player* own = world.get_player(0))
         hud().set_view(own->get_start_x(), own->get_start_y(), true);
-    theGlobals.theSendToAll = send_to_every_client;
+    {
+        // The host thread's unit orders broadcast through it too.
+        global_lock_guard guard;
+        theGlobals.theSendToAll = send_to_every_client;
+    }
     set_server_sink(send_chat_line);
     possess_computer_players();
     hud().load();
@@ -302,35 +280,21 @@ bool gamethread::stall(const char* console_line) {
 void gamethread::end_game() {
     stop_loading_screen();
     stop_minimap_thread();
-    theGlobals.theSendToAll = nullptr;
     set_server_sink(nullptr);
-    clear_world();
+    {
+        global_lock_guard guard;
+        theGlobals.theSendToAll = nullptr;
+    }
+    clear_game_world();
     if (theGlobals.theInterface != nullptr)
         hud().set_state(GAMESTATE_MENU);
+    // The server lets go of the window before it goes: no one shows or hides it any more.
+    host_server().set_game_window(nullptr);
     m_backBuffer.set_surface(nullptr);
     ddraw.release();
     m_window.destroy();
-    host_server().set_game_window(nullptr);
 }
 
-// The mission stays until the next game's load replaces it.
-void gamethread::clear_world() {
-    global_lock_guard guard;
-    globals& g = theGlobals;
-    clear_list(g.theVisibleUnitList);
-    if (g.theInterface != nullptr)
-        hud().clear_selection(hud().get_selection());
-    clear_list(g.theSpareProjectileList);
-    clear_list(g.theVisibleProjectileList);
-    clear_list(g.theProjectileList);
-    clear_list(g.theUnitList);
-    clear_list(g.theDoodadList);
-    clear_list(g.theVisibleDoodadList);
-    free_armor_table();
-    free_hero_fame_table();
-    free_template_projectiles();
-    reset_game_loop();
-}
 
 void gamethread::start_loading_screen() {
     m_loadingScreenThread = std::make_unique<thread>();

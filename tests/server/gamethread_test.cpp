@@ -23,7 +23,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,30 +107,38 @@ protected:
         all_loaded();
     }
 
-    // A unit of that connection's player that can walk, as the server has it.
-    static unitplace walker_of(std::int32_t net_number) {
+    // What wanted finds of the first unit it accepts, as the server has it now.
+    template <class Found>
+    static std::optional<Found> look_up(const std::function<std::optional<Found>(const unit&)>& wanted) {
         global_lock_guard guard;
         thingptrlist<unit>& units = *theGlobals.theUnitList;
         nodeptr<unit> at;
         units.get_first(at);
         for (unit* member = units.get(at); member != nullptr; units.increment(at), member = units.get(at)) {
-            if (member->get_owner() == net_number && member->get_status().can_move)
-                return {static_cast<std::uint16_t>(member->get_id()), member->get_x(), member->get_y()};
+            if (std::optional<Found> found = wanted(*member))
+                return found;
         }
-        ADD_FAILURE() << "player " << net_number << " has no unit that walks";
-        return {};
+        return std::nullopt;
+    }
+
+    // A unit of that connection's player that can walk.
+    static unitplace walker_of(std::int32_t net_number) {
+        const std::optional<unitplace> found = look_up<unitplace>([&](const unit& member) -> std::optional<unitplace> {
+            if (member.get_owner() != net_number || !member.get_status().can_move)
+                return std::nullopt;
+            return unitplace{static_cast<std::uint16_t>(member.get_id()), member.get_x(), member.get_y()};
+        });
+        EXPECT_TRUE(found.has_value()) << "player " << net_number << " has no unit that walks";
+        return found.value_or(unitplace{});
     }
 
     static float distance_to_goal(std::uint16_t id) {
-        global_lock_guard guard;
-        thingptrlist<unit>& units = *theGlobals.theUnitList;
-        nodeptr<unit> at;
-        units.get_first(at);
-        for (unit* member = units.get(at); member != nullptr; units.increment(at), member = units.get(at)) {
-            if (member->get_id() == id)
-                return std::hypot(member->get_x() - goal_x, member->get_y() - goal_y);
-        }
-        return -1.0f;
+        return look_up<float>([&](const unit& member) -> std::optional<float> {
+                   if (member.get_id() != id)
+                       return std::nullopt;
+                   return std::hypot(member.get_x() - goal_x, member.get_y() - goal_y);
+               })
+            .value_or(-1.0f);
     }
 
     static int unit_count() {
