@@ -6,10 +6,14 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
+#include "foundation/thread.h"
+#include "foundation/threadmsgids.h"
+#include "foundation/threadmsgqueue.h"
 #include "interface/serverlink.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
 #include "network/netmsgids.h"
+#include "platform/sync.h"
 #include "platform/window.h"
 #include "sclient.h"
 #include "server.h"
@@ -21,10 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +50,25 @@ struct unitplace {
 template <class T>
 int count_of(thingptrlist<T>* list) {
     return list != nullptr ? list->count() : -1;
+}
+
+// A computer player that only notes which thread each TM_POSSESS names.
+std::mutex possessions_lock;
+std::vector<const thread*> possessions;
+
+void noting_computer_player(void* argument) {
+    auto& queue = *static_cast<threadmsgqueue*>(argument);
+    platform::event* done = thread_procedure_start(queue);
+    threadmsg message;
+    while (done != nullptr && queue.get(message)) {
+        const thread* named = nullptr;
+        if (message.get_id() == TM_POSSESS && message.read(named)) {
+            std::lock_guard guard(possessions_lock);
+            possessions.push_back(named);
+        }
+    }
+    if (done != nullptr)
+        done->set();
 }
 
 class game : public ::testing::Test {
@@ -276,6 +301,37 @@ TEST_F(game, without_a_display_the_game_runs_in_a_hidden_window) {
     ASSERT_NE(host().get_game_window(), nullptr);
     EXPECT_TRUE(host().get_game_window()->is_hidden());
     EXPECT_TRUE(file_gets("server/mainlog.txt", "No display for the game window"));
+}
+
+TEST_F(game, once_loaded_every_computer_player_is_told_to_take_over_its_player) {
+    host().set_window_visible(false);
+    std::vector<const thread*> computers;
+    thingptrlist<thread>& players = host().get_ai_threads();
+    for (int i = 0; i < 2; ++i) {
+        nodeptr<thread> front;
+        players.get_first(front);
+        ASSERT_TRUE(players.add_new(front));
+        ASSERT_TRUE(players.get(front)->start(noting_computer_player));
+        computers.push_back(players.get(front));
+    }
+    {
+        std::lock_guard guard(possessions_lock);
+        possessions.clear();
+    }
+    // A start without connections: the game begins as soon as the server has loaded.
+    host().set_map(TRIO_MISSION);
+    host().set_game_state(SERVERSTATE_LOADING);
+    ASSERT_TRUE(host().start_game());
+    EXPECT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }, 30000));
+    const auto noted = [] {
+        std::lock_guard guard(possessions_lock);
+        return possessions;
+    };
+    ASSERT_TRUE(net.pump_until([&] { return noted().size() == computers.size(); }));
+    std::vector<const thread*> told = noted();
+    std::sort(told.begin(), told.end());
+    std::sort(computers.begin(), computers.end());
+    EXPECT_EQ(told, computers);
 }
 
 } // namespace
