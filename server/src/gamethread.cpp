@@ -81,7 +81,9 @@ std::vector<netplayerslot> network_players() {
     return players;
 }
 
-void show_game_thread_error(const char* text) { platform::show_message_box("Error!", text, platform::message_icon::error); }
+void show_game_thread_error(const char* text) {
+    platform::show_message_box("Error!", text, platform::message_icon::error);
+}
 
 class gamethread {
 public:
@@ -294,7 +296,6 @@ void gamethread::end_game() {
     ddraw.release();
     m_window.destroy();
 }
-
 
 void gamethread::start_loading_screen() {
     m_loadingScreenThread = std::make_unique<thread>();

@@ -230,7 +230,8 @@ TEST_F(game, a_clients_order_moves_its_unit_on_the_server_and_every_client_hears
     ASSERT_TRUE(netmsg_chat_all(&typed, 5, "hello"));
     EXPECT_TRUE(send_to_server(typed));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(next(i, [](const wire_bytes& m) { return has_id(m, NM_CHAT); }), numbered_text(NM_CHAT, 255, "hello"));
+        EXPECT_EQ(next(i, [](const wire_bytes& m) { return has_id(m, NM_CHAT); }),
+                  numbered_text(NM_CHAT, 255, "hello"));
 }
 
 TEST_F(game, a_killed_game_leaves_an_empty_world_and_the_next_starts_afresh_in_fresh_logs) {

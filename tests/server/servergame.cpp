@@ -127,8 +127,9 @@ wire_bytes streamreader::next(hosting& net, int timeout_ms) {
 wire_bytes streamreader::next_that(hosting& net, const std::function<bool(const wire_bytes&)>& wanted, int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        wire_bytes message = next(net, static_cast<int>(left.count()) + 1);
+        const auto left = deadline - std::chrono::steady_clock::now();
+        wire_bytes message =
+            next(net, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1);
         if (message.empty() || wanted(message))
             return message;
     }
