@@ -1,20 +1,332 @@
 #include "gamethread.h"
 
+#include "client/clientprogram.h"
+#include "client/clientstartup.h"
+#include "client/loadingscreen.h"
+#include "client/mainsettings.h"
+#include "client/minimapsweep.h"
+#include "client/minimapthread.h"
+#include "consoleoutput.h"
+#include "foundation/globallock.h"
 #include "foundation/globals.h"
+#include "foundation/log.h"
+#include "foundation/settings.h"
+#include "foundation/thingptrlist.h"
+#include "foundation/thread.h"
 #include "foundation/threadmsgids.h"
 #include "foundation/threadmsgqueue.h"
+#include "foundation/timer.h"
+#include "gameloadingscreen.h"
+#include "gamelogs.h"
+#include "gamestartup.h"
+#include "gamewindow.h"
+#include "graphics/bitmap.h"
+#include "graphics/ddrawwrapper.h"
+#include "interface/gameinterface.h"
+#include "interface/serverlink.h"
+#include "network/netmsg.h"
+#include "network/netmsgbuilders.h"
+#include "network/netmsgids.h"
+#include "pathfinding/pathfinding.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
 #include "platform/sync.h"
 #include "server.h"
+#include "world/doodad.h"
+#include "world/gameloop.h"
+#include "world/mission.h"
+#include "world/player.h"
+#include "world/projectile.h"
+#include "world/simulation.h"
+#include "world/tables.h"
+#include "world/unit.h"
 
-void game_thread(void* queue) {
-    auto& messages = *static_cast<threadmsgqueue*>(queue);
-    platform::event* done = thread_procedure_start(messages);
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t waiting_pass_ms = 100;
+constexpr std::uint32_t unseen_pass_ms = 20;
+// The server's own number as a chat sender.
+constexpr std::uint8_t server_sender = 255;
+
+server& host_server() { return *theGlobals.theServer; }
+gameinterface& hud() { return *theGlobals.theInterface; }
+std::uint32_t now_ms() { return theGlobals.theGameTimer->get_time(); }
+
+void send_to_every_client(const netmsg& message) {
+    if (theGlobals.theServer != nullptr)
+        theGlobals.theServer->send_to_all(message);
+}
+
+// The window's chat line: the operator's text goes to every client as the server's.
+bool send_chat_line(const netmsg& typed) {
+    const std::uint8_t* contents = typed.get_contents();
+    netmsg said;
+    if (typed.get_id() != NM_CHAT_ALL || contents == nullptr ||
+        !netmsg_chat(&said, server_sender, contents[0], reinterpret_cast<const char*>(contents + 1)))
+        return false;
+    send_to_every_client(said);
+    return true;
+}
+
+// Each connection plays the mission slot the start gave it.
+std::vector<netplayerslot> network_players() {
+    std::vector<netplayerslot> players;
+    host_server().for_each_client([&](sclient& record) {
+        players.push_back({record.get_player_index(), static_cast<std::int32_t>(record.get_net_number())});
+    });
+    return players;
+}
+
+void show_game_thread_error(const char* text) {
+    platform::show_message_box("Error!", text, platform::message_icon::error);
+}
+
+class gamethread {
+public:
+    explicit gamethread(threadmsgqueue& queue) : m_queue(queue) {}
+    ~gamethread() = default;
+    gamethread(const gamethread&) = delete;
+    gamethread& operator=(const gamethread&) = delete;
+
+    void run();
+
+private:
+    bool start_up();
+    bool start_display();
+    // Window messages, then one thread message; false once TM_STOP has come.
+    bool pump();
+    void all_loaded();
+    void run_state();
+
+    void load_game();
+    bool load_world();
+    void possess_computer_players();
+    void play(std::uint16_t dt);
+    bool to_be_seen() const;
+    // Reports the failure once; the thread then only waits to be stopped.
+    bool stall(const char* console_line);
+    void end_game();
+
+    void start_loading_screen();
+    void stop_loading_screen();
+    void start_minimap_thread();
+    void stop_minimap_thread();
+
+    threadmsgqueue& m_queue;
+    platform::window m_window;
+    bitmap m_backBuffer;
+    gamestate m_state = GAMESTATE_LOAD_GAME;
+    bool m_stalled = false;
+    std::unique_ptr<thread> m_loadingScreenThread;
+    std::unique_ptr<thread> m_minimapThread;
+    minimapsweep m_minimapSweep;
+};
+
+void gamethread::run() {
+    platform::event* done = thread_procedure_start(m_queue);
     if (done == nullptr)
         return;
-    threadmsg message;
-    while (messages.get(message)) {
-        if (message.get_id() == TM_ALL_LOADED && theGlobals.theServer != nullptr)
-            theGlobals.theServer->set_game_state(SERVERSTATE_IN_GAME);
-    }
+    m_stalled = !start_up();
+    while (pump())
+        run_state();
+    end_game();
     done->set();
+}
+
+// Each step depends on the one before: a failure leaves nothing to load a game with.
+bool gamethread::start_up() {
+    if (!load_main_settings()) {
+        show_game_thread_error("Failed to load main game settings in game_thread()!");
+        return false;
+    }
+    // The game's logs start here, so that they tell the operator how this game's window and
+    // display came up.
+    start_loggers();
+    // The server's game window is always a window, never full screen.
+    world_settings()->set_int(GAME_SETTINGS_FILE, "graphics", "fullscreen", 0);
+    if (!host::start_game_window(m_window)) {
+        show_game_thread_error("Failed to start main game window in game_thread()!");
+        return false;
+    }
+    host_server().set_game_window(&m_window);
+    if (!start_display())
+        return false;
+    write_log("\nEntering main message loop...\n\n");
+    return true;
+}
+
+bool gamethread::start_display() {
+    if (!start_directdraw(m_window) || !host::load_unit_graphics_bin())
+        return false;
+    ddraw.get_back_buffer(m_backBuffer);
+    start_loading_screen();
+    const bool ready = init_game_interface(m_window);
+    stop_loading_screen();
+    return ready;
+}
+
+bool gamethread::pump() {
+    platform::window_message message;
+    while (m_window.peek_message(message, true)) {
+        // Only the thread's own messages end it.
+        if (message.id != platform::MSG_QUIT)
+            m_window.dispatch(message);
+    }
+    threadmsg taken;
+    if (!m_queue.peek(taken, true))
+        return true;
+    if (taken.get_id() == TM_STOP)
+        return false;
+    if (taken.get_id() == TM_ALL_LOADED)
+        all_loaded();
+    return true;
+}
+
+void gamethread::all_loaded() {
+    // The clients have been told to begin: the server is in the game from now on, whatever
+    // became of this thread's own load.
+    host_server().set_game_state(SERVERSTATE_IN_GAME);
+    if (m_state != GAMESTATE_WAITING)
+        return;
+    m_state = GAMESTATE_IN_GAME;
+    hud().set_state(GAMESTATE_IN_GAME);
+    // The game's time starts now, not when the loading began.
+    theGlobals.theSimulation->get_clock().restart();
+}
+
+void gamethread::run_state() {
+    if (m_stalled) {
+        platform::sleep_ms(waiting_pass_ms);
+        return;
+    }
+    switch (m_state) {
+    case GAMESTATE_LOAD_GAME: load_game(); break;
+    case GAMESTATE_IN_GAME: play(game_step()); break;
+    default: platform::sleep_ms(waiting_pass_ms); break;
+    }
+}
+
+void gamethread::load_game() {
+    start_loading_screen();
+    if (load_world()) {
+        host_server().set_waiting(true);
+        m_state = GAMESTATE_WAITING;
+        host_server().start_if_loaded();
+    }
+    stop_loading_screen();
+}
+
+bool gamethread::load_world() {
+    if (!host::load_game_mission(host_server().get_map(), network_players()))
+        return stall("load_game_mission() Failed\n");
+    if (!load_template_projectiles())
+        return stall("load_game_template_projectiles\n");
+    mission& world = *theGlobals.theMission;
+    if (theGlobals.thePathfinding == nullptr || !theGlobals.thePathfinding->set_map(world.get_map()))
+        return stall("set_current_map() Failed for pathfinding\n");
+    theGlobals.theSimulation->start_game(now_ms());
+    game_loop().connected_players = host_server().get_clients().count();
+    start_minimap_thread();
+    if (const player* own = world.get_player(0))
+        hud().set_view(own->get_start_x(), own->get_start_y(), true);
+    {
+        // The host thread's unit orders broadcast through it too.
+        global_lock_guard guard;
+        theGlobals.theSendToAll = send_to_every_client;
+    }
+    set_server_sink(send_chat_line);
+    possess_computer_players();
+    hud().load();
+    return true;
+}
+
+void gamethread::possess_computer_players() {
+    thingptrlist<thread>& players = host_server().get_ai_threads();
+    // Held for the walk: a computer player removed meanwhile is deleted only after it.
+    std::lock_guard guard(players);
+    nodeptr<thread> at;
+    players.get_first(at);
+    for (thread* computer = players.get(at); computer != nullptr; players.increment(at), computer = players.get(at))
+        computer->post(TM_POSSESS, sizeof computer, &computer);
+}
+
+void gamethread::play(std::uint16_t dt) {
+    update_units(dt);
+    // The interface's wish for another state means nothing here: the game runs until the
+    // operator ends it.
+    hud().update(dt);
+    update_projectiles(dt);
+    update_players(dt);
+    theGlobals.theMission->regrow_food(dt);
+    if (!to_be_seen()) {
+        platform::sleep_ms(unseen_pass_ms);
+        return;
+    }
+    build_visible_doodad_list();
+    m_minimapSweep.show(hud().get_minimap_surface());
+    draw_game_frame(m_backBuffer, &ddraw, &m_window, dt);
+}
+
+bool gamethread::to_be_seen() const { return !m_window.is_hidden() && host_server().is_window_visible(); }
+
+bool gamethread::stall(const char* console_line) {
+    console_print("%s", console_line);
+    m_stalled = true;
+    return false;
+}
+
+void gamethread::end_game() {
+    stop_loading_screen();
+    stop_minimap_thread();
+    set_server_sink(nullptr);
+    {
+        global_lock_guard guard;
+        theGlobals.theSendToAll = nullptr;
+    }
+    clear_game_world();
+    if (theGlobals.theInterface != nullptr)
+        hud().set_state(GAMESTATE_MENU);
+    // The server lets go of the window before it goes: no one shows or hides it any more.
+    host_server().set_game_window(nullptr);
+    m_backBuffer.set_surface(nullptr);
+    ddraw.release();
+    m_window.destroy();
+}
+
+void gamethread::start_loading_screen() {
+    m_loadingScreenThread = std::make_unique<thread>();
+    m_loadingScreenThread->start(host::loading_screen_thread);
+    const loadingscreenstuff stuff{&m_window, &m_backBuffer};
+    m_loadingScreenThread->post(TM_STUFF, sizeof stuff, &stuff);
+}
+
+void gamethread::stop_loading_screen() {
+    // It draws into the back buffer: this thread draws again only once it has ended.
+    if (m_loadingScreenThread != nullptr)
+        m_loadingScreenThread->stop();
+    m_loadingScreenThread.reset();
+}
+
+void gamethread::start_minimap_thread() {
+    m_minimapThread = std::make_unique<thread>();
+    m_minimapThread->start(minimap_thread);
+    minimapsweep* out = &m_minimapSweep;
+    m_minimapThread->post(TM_STUFF, sizeof out, &out);
+}
+
+void gamethread::stop_minimap_thread() {
+    if (m_minimapThread != nullptr)
+        m_minimapThread->stop();
+    m_minimapThread.reset();
+}
+
+} // namespace
+
+void game_thread(void* queue) {
+    gamethread game(*static_cast<threadmsgqueue*>(queue));
+    game.run();
 }

@@ -8,7 +8,6 @@
 #include "client/minimapthread.h"
 #include "client/musicthread.h"
 #include "client/startuploading.h"
-#include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
@@ -28,7 +27,6 @@
 #include "world/player.h"
 #include "world/projectile.h"
 #include "world/simulation.h"
-#include "world/tables.h"
 #include "world/unit.h"
 
 #include <algorithm>
@@ -52,12 +50,6 @@ std::unique_ptr<thread> started_thread(platform::thread_procedure procedure) {
 void show_local_start() {
     if (player* local = theGlobals.theMission->get_player(0))
         hud().set_view(local->get_start_x(), local->get_start_y(), true);
-}
-
-template <class T>
-void clear_list(thingptrlist<T>* list) {
-    if (list != nullptr)
-        list->clear();
 }
 
 } // namespace
@@ -383,23 +375,7 @@ void clientprogram::stop_game_threads() {
     m_computerPlayerThreadCount = 0;
 }
 
-void clientprogram::clear_world() {
-    global_lock_guard guard;
-    globals& g = theGlobals;
-    clear_list(g.theVisibleUnitList);
-    if (g.theInterface != nullptr)
-        hud().clear_selection(hud().get_selection());
-    clear_list(g.theSpareProjectileList);
-    clear_list(g.theVisibleProjectileList);
-    clear_list(g.theProjectileList);
-    clear_list(g.theUnitList);
-    clear_list(g.theDoodadList);
-    clear_list(g.theVisibleDoodadList);
-    free_armor_table();
-    free_hero_fame_table();
-    free_template_projectiles();
-    reset_game_loop();
-}
+void clientprogram::clear_world() { clear_game_world(); }
 
 void clientprogram::end_with_failure() {
     m_failed = true;

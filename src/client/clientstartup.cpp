@@ -18,7 +18,7 @@
 namespace {
 
 std::int32_t game_int(const char* section, const char* name) {
-    return theGlobals.theSettings->get_int(GAME_SETTINGS_FILE, section, name).value_or(0);
+    return world_settings()->get_int(GAME_SETTINGS_FILE, section, name).value_or(0);
 }
 
 bool fullscreen_wanted() { return game_int("graphics", "fullscreen") == 1; }

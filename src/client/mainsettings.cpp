@@ -16,6 +16,7 @@ namespace {
 struct requiredkey {
     const char* name;
     bool positive = false;
+    bool client_only = false;
 };
 
 struct requiredsection {
@@ -25,6 +26,9 @@ struct requiredsection {
 };
 
 bool present(const settings& store, const char* section, const requiredkey& key) {
+    // The server plays no sound.
+    if (key.client_only && theGlobals.theBuildMode == buildmode::server)
+        return true;
     if (!key.positive)
         return store.get_int(GAME_SETTINGS_FILE, section, key.name) ||
                store.get_string(GAME_SETTINGS_FILE, section, key.name) ||
@@ -64,7 +68,7 @@ const std::array<requiredsection, 6>& required_sections() {
          "load_main_settings - Error: Interface settings not found\n"},
         {"settings files",
          {{"units"}, {"projectiles"}, {"unit animations"}, {"portraits"}, {"button icons"}, {"audio"},
-          {"sound effects"}, {"graphics bin"}, {"portrait bin"}, {"sfx bin"}},
+          {"sound effects"}, {"graphics bin"}, {"portrait bin"}, {"sfx bin", false, true}},
          "load_main_settings - Error: Settings files settings not found\n"},
     }};
     return sections;
@@ -105,7 +109,7 @@ bool fail_settings() {
 } // namespace
 
 bool load_main_settings() {
-    settings* store = theGlobals.theSettings;
+    settings* store = world_settings();
     if (store == nullptr || !store->load(GAME_SETTINGS_FILE)) {
         write_log("load_main_settings - Error: Failed to load main settings file (%s).\n", GAME_SETTINGS_FILE);
         return fail_settings();

@@ -3,6 +3,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "platform/window.h"
+#include "world/datafiles.h"
 
 #include <utility>
 
@@ -40,7 +41,7 @@ bool dinput::init(platform::window& target, int screen_width, int screen_height,
         return false;
     }
     m_devices.acquire();
-    return m_keymap.load(theGlobals.theSettings);
+    return m_keymap.load(world_settings());
 }
 
 void dinput::release() {

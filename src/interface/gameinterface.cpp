@@ -69,7 +69,7 @@ const required layout[] = {
     {layout_file, "uniticon", {"name", "width", "height", "numframes", "directions", "fps"}},
 };
 
-const settings& store() { return *theGlobals.theSettings; }
+const settings& store() { return *world_settings(); }
 
 bool has_setting(const char* file, const char* section, const char* name) {
     return store().get_int(file, section, name).has_value() || store().get_string(file, section, name).has_value();
@@ -137,9 +137,9 @@ bool gameinterface::init(platform::window& target, int screen_width, int screen_
     m_buttonPadding = button_padding;
     m_scrollRate = scroll_rate;
     m_minimapSize = minimap_size;
-    if (theGlobals.theSettings == nullptr)
+    if (world_settings() == nullptr)
         return false;
-    theGlobals.theSettings->load(layout_file);
+    world_settings()->load(layout_file);
     if (!check_layout())
         return false;
     load_menus(target);

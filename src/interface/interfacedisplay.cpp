@@ -64,7 +64,7 @@ std::string format(const char* pattern, Args... args) {
 // file does not name.
 std::string unit_name(const unit& shown) {
     std::string name = "?";
-    const settings* store = theGlobals.theSettings;
+    const settings* store = world_settings();
     const std::string file = data_file_name("units");
     const std::string key = std::to_string(shown.get_type());
     if (store != nullptr && !file.empty()) {

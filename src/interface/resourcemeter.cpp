@@ -4,6 +4,7 @@
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "platform/text.h"
+#include "world/datafiles.h"
 #include "world/mission.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ int read_int(const settings& store, const char* section, const char* name) {
 } // namespace
 
 bool resourcemeter::init() {
-    const settings* store = theGlobals.theSettings;
+    const settings* store = world_settings();
     const bool complete = store != nullptr && std::all_of(meter_keys.begin(), meter_keys.end(), [store](const key& k) {
         return has_key(*store, k);
     });

@@ -4,6 +4,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
+#include "world/datafiles.h"
 
 const char* menuscreens_file() {
     return theGlobals.theBuildMode == buildmode::server ? "server/settings/menuscreens.ini"
@@ -11,9 +12,9 @@ const char* menuscreens_file() {
 }
 
 std::optional<int> optional_int(const char* file, const char* section, const char* key) {
-    if (theGlobals.theSettings == nullptr)
+    if (world_settings() == nullptr)
         return std::nullopt;
-    return theGlobals.theSettings->get_int(file, section, key);
+    return world_settings()->get_int(file, section, key);
 }
 
 std::optional<int> require_int(const char* file, const char* section, const char* key, const char* failure) {
@@ -26,13 +27,13 @@ std::optional<int> require_int(const char* file, const char* section, const char
 std::optional<std::string> require_string(const char* file, const char* section, const char* key,
                                           const char* failure) {
     std::optional<std::string> value;
-    if (theGlobals.theSettings != nullptr)
-        value = theGlobals.theSettings->get_string(file, section, key);
+    if (world_settings() != nullptr)
+        value = world_settings()->get_string(file, section, key);
     if (!value)
         write_log("%s", failure);
     return value;
 }
 
 bool load_settings_file(const char* file) {
-    return theGlobals.theSettings != nullptr && theGlobals.theSettings->load(file);
+    return world_settings() != nullptr && world_settings()->load(file);
 }

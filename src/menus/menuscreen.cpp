@@ -7,6 +7,7 @@
 #include "menus/menu.h"
 #include "menus/menulayout.h"
 #include "menus/menunode.h"
+#include "world/datafiles.h"
 
 #include <optional>
 
@@ -15,8 +16,8 @@ namespace {
 // A section's name value, by the class's numbered log line.
 std::optional<std::string> section_name(const char* file, const std::string& section, const char* failure, int index) {
     std::optional<std::string> name;
-    if (theGlobals.theSettings != nullptr)
-        name = theGlobals.theSettings->get_string(file, section.c_str(), "name");
+    if (world_settings() != nullptr)
+        name = world_settings()->get_string(file, section.c_str(), "name");
     if (!name)
         write_log(failure, index);
     return name;
@@ -71,7 +72,7 @@ bool menuscreen::read_layout(const screenlayout& layout, screenplan& plan) {
         return false;
     }
     // Without its layout file a screen has nothing to show.
-    const std::optional<std::string> file = theGlobals.theSettings->get_string(screens, layout.section, "file");
+    const std::optional<std::string> file = world_settings()->get_string(screens, layout.section, "file");
     if (!file) {
         write_log("menu screen %s has no layout file\n", layout.section);
         return false;
@@ -166,7 +167,7 @@ bool menuscreen::load_field(const std::string& section, const char* layout) {
     const std::optional<int> letters = optional_int(layout, name, "letters");
     std::optional<std::string> text;
     if (letters.value_or(1) != 0) {
-        text = theGlobals.theSettings->get_string(layout, name, "default");
+        text = world_settings()->get_string(layout, name, "default");
     } else if (const std::optional<int> number = optional_int(layout, name, "default")) {
         text = std::to_string(*number);
     }

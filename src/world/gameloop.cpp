@@ -11,6 +11,7 @@
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/projectile.h"
+#include "world/tables.h"
 #include "world/unit.h"
 
 #include <algorithm>
@@ -170,6 +171,24 @@ void bury(thingptrlist<unit>& units, nodeptr<unit>& at) {
 gameloopstate& game_loop() { return theLoop; }
 
 void reset_game_loop() { theLoop = gameloopstate{}; }
+
+void clear_game_world() {
+    global_lock_guard guard;
+    globals& g = theGlobals;
+    empty(g.theVisibleUnitList);
+    if (g.theInterface != nullptr)
+        g.theInterface->clear_selection(g.theInterface->get_selection());
+    empty(g.theSpareProjectileList);
+    empty(g.theVisibleProjectileList);
+    empty(g.theProjectileList);
+    empty(g.theUnitList);
+    empty(g.theDoodadList);
+    empty(g.theVisibleDoodadList);
+    free_armor_table();
+    free_hero_fame_table();
+    free_template_projectiles();
+    reset_game_loop();
+}
 
 platform::rect get_view_rect() {
     return theGlobals.theInterface != nullptr ? theGlobals.theInterface->get_view_rect() : platform::rect{};

@@ -40,6 +40,11 @@ struct gameloopstate {
 gameloopstate& game_loop();
 // Back to the state of a game not yet started (each new game, after the world is cleared).
 void reset_game_loop();
+// The end of a game, in the client and on the server, under the global lock: every world list
+// emptied (the units and projectiles deleted), the interface's selection dropped, the armor,
+// hero fame and projectile tables freed and the loop state reset. The mission stays until the
+// next load replaces it.
+void clear_game_world();
 
 // The interface's view rectangle in world pixels; empty without an interface.
 platform::rect get_view_rect();

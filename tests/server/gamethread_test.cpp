@@ -1,0 +1,338 @@
+#include "hosting.h"
+#include "robot.h"
+#include "servergame.h"
+
+#include "foundation/globallock.h"
+#include "foundation/globals.h"
+#include "foundation/log.h"
+#include "foundation/thingptrlist.h"
+#include "foundation/thread.h"
+#include "foundation/threadmsgids.h"
+#include "foundation/threadmsgqueue.h"
+#include "interface/serverlink.h"
+#include "network/netmsg.h"
+#include "network/netmsgbuilders.h"
+#include "network/netmsgids.h"
+#include "platform/sync.h"
+#include "platform/window.h"
+#include "sclient.h"
+#include "server.h"
+#include "world/command.h"
+#include "world/doodad.h"
+#include "world/projectile.h"
+#include "world/simulation.h"
+#include "world/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Where the robot's unit is sent: open grass between its corner and the lake in the middle.
+constexpr int goal_x = 700;
+constexpr int goal_y = 700;
+
+struct unitplace {
+    std::uint16_t id = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+template <class T>
+int count_of(thingptrlist<T>* list) {
+    return list != nullptr ? list->count() : -1;
+}
+
+// A computer player that only notes which thread each TM_POSSESS names.
+std::mutex possessions_lock;
+std::vector<const thread*> possessions;
+
+void noting_computer_player(void* argument) {
+    auto& queue = *static_cast<threadmsgqueue*>(argument);
+    platform::event* done = thread_procedure_start(queue);
+    threadmsg message;
+    while (done != nullptr && queue.get(message)) {
+        const thread* named = nullptr;
+        if (message.get_id() == TM_POSSESS && message.read(named)) {
+            std::lock_guard guard(possessions_lock);
+            possessions.push_back(named);
+        }
+    }
+    if (done != nullptr)
+        done->set();
+}
+
+class game : public ::testing::Test {
+protected:
+    game() {
+        // Every pass moves the world on by the same step, however fast the machine.
+        theGlobals.theSimulation->get_clock().set_fixed_step(50);
+    }
+    // The game thread uses the world that the globals free: it ends first, as at the
+    // server's shutdown.
+    ~game() override { net.host().kill(); }
+
+    server& host() { return net.host(); }
+
+    void join_three() {
+        first = net.join_named("first");
+        second = net.join_named("second", {first.get()});
+        third = net.join_named("third", {first.get(), second.get()});
+        for (robot* client : everyone())
+            readers.push_back(std::make_unique<streamreader>(*client));
+    }
+    std::vector<robot*> everyone() { return {first.get(), second.get(), third.get()}; }
+
+    wire_bytes next(int client, const std::function<bool(const wire_bytes&)>& wanted) {
+        return readers[static_cast<std::size_t>(client)]->next_that(net, wanted);
+    }
+    static bool has_id(const wire_bytes& message, std::uint8_t id) { return !message.empty() && message[0] == id; }
+
+    // The operator's start with every robot ready; each learns the numbering and the mission.
+    void ready_lobby() {
+        host().set_map(TRIO_MISSION);
+        host().set_waiting(true);
+        for (robot* client : everyone())
+            client->send({NM_READY});
+        for (int i = 0; i < 3; ++i) {
+            for (int is = 0; is < 3; ++is)
+                EXPECT_FALSE(next(i, [](const wire_bytes& m) { return has_id(m, NM_PLAYER_IS); }).empty());
+            EXPECT_EQ(next(i, [](const wire_bytes& m) { return has_id(m, NM_MAP_FILENAME); }),
+                      text_message(NM_MAP_FILENAME, TRIO_MISSION));
+        }
+        EXPECT_EQ(host().get_game_state(), SERVERSTATE_LOADING);
+    }
+
+    int ready_count() {
+        int ready = 0;
+        host().for_each_client([&](sclient& record) { ready += record.is_ready() ? 1 : 0; });
+        return ready;
+    }
+
+    // The robots have loaded: the game begins once the server's game thread has too.
+    void all_loaded() {
+        for (robot* client : everyone())
+            client->send({NM_READY});
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(next(i, [](const wire_bytes& m) { return has_id(m, NM_START_GAME); }), wire_bytes{NM_START_GAME});
+        ASSERT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }));
+    }
+
+    void play() {
+        ready_lobby();
+        all_loaded();
+    }
+
+    // What wanted finds of the first unit it accepts, as the server has it now.
+    template <class Found>
+    static std::optional<Found> look_up(const std::function<std::optional<Found>(const unit&)>& wanted) {
+        global_lock_guard guard;
+        thingptrlist<unit>& units = *theGlobals.theUnitList;
+        nodeptr<unit> at;
+        units.get_first(at);
+        for (unit* member = units.get(at); member != nullptr; units.increment(at), member = units.get(at)) {
+            if (std::optional<Found> found = wanted(*member))
+                return found;
+        }
+        return std::nullopt;
+    }
+
+    // A unit of that connection's player that can walk.
+    static unitplace walker_of(std::int32_t net_number) {
+        const std::optional<unitplace> found = look_up<unitplace>([&](const unit& member) -> std::optional<unitplace> {
+            if (member.get_owner() != net_number || !member.get_status().can_move)
+                return std::nullopt;
+            return unitplace{static_cast<std::uint16_t>(member.get_id()), member.get_x(), member.get_y()};
+        });
+        EXPECT_TRUE(found.has_value()) << "player " << net_number << " has no unit that walks";
+        return found.value_or(unitplace{});
+    }
+
+    static float distance_to_goal(std::uint16_t id) {
+        return look_up<float>([&](const unit& member) -> std::optional<float> {
+                   if (member.get_id() != id)
+                       return std::nullopt;
+                   return std::hypot(member.get_x() - goal_x, member.get_y() - goal_y);
+               })
+            .value_or(-1.0f);
+    }
+
+    static int unit_count() {
+        global_lock_guard guard;
+        return count_of(theGlobals.theUnitList);
+    }
+
+    servergame folder;
+    hosting net;
+    std::unique_ptr<robot> first, second, third;
+    std::vector<std::unique_ptr<streamreader>> readers;
+};
+
+TEST_F(game, the_game_starts_once_the_server_and_every_client_have_loaded) {
+    join_three();
+    ready_lobby();
+    first->send({NM_READY});
+    second->send({NM_READY});
+    // The game thread has loaded once it sets the waiting flag; the third client has not.
+    ASSERT_TRUE(net.pump_until([&] { return host().is_waiting() && ready_count() == 2; }, 30000));
+    for (robot* client : everyone())
+        EXPECT_FALSE(client->has_message());
+    EXPECT_EQ(host().get_game_state(), SERVERSTATE_LOADING);
+    EXPECT_GT(unit_count(), 0);
+
+    third->send({NM_READY});
+    for (robot* client : everyone())
+        EXPECT_EQ(net.next_for(*client), wire_bytes{NM_START_GAME});
+    EXPECT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }));
+    EXPECT_TRUE(file_gets("server/mainlog.txt", "\nEntering main message loop...\n\n"));
+
+    // The close box only hides the window; the operator can show it again.
+    platform::window* shown = host().get_game_window();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->is_visible());
+    shown->post(platform::MSG_CLOSE);
+    ASSERT_TRUE(net.pump_until([&] { return !host().is_window_visible(); }));
+    EXPECT_FALSE(shown->is_visible());
+    EXPECT_EQ(host().get_game_window(), shown);
+}
+
+TEST_F(game, a_clients_order_moves_its_unit_on_the_server_and_every_client_hears_of_it) {
+    host().set_window_visible(false);
+    join_three();
+    play();
+    const unitplace walker = walker_of(3);  // the third connection's player
+    const float start = distance_to_goal(walker.id);
+    netmsg order;
+    ASSERT_TRUE(netmsg_unit_move(&order, walker.id, walker.x, walker.y, goal_x, goal_y));
+    wire_bytes wire(static_cast<std::size_t>(order.get_size()));
+    order.serialize(wire.data());
+    third->send(wire);
+
+    for (int i = 0; i < 3; ++i) {
+        const wire_bytes moved = next(i, [&](const wire_bytes& m) {
+            return has_id(m, NM_UMOVE) && m.size() >= 6 && (m[4] | m[5] << 8) == walker.id;
+        });
+        EXPECT_FALSE(moved.empty()) << "client " << i;
+    }
+    EXPECT_TRUE(net.pump_until([&] { return distance_to_goal(walker.id) < start - 32.0f; }, 10000));
+
+    // The operator's chat line speaks as the server, sender 255, to everyone.
+    netmsg typed;
+    ASSERT_TRUE(netmsg_chat_all(&typed, 5, "hello"));
+    EXPECT_TRUE(send_to_server(typed));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(next(i, [](const wire_bytes& m) { return has_id(m, NM_CHAT); }),
+                  numbered_text(NM_CHAT, 255, "hello"));
+}
+
+TEST_F(game, a_killed_game_leaves_an_empty_world_and_the_next_starts_afresh_in_fresh_logs) {
+    host().set_window_visible(false);
+    join_three();
+    play();
+    const int units = unit_count();
+    write_log("first game's entry\n");
+    write_net_log("first game's net entry\n");
+
+    host().kill();
+    EXPECT_EQ(host().get_game_state(), SERVERSTATE_LOBBY);
+    EXPECT_FALSE(host().is_game_running());
+    EXPECT_EQ(host().get_game_window(), nullptr);
+    {
+        global_lock_guard guard;
+        globals& g = theGlobals;
+        for (int count : {count_of(g.theUnitList), count_of(g.theVisibleUnitList), count_of(g.theProjectileList),
+                          count_of(g.theVisibleProjectileList), count_of(g.theSpareProjectileList),
+                          count_of(g.theDoodadList), count_of(g.theVisibleDoodadList)})
+            EXPECT_EQ(count, 0);
+        EXPECT_EQ(g.theArmorTable, nullptr);
+        EXPECT_EQ(g.theProjectileTemplates, nullptr);
+    }
+    EXPECT_NE(file_text("server/mainlog.txt").find("first game's entry"), std::string::npos);
+
+    play();
+    EXPECT_EQ(unit_count(), units);
+    const std::string main_log = file_text("server/mainlog.txt");
+    EXPECT_EQ(main_log.find("first game's entry"), std::string::npos);
+    EXPECT_NE(main_log.find("--- Log Started ---"), std::string::npos);
+    const std::string net_log = file_text("server/netlog.txt");
+    EXPECT_EQ(net_log.find("first game's net entry"), std::string::npos);
+    EXPECT_NE(net_log.find("--- Log Started ---"), std::string::npos);
+}
+
+TEST_F(game, a_mission_that_cannot_be_loaded_is_reported_once_and_the_game_waits_for_the_operator) {
+    host().set_map("missions/missing.crp");
+    ASSERT_TRUE(host().start_game());
+    EXPECT_TRUE(file_gets("gamelog.txt", "Error: Failed to load mission file: missions/missing.crp\n"));
+    // Later passes run: the window's messages are still taken.
+    ASSERT_TRUE(net.pump_until([&] { return host().get_game_window() != nullptr; }));
+    host().get_game_window()->post(platform::MSG_CLOSE);
+    ASSERT_TRUE(net.pump_until([&] { return !host().is_window_visible(); }));
+    const std::string game_log = file_text("gamelog.txt");
+    const std::string failure = "Error: Failed to load mission file";
+    EXPECT_EQ(game_log.find(failure), game_log.rfind(failure));
+    const std::string main_log = file_text("server/mainlog.txt");
+    EXPECT_EQ(main_log.find("load_game_mission() Failed"), main_log.rfind("load_game_mission() Failed"));
+    EXPECT_NE(main_log.find("load_game_mission() Failed"), std::string::npos);
+
+    host().kill();
+    EXPECT_FALSE(host().is_game_running());
+    EXPECT_EQ(host().get_game_window(), nullptr);
+    EXPECT_EQ(host().get_game_state(), SERVERSTATE_LOBBY);
+}
+
+TEST_F(game, without_a_display_the_game_runs_in_a_hidden_window) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const std::string previous = driver != nullptr ? driver : "";
+    setenv("SDL_VIDEODRIVER", "no such display", 1);
+    // A start without connections: the game begins as soon as the server has loaded.
+    host().set_map(TRIO_MISSION);
+    host().set_game_state(SERVERSTATE_LOADING);
+    ASSERT_TRUE(host().start_game());
+    EXPECT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }, 30000));
+    setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
+    ASSERT_NE(host().get_game_window(), nullptr);
+    EXPECT_TRUE(host().get_game_window()->is_hidden());
+    EXPECT_TRUE(file_gets("server/mainlog.txt", "No display for the game window"));
+}
+
+TEST_F(game, once_loaded_every_computer_player_is_told_to_take_over_its_player) {
+    host().set_window_visible(false);
+    std::vector<const thread*> computers;
+    thingptrlist<thread>& players = host().get_ai_threads();
+    for (int i = 0; i < 2; ++i) {
+        nodeptr<thread> front;
+        players.get_first(front);
+        ASSERT_TRUE(players.add_new(front));
+        ASSERT_TRUE(players.get(front)->start(noting_computer_player));
+        computers.push_back(players.get(front));
+    }
+    {
+        std::lock_guard guard(possessions_lock);
+        possessions.clear();
+    }
+    // A start without connections: the game begins as soon as the server has loaded.
+    host().set_map(TRIO_MISSION);
+    host().set_game_state(SERVERSTATE_LOADING);
+    ASSERT_TRUE(host().start_game());
+    EXPECT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }, 30000));
+    const auto noted = [] {
+        std::lock_guard guard(possessions_lock);
+        return possessions;
+    };
+    ASSERT_TRUE(net.pump_until([&] { return noted().size() == computers.size(); }));
+    std::vector<const thread*> told = noted();
+    std::sort(told.begin(), told.end());
+    std::sort(computers.begin(), computers.end());
+    EXPECT_EQ(told, computers);
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+// SDL shares its pixel format records between threads under its own atomic lock, inside the
+// library, where the thread sanitizer cannot see it: the loading screen's pictures and the game
+// thread's picture loads then look like races on those records. SDL's own allocations and
+// copies are left out of the watch; every access of the program's own code stays watched.
+
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libSDL2-2.0.so.0\n"; }

@@ -1,0 +1,154 @@
+#include "servergame.h"
+
+#include "datagen/gamedata.h"
+#include "foundation/globals.h"
+#include "hosting.h"
+#include "network/netmsg.h"
+#include "platform/clock.h"
+#include "server.h"
+#include "world/missiongenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void copy_folder(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+// The game's settings with the small world's unit sounds in place of the full game's.
+std::string game_settings(const fs::path& source) {
+    std::string text = file_text(source / "settings" / "gamesettings.ini");
+    const std::string line = "sound effects = settings/soundeffects.ini";
+    const std::size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        text.replace(at, line.size(), "sound effects = settings/unitsfx.ini");
+    return text;
+}
+
+void make_mission(const fs::path& root) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(root);
+    ASSERT_TRUE(theGlobals.create_all(buildmode::client));
+    EXPECT_TRUE(install_generated_world());
+    EXPECT_TRUE(generate_mission(sample_plan(3, 64, 64), TRIO_MISSION));
+    theGlobals.destroy_all();
+    fs::current_path(previous);
+}
+
+void make_game_folder(const fs::path& root) {
+    const fs::path source = DROSK_SOURCE_DIR;
+    copy_folder(source / "settings", root / "settings");
+    copy_folder(source / "client" / "settings", root / "client" / "settings");
+    copy_folder(source / "server" / "settings", root / "server" / "settings");
+    ASSERT_TRUE(datagen::write_game_data(root));
+    fs::create_directories(root / "missions");
+    make_mission(root);
+    // The generated world wrote game settings of its own; the server reads the game's.
+    std::ofstream(root / "settings" / "gamesettings.ini", std::ios::binary) << game_settings(source);
+}
+
+const fs::path& game_root() {
+    static temp_dir folder;
+    static const bool made = [] {
+        make_game_folder(folder.path());
+        return true;
+    }();
+    (void)made;
+    return folder.path();
+}
+
+} // namespace
+
+servergame::servergame() : m_previous(fs::current_path()) {
+    const fs::path& root = game_root();
+    const fs::path game = folder();
+    // Everything is shared but the server's folder, where each test's logs go.
+    fs::create_directories(game / "server");
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+        if (entry.path().filename() != "server")
+            fs::create_directory_symlink(entry.path(), game / entry.path().filename());
+    }
+    fs::create_directory_symlink(root / "server" / "settings", game / "server" / "settings");
+    fs::current_path(game);
+    server::install_in_globals();
+    EXPECT_TRUE(theGlobals.create_all(buildmode::server));
+}
+
+servergame::~servergame() {
+    theGlobals.destroy_all();
+    theGlobals.theServerMaker = nullptr;
+    theGlobals.theServerDeleter = nullptr;
+    theGlobals.theBuildMode = buildmode::client;
+    fs::current_path(m_previous);
+}
+
+std::size_t streamreader::whole_size() const {
+    if (m_buffer.empty())
+        return 0;
+    const int at = netmsg::length_index(m_buffer[0]);
+    if (at >= 0 && m_buffer.size() < static_cast<std::size_t>(at) + 2)
+        return 0;
+    const int size = netmsg::calc_size(m_buffer[0], at >= 0 ? m_buffer.data() + 1 : nullptr);
+    EXPECT_GT(size, 0) << "message id " << int(m_buffer[0]);
+    if (size <= 0)
+        return m_buffer.size();
+    return m_buffer.size() >= static_cast<std::size_t>(size) ? static_cast<std::size_t>(size) : 0;
+}
+
+wire_bytes streamreader::next(hosting& net, int timeout_ms) {
+    const bool whole = net.pump_until(
+        [&] {
+            if (whole_size() != 0)
+                return true;
+            if (m_client.has_message()) {
+                const wire_bytes more = m_client.next(0);
+                m_buffer.insert(m_buffer.end(), more.begin(), more.end());
+            }
+            return whole_size() != 0;
+        },
+        timeout_ms);
+    if (!whole)
+        return {};
+    const auto size = static_cast<std::ptrdiff_t>(whole_size());
+    wire_bytes message(m_buffer.begin(), m_buffer.begin() + size);
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + size);
+    return message;
+}
+
+wire_bytes streamreader::next_that(hosting& net, const std::function<bool(const wire_bytes&)>& wanted, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        wire_bytes message =
+            next(net, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1);
+        if (message.empty() || wanted(message))
+            return message;
+    }
+    return {};
+}
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool file_gets(const fs::path& path, const std::string& fragment, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (file_text(path).find(fragment) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        platform::sleep_ms(5);
+    }
+    return true;
+}
