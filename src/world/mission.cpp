@@ -378,8 +378,15 @@ bool mission::prepare_players(state& fresh, const filecontents& contents) {
 
 bool mission::populate(filecontents& contents) {
     state& now = *m_state;
-    for (std::size_t i = 0; i < contents.blocks.size(); ++i)
+    for (std::size_t i = 0; i < contents.blocks.size(); ++i) {
+        // A slot of a network game that nobody plays takes no part: its units would belong
+        // to no one in the game, and every look-up of their owner would fail.
+        if (network_game() && !played_slot(static_cast<std::int32_t>(i))) {
+            now.players[i]->set_unplayed();
+            continue;
+        }
         spawn_units(i, contents.blocks[i].records, contents.blocks[i].units);
+    }
     if (network_game())
         for (const netplayerslot& other : m_networkPlayers)
             if (other.slot >= 0 && other.slot < get_player_count())
@@ -416,6 +423,10 @@ bool mission::populate(filecontents& contents) {
 // Places the unit records of one player block into the world: each a copy of its player's
 // template at the record's position on the map. A record that names another player, a
 // template the player lacks or a position that is not a number is skipped.
+bool mission::played_slot(std::int32_t slot) const {
+    return std::ranges::any_of(m_networkPlayers, [slot](const netplayerslot& other) { return other.slot == slot; });
+}
+
 void mission::spawn_units(std::size_t block, missionreader& records, std::int32_t count) {
     state& now = *m_state;
     player& owner = *now.players[block];

@@ -113,6 +113,7 @@ private:
     bool prepare_players(state& fresh, const filecontents& contents);
     // Puts the file's units and doodads into the world and fits everything together.
     bool populate(filecontents& contents);
+    bool played_slot(std::int32_t slot) const;
     void spawn_units(std::size_t block, missionreader& records, std::int32_t count);
 
     std::unique_ptr<state> m_state;

@@ -139,6 +139,9 @@ public:
     void set_array_index(std::int32_t index) { m_arrayIndex = index; }
 
     void set_lost();
+    // Out of the game from the start, as a slot of a network game that nobody plays: lost,
+    // without telling anyone.
+    void set_unplayed() { m_lost.store(true, relaxed); }
     void set_won();
     bool has_lost() const { return m_lost.load(relaxed); }
     bool has_won() const { return m_won.load(relaxed); }

@@ -429,6 +429,24 @@ TEST_F(mission_world, network_games_number_players_by_their_clients) {
     EXPECT_EQ(current().get_player_direct(0)->get_unit_template(0)->get_owner(), 4);
 }
 
+TEST_F(mission_world, a_slot_nobody_plays_has_no_units_and_is_out_of_the_game_unannounced) {
+    generated(sample_plan(3));
+    theGlobals.theBuildMode = buildmode::server;
+    int sent = 0;
+    theGlobals.theSendToAll = [&sent](const netmsg&) { ++sent; };
+    current().set_network_players({{0, 4}, {2, 2}});
+    log_capture log;
+    ASSERT_TRUE(current().load("generated.crp"));
+    std::vector<unit*> units = listed(*theGlobals.theUnitList);
+    EXPECT_EQ(units.size(), 6u) << "three units for each played slot";
+    for (const unit* member : units)
+        EXPECT_NE(current().get_player(member->get_owner()), nullptr);
+    EXPECT_TRUE(current().get_player_direct(1)->has_lost());
+    EXPECT_FALSE(current().get_player_direct(0)->has_lost());
+    EXPECT_EQ(sent, 0);
+    EXPECT_FALSE(log.contains("tried to access a player that isn't there"));
+}
+
 TEST_F(mission_world, the_server_looks_up_its_own_entry_and_sends_nothing_while_loading) {
     generated(sample_plan(2));
     theGlobals.theBuildMode = buildmode::server;
