@@ -3,7 +3,7 @@
 // players on 127.0.0.1.
 
 #include "robot.h"
-#include "serverprocess.h"
+#include "support/serverprocess.h"
 
 #include "foundation/globals.h"
 #include "network/netmsgids.h"

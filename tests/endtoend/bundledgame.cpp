@@ -1,0 +1,33 @@
+#include "bundledgame.h"
+
+#include "datagen/gamedata.h"
+#include "foundation/settings.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+const fs::path& bundled_game() {
+    static temp_dir folder;
+    static const bool made = [] {
+        const fs::path source = DROSK_SOURCE_DIR;
+        const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+        fs::copy(source / "settings", folder.path() / "settings", options);
+        fs::create_directories(folder.path() / "client");
+        fs::copy(source / "client" / "settings", folder.path() / "client" / "settings", options);
+        return datagen::write_game_data(folder.path());
+    }();
+    EXPECT_TRUE(made);
+    return folder.path();
+}
+
+point button_centre(const char* layout, const char* section) {
+    settings file;
+    EXPECT_TRUE(file.load(layout));
+    const int x = file.get_int(layout, section, "positionx").value_or(-1000);
+    const int y = file.get_int(layout, section, "positiony").value_or(-1000);
+    const int width = file.get_int(layout, section, "width").value_or(0);
+    const int height = file.get_int(layout, section, "height").value_or(0);
+    return {x + width / 2, y + height / 2};
+}

@@ -1,0 +1,96 @@
+#include "scriptedplayer.h"
+
+#include "foundation/globals.h"
+#include "interface/gameinterface.h"
+
+#include <gtest/gtest.h>
+
+scripted_player::scripted_player(clientprogram& program) : m_program(program) {
+    m_window = SDL_GetWindowID(program.get_window().sdl_window());
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.windowID = m_window;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(focus);
+}
+
+bool scripted_player::frames(int count) {
+    for (int i = 0; i < count; ++i)
+        if (!m_program.run_pass())
+            return false;
+    return true;
+}
+
+bool scripted_player::frames_until(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i)
+        if (!m_program.run_pass())
+            return false;
+    return done();
+}
+
+void scripted_player::point_at(point at) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = m_window;
+    motion.motion.x = at.x;
+    motion.motion.y = at.y;
+    motion.motion.xrel = at.x - m_pointer.x;
+    motion.motion.yrel = at.y - m_pointer.y;
+    push(motion);
+    m_pointer = at;
+    frames();
+    EXPECT_EQ(theGlobals.theInterface->get_mouse_x(), at.x);
+    EXPECT_EQ(theGlobals.theInterface->get_mouse_y(), at.y);
+}
+
+void scripted_player::button(Uint8 which, bool down) {
+    SDL_Event press{};
+    press.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    press.button.windowID = m_window;
+    press.button.button = which;
+    press.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    press.button.clicks = 1;
+    press.button.x = m_pointer.x;
+    press.button.y = m_pointer.y;
+    push(press);
+    frames();
+}
+
+void scripted_player::click(point at, Uint8 which) {
+    point_at(at);
+    button(which, true);
+    button(which, false);
+}
+
+void scripted_player::drag(point from, point to) {
+    point_at(from);
+    button(SDL_BUTTON_LEFT, true);
+    point_at(to);
+    button(SDL_BUTTON_LEFT, false);
+}
+
+void scripted_player::key(SDL_Scancode code) {
+    for (bool down : {true, false}) {
+        SDL_Event press{};
+        press.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        press.key.windowID = m_window;
+        press.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        press.key.keysym.scancode = code;
+        press.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        push(press);
+        frames();
+    }
+}
+
+void scripted_player::type(const std::string& text) {
+    for (char c : text) {
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        typed.text.windowID = m_window;
+        typed.text.text[0] = c;
+        push(typed);
+    }
+    frames();
+}
+
+void scripted_player::push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }

@@ -1,0 +1,176 @@
+#include "viewpoints.h"
+
+#include "foundation/globals.h"
+#include "foundation/settings.h"
+#include "foundation/thingptrlist.h"
+#include "interface/gameinterface.h"
+#include "world/command.h"
+#include "world/map.h"
+#include "world/mission.h"
+#include "world/unit.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The unit's picture in world pixels.
+platform::rect picture_of(const unit& shown) {
+    const platform::rect frame = shown.get_frame_rect();
+    const int x = static_cast<int>(shown.get_draw_x());
+    const int y = static_cast<int>(shown.get_draw_y());
+    return {x + frame.left, y + frame.top, x + frame.right, y + frame.bottom};
+}
+
+bool inside(const platform::rect& area, int x, int y) {
+    return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+}
+
+// The pictures of the living units but one.
+std::vector<platform::rect> pictures_but(const unit* left_out) {
+    std::vector<platform::rect> found;
+    thingptrlist<unit>& all = *theGlobals.theUnitList;
+    nodeptr<unit> at;
+    all.get_first(at);
+    for (unit* member = all.get(at); member != nullptr; all.increment(at), member = all.get(at))
+        if (member != left_out && member->get_health() > 0)
+            found.push_back(picture_of(*member));
+    return found;
+}
+
+// The view point nearest the world point, within the area, that no other picture covers,
+// searched from the middle outwards.
+std::optional<point> clear_point(int world_x, int world_y, const platform::rect& within, const unit* left_out) {
+    const std::vector<platform::rect> others = pictures_but(left_out);
+    const platform::rect viewport = theGlobals.theInterface->get_viewport();
+    const int view_x = static_cast<int>(theGlobals.theInterface->get_view_x());
+    const int view_y = static_cast<int>(theGlobals.theInterface->get_view_y());
+    for (int ring = 0; ring < 96; ring += 3)
+        for (int dy = -ring; dy <= ring; dy += 3)
+            for (int dx = -ring; dx <= ring; dx += 3) {
+                const int x = world_x + dx;
+                const int y = world_y + dy;
+                if (!inside(within, x, y) || std::ranges::any_of(others, [&](const platform::rect& r) { return inside(r, x, y); }))
+                    continue;
+                const int sx = x - view_x;
+                const int sy = y - view_y;
+                if (sx >= viewport.left + 4 && sx < viewport.right - 4 && sy >= viewport.top + 4 && sy < viewport.bottom - 4)
+                    return point{sx, sy};
+            }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Where a unit shows in the view, when it does: a point of its picture that no other unit's
+// picture covers, so that a click there means this unit.
+std::optional<point> on_screen(const unit& shown) {
+    const platform::rect picture = picture_of(shown);
+    return clear_point((picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2, picture, &shown);
+}
+
+// Bare ground near a unit, for an order to the place rather than to a unit.
+std::optional<point> ground_near(const unit& near) {
+    const platform::rect anywhere{-100000, -100000, 100000, 100000};
+    return clear_point(static_cast<int>(near.get_x()), static_cast<int>(near.get_y()), anywhere, nullptr);
+}
+
+std::vector<unit*> units_of(std::int32_t owner, const std::function<bool(const unit&)>& match) {
+    std::vector<unit*> found;
+    thingptrlist<unit>& all = *theGlobals.theUnitList;
+    nodeptr<unit> at;
+    all.get_first(at);
+    for (unit* member = all.get(at); member != nullptr; all.increment(at), member = all.get(at))
+        if (member->get_owner() == owner && member->get_health() > 0 && match(*member))
+            found.push_back(member);
+    return found;
+}
+
+bool has_command(unit& member, std::int32_t kind) {
+    for (const command* c = member.get_queue().get_head(); c != nullptr; c = c->next)
+        if (c->kind == kind)
+            return true;
+    return false;
+}
+
+bool selected_only(const std::function<bool(const unit&)>& match) {
+    thingptrlist<unit>& selection = theGlobals.theInterface->get_selection();
+    nodeptr<unit> at;
+    selection.get_first(at);
+    int count = 0;
+    for (unit* member = selection.get(at); member != nullptr; selection.increment(at), member = selection.get(at)) {
+        if (!match(*member))
+            return false;
+        ++count;
+    }
+    return count > 0;
+}
+
+unit* nearest(const unit& from, const std::vector<unit*>& candidates) {
+    unit* best = nullptr;
+    float best_distance = 0.0f;
+    for (unit* candidate : candidates) {
+        const float dx = candidate->get_x() - from.get_x();
+        const float dy = candidate->get_y() - from.get_y();
+        if (best == nullptr || dx * dx + dy * dy < best_distance) {
+            best = candidate;
+            best_distance = dx * dx + dy * dy;
+        }
+    }
+    return best;
+}
+
+// A box on screen around the middles of the units' pictures.
+std::pair<point, point> box_around(const std::vector<unit*>& members) {
+    point low{100000, 100000};
+    point high{-100000, -100000};
+    const int view_x = static_cast<int>(theGlobals.theInterface->get_view_x());
+    const int view_y = static_cast<int>(theGlobals.theInterface->get_view_y());
+    for (const unit* member : members) {
+        const platform::rect picture = picture_of(*member);
+        const int x = (picture.left + picture.right) / 2 - view_x;
+        const int y = (picture.top + picture.bottom) / 2 - view_y;
+        low = {std::min(low.x, x), std::min(low.y, y)};
+        high = {std::max(high.x, x), std::max(high.y, y)};
+    }
+    const platform::rect viewport = theGlobals.theInterface->get_viewport();
+    return {{std::max(low.x - 12, viewport.left + 1), std::max(low.y - 12, viewport.top + 1)},
+            {std::min(high.x + 12, viewport.right - 2), std::min(high.y + 12, viewport.bottom - 2)}};
+}
+
+// The food cell nearest the unit, as a point of the view.
+std::optional<point> nearest_food(const unit& near) {
+    const map& world = theGlobals.theMission->get_map();
+    const int tile_w = world.get_pixel_width() / world.get_width();
+    const int tile_h = world.get_pixel_height() / world.get_height();
+    std::optional<point> best;
+    double best_distance = 1e18;
+    for (int row = 0; row < world.get_height(); ++row)
+        for (int column = 0; column < world.get_width(); ++column) {
+            if (world.get_tile_foodstuff(column, row) <= 0)
+                continue;
+            const double dx = column * tile_w + tile_w / 2 - near.get_x();
+            const double dy = row * tile_h + tile_h / 2 - near.get_y();
+            if (dx * dx + dy * dy < best_distance) {
+                best_distance = dx * dx + dy * dy;
+                best = point{column * tile_w + tile_w / 2 - static_cast<int>(theGlobals.theInterface->get_view_x()),
+                             row * tile_h + tile_h / 2 - static_cast<int>(theGlobals.theInterface->get_view_y())};
+            }
+        }
+    return best;
+}
+
+int screen_size(const char* side) {
+    return theGlobals.theSettings->get_int("settings/gamesettings.ini", "graphics", side).value_or(0);
+}
+
+// The minimap pixel over a world point: the minimap sits in the panel's bottom-left corner.
+point minimap_point(float world_x, float world_y) {
+    const map& world = theGlobals.theMission->get_map();
+    const int size = theGlobals.theSettings->get_int("settings/gamesettings.ini", "interface", "minimap size").value_or(128);
+    const double scale_x = size / static_cast<double>(world.get_pixel_width());
+    const double scale_y = size / static_cast<double>(world.get_pixel_height());
+    const int screen_height = screen_size("height");
+    const int padding = 4;
+    return {padding + static_cast<int>(world_x * scale_x), screen_height - size - padding + static_cast<int>(world_y * scale_y)};
+}

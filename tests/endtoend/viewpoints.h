@@ -1,0 +1,33 @@
+#pragma once
+// Where the things of a running game show in the client's window, and which of them a test
+// player looks for: a player reads these off the screen.
+
+#include "scriptedplayer.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class unit;
+
+// Where a unit shows in the view, when it does: a point of its picture that no other unit's
+// picture covers, so that a click there means this unit.
+std::optional<point> on_screen(const unit& shown);
+// Bare ground near a unit, for an order to the place rather than to a unit.
+std::optional<point> ground_near(const unit& near);
+// The living units of the owner that match.
+std::vector<unit*> units_of(std::int32_t owner, const std::function<bool(const unit&)>& match);
+bool has_command(unit& member, std::int32_t kind);
+// Whether something is selected and every selected unit matches.
+bool selected_only(const std::function<bool(const unit&)>& match);
+unit* nearest(const unit& from, const std::vector<unit*>& candidates);
+// A box on screen around the middles of the units' pictures, kept inside the viewport.
+std::pair<point, point> box_around(const std::vector<unit*>& members);
+// The food cell nearest the unit, as a point of the view.
+std::optional<point> nearest_food(const unit& near);
+// The screen's "width" or "height" from the game settings.
+int screen_size(const char* side);
+// The minimap pixel over a world point: the minimap sits in the panel's bottom-left corner.
+point minimap_point(float world_x, float world_y);
