@@ -27,7 +27,6 @@ constexpr std::array<isopiece, ISO_BLOCK_SIZE> HILL{{
     NONE, d(15), d(18), d(14), NONE,
 }};
 
-constexpr int FLAT_ENTRY = 7;
 constexpr std::array<int, 4> CORNERS{0, 4, 15, 19};
 
 struct isoentry {
