@@ -168,7 +168,7 @@ TEST_F(map_copy, a_tileset_copy_has_the_records_but_no_pictures) {
 }
 
 struct engine_copy : ::testing::Test {
-    void SetUp() override { ASSERT_TRUE(theGlobals.create_all(buildmode::editor)); }
+    void SetUp() override { ASSERT_TRUE(theGlobals.create_all(buildmode::client)); }
     void TearDown() override { theGlobals.destroy_all(); }
 };
 
