@@ -5,7 +5,7 @@ bool advsprite::draw(bitmap& dest, int elapsed_ms) {
         return sprite::draw(dest, elapsed_ms);
     const int x = get_x();
     const int y = get_y();
-    set_position(x - m_offset_x, y - m_offset_y);
+    set_position(x - get_offset_x(), y - get_offset_y());
     const bool drawn = sprite::draw(dest, elapsed_ms);
     set_position(x, y);
     return drawn;

@@ -3,16 +3,11 @@
 // drawn offset pixels up and to the left of where it stands, so the position can name a
 // point inside the picture (its foot, its centre) rather than its corner.
 
+#include "graphics/drawoffset.h"
 #include "graphics/sprite.h"
 
-class advsprite : public sprite {
+class advsprite : public sprite, public drawoffset {
 public:
-    void set_offset(int x, int y) {
-        m_offset_x = x;
-        m_offset_y = y;
-    }
-    int get_offset_x() const { return m_offset_x; }
-    int get_offset_y() const { return m_offset_y; }
     // Off at first.
     void set_offset_enabled(bool enabled) { m_offset_enabled = enabled; }
     bool is_offset_enabled() const { return m_offset_enabled; }
@@ -21,7 +16,5 @@ public:
     bool draw(bitmap& dest, int elapsed_ms);
 
 private:
-    int m_offset_x = 0;
-    int m_offset_y = 0;
     bool m_offset_enabled = false;
 };
