@@ -5,6 +5,7 @@
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
 #include "support/log_capture.h"
+#include "support/working_dir.h"
 #include "world/fogofwar.h"
 #include "world/map.h"
 #include "world/player.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -271,6 +273,37 @@ TEST_F(engine_copy, a_player_copies_every_field_and_its_own_templates_and_shares
     constructed = same;
     EXPECT_EQ(things_of(constructed.get_units()), units);
     EXPECT_EQ(constructed.get_unit_template_count(), 2);
+}
+
+TEST_F(engine_copy, a_copied_players_templates_draw_from_its_own_bins) {
+    scoped_working_dir here;
+    bitmap team;
+    ASSERT_TRUE(team.create(4, 4));
+    team.clear(make_rgb(200, 0, 200));  // player-colour pixels
+    team.set_pixel(0, 0, make_rgb(0, 128, 128));
+    std::filesystem::create_directories(here.dir().file("units"));
+    ASSERT_TRUE(team.save(here.dir().file("units/team.bmp")));
+    const std::string bin = here.dir().write("units.ini", "[main]\nsize = 1\ndirectory = \"units/\"\n[resources]\n0 = \"team.bmp\"\n");
+    ASSERT_TRUE(theGlobals.theGraphicsBin->initialize(bin.c_str()));
+    ASSERT_TRUE(theGlobals.thePortraitBin->initialize(bin.c_str()));
+
+    unit knight;
+    advbinsprite standing;
+    standing.set_bitmap_index(0);
+    knight.set_animation(unitanimation::standing, standing);
+    auto source = std::make_unique<player>();
+    source->set_color(make_rgb(0, 0, 255));
+    source->colorize_bins();
+    ASSERT_TRUE(source->set_unit_templates(&knight, 1));
+
+    player copy(*source);
+    source.reset();  // its bins go with it
+    bitmap screen;
+    ASSERT_TRUE(screen.create(8, 8));
+    advbinsprite& drawn = copy.get_unit_template(0)->get_animation(unitanimation::standing);
+    drawn.set_position(0, 0);
+    ASSERT_TRUE(drawn.draw(screen, 0));
+    EXPECT_EQ(rgb_to_pixel(screen.get_pixel(2, 2)), 0x0000C7u) << "tinted in the copied colour";
 }
 
 } // namespace
