@@ -5,6 +5,8 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 
+#include <algorithm>
+
 namespace {
 
 // The editor's music controls start at full volume.
@@ -69,6 +71,23 @@ bool music::pause() {
     m_paused = true;
     return true;
 }
+
+bool music::stop() {
+    platform::audio_driver* audio = active_audio();
+    if (audio == nullptr || !m_started)
+        return true;
+    if (!audio->pause_music(true)) {
+        write_log("music::stop() Error stopping streaming sound.\n");
+        return false;
+    }
+    m_started = false;
+    m_paused = false;
+    return true;
+}
+
+bool music::inc_volume(std::uint8_t n) { return set_volume(static_cast<std::uint8_t>(std::min(255, m_volume + n))); }
+
+bool music::dec_volume(std::uint8_t n) { return set_volume(static_cast<std::uint8_t>(std::max(0, m_volume - n))); }
 
 bool music::set_volume(std::uint8_t volume) {
     platform::audio_driver* audio = active_audio();

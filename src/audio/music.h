@@ -20,7 +20,13 @@ public:
     // to start: both report success.
     bool play();
     bool pause();
+    // The device has no stop of its own: a stopped track is paused and counts as not started,
+    // so the next play starts it from its beginning.
+    bool stop();
     bool set_volume(std::uint8_t volume);
+    // The volume moves by n, held within 0 .. 255.
+    bool inc_volume(std::uint8_t n);
+    bool dec_volume(std::uint8_t n);
     // Continuous music moves on to the next track when this one ends (ignored with sound off).
     void set_continuous(bool continuous);
     bool get_continuous() const { return m_continuous; }

@@ -66,3 +66,34 @@ bool sound::is_playing() const {
         return true;
     return m_sample != nullptr && m_channel >= 0 && audio->is_playing(m_channel);
 }
+
+bool sound::inc_volume(int n) {
+    if (n < 0) {
+        write_log("sound::inc_volume. Negative value passed in.\n");
+        return false;
+    }
+    return store_volume(m_volume + std::min(n, 255), "sound::dec_volume() Failed to set playback volume.\n");
+}
+
+bool sound::dec_volume(int n) {
+    if (n < 0) {
+        write_log("sound::dec_volume. Negative value passed in.\n");
+        return false;
+    }
+    return store_volume(m_volume - std::min(n, 255), "sound::dec_volume() Failed to set playback volume.\n");
+}
+
+bool sound::set_volume(int volume) {
+    return store_volume(volume, "sound::set_volume() Failed to set playback volume.\n");
+}
+
+bool sound::store_volume(int volume, const char* failure) {
+    platform::audio_driver* audio = active_audio();
+    if (audio == nullptr)
+        return true;
+    m_volume = std::clamp(volume, 0, 255);
+    if (m_channel < 0 || audio->set_volume(m_channel, m_volume))
+        return true;
+    write_log("%s", failure);
+    return false;
+}

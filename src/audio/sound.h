@@ -34,8 +34,20 @@ public:
     // Whether the sound's channel is playing; sound off: true.
     bool is_playing() const;
 
+    // The volume (0 .. 255) moves by n, or is set, held within its range; a sound that has a
+    // channel changes its volume there at once. A negative n is refused (logged). Sound off:
+    // true, nothing changes.
+    bool inc_volume(int n);
+    bool dec_volume(int n);
+    bool set_volume(int volume);
+    int get_volume() const { return m_volume; }
+    // The channel the sound plays on from now on.
+    void set_channel(int channel) { m_channel = channel; }
+
 private:
     static constexpr int never_played = -2;
+
+    bool store_volume(int volume, const char* failure);
 
     std::shared_ptr<platform::audio_sample> m_sample;
     int m_volume = 255;

@@ -25,6 +25,13 @@ public:
     bool load(const char* path);
     // The same parse over bytes already in memory, stored under the key path.
     bool load_from_memory(const char* path, const char* bytes, std::size_t size);
+    // Writes the sections of the file loaded under the key file to path, in the syntax load
+    // reads, so that loading the written file gives the same values: strings are quoted (a
+    // string "5" stays a string), doubles are written exactly, negative numbers as the signed
+    // text the number getters take. A store without any file writes a comment line only.
+    // The file is replaced whole or not at all: false (logged) when the key is not loaded, a
+    // name or value cannot be written in the syntax, or the file cannot be written.
+    bool save(const char* path, const char* file) const;
 
     // Each getter yields nothing for a missing file, section or name, or a value of
     // another kind. A double accepts an int value.

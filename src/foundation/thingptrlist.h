@@ -24,6 +24,7 @@
 #include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 template <class T>
 class thingptrlist {
@@ -31,7 +32,9 @@ public:
     thingptrlist() = default;
     // Refers to the same things, in the same order, owning none of them.
     thingptrlist(const thingptrlist& source);
-    thingptrlist& operator=(const thingptrlist&) = delete;
+    // Empties this list, then refers to source's things in order, owning none of them. A
+    // list assigned to itself stays as it is.
+    thingptrlist& operator=(const thingptrlist& source);
     // Removes every element and detaches the positions still on the list.
     virtual ~thingptrlist();
 
@@ -97,6 +100,28 @@ thingptrlist<T>::thingptrlist(const thingptrlist& source) {
     for (genericnode<T>* node = source.m_first; node != nullptr; node = node->next)
         if (add(end, node->thing))
             increment(end);
+}
+
+template <class T>
+thingptrlist<T>& thingptrlist<T>::operator=(const thingptrlist& source) {
+    if (this == &source)
+        return *this;
+    // Taken out under the source's lock alone: holding two list locks at once invites
+    // lock-order deadlocks.
+    std::vector<T*> things;
+    {
+        std::lock_guard guard(source.m_lock);
+        for (genericnode<T>* node = source.m_first; node != nullptr; node = node->next)
+            things.push_back(node->thing);
+    }
+    nodeptr<T> end;
+    std::lock_guard guard(m_lock);
+    clear();
+    get_first(end);
+    for (T* thing : things)
+        if (add(end, thing))
+            increment(end);
+    return *this;
 }
 
 template <class T>

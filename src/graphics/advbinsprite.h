@@ -3,17 +3,6 @@
 // unit's position. The unit reads it to place the sprite; drawing itself ignores it.
 
 #include "graphics/binsprite.h"
+#include "graphics/drawoffset.h"
 
-class advbinsprite : public binsprite {
-public:
-    void set_offset(int x, int y) {
-        m_offset_x = x;
-        m_offset_y = y;
-    }
-    int get_offset_x() const { return m_offset_x; }
-    int get_offset_y() const { return m_offset_y; }
-
-private:
-    int m_offset_x = 0;
-    int m_offset_y = 0;
-};
+class advbinsprite : public binsprite, public drawoffset {};

@@ -56,6 +56,26 @@ long long flattened(long long vertical) {
     return static_cast<long long>(static_cast<double>(vertical) * circle_flattening);
 }
 
+// Midpoint circle: calls point (x, y) for each step of the octant from (0, radius) to the
+// diagonal; the caller mirrors it into the other seven. The decision value needs 64 bits for
+// radii near the int limit.
+template <class Point>
+void for_each_octant_point(int radius, Point point) {
+    long long x = 0;
+    long long y = radius;
+    long long decision = 1LL - radius;
+    while (x <= y) {
+        point(x, y);
+        ++x;
+        if (decision >= 0) {
+            --y;
+            decision += 2 * (x - y) + 1;
+        } else {
+            decision += 2 * x + 1;
+        }
+    }
+}
+
 bool is_player_colour(std::uint32_t pixel) {
     const std::uint32_t red = pixel >> 16 & 0xFF;
     const std::uint32_t green = pixel >> 8 & 0xFF;
@@ -308,25 +328,31 @@ bool bitmap::draw_flat_circle(int centre_x, int centre_y, int radius, rgb colour
         return false;
     const lockedview& view = locked.view();
     const std::uint32_t pixel = rgb_to_pixel(colour);
-    // Midpoint circle; the decision value needs 64 bits for radii near the int limit.
-    long long x = 0;
-    long long y = radius;
-    long long decision = 1LL - radius;
-    while (x <= y) {
+    for_each_octant_point(radius, [&](long long x, long long y) {
         for (const long long sx : {x, -x})
             for (const long long sy : {y, -y}) {
                 plot_thick(view, centre_x + sx, centre_y + flattened(sy), pixel);
                 plot_thick(view, centre_x + sy, centre_y + flattened(sx), pixel);
             }
-        ++x;
-        if (decision >= 0) {
-            --y;
-            decision += 2 * (x - y) + 1;
-        } else {
-            decision += 2 * x + 1;
-        }
-    }
+    });
     return true;
+}
+
+void bitmap::draw_circle(int centre_x, int centre_y, int radius, rgb colour) {
+    drawing_lock locked(*this);
+    if (!locked.ok()) {
+        write_log("bitmap::set_pixel - Failed to lock.");
+        return;
+    }
+    const lockedview& view = locked.view();
+    const std::uint32_t pixel = rgb_to_pixel(colour);
+    for_each_octant_point(radius, [&](long long x, long long y) {
+        for (const long long sx : {x, -x})
+            for (const long long sy : {y, -y}) {
+                plot(view, centre_x + sx, centre_y + sy, pixel);
+                plot(view, centre_x + sy, centre_y + sx, pixel);
+            }
+    });
 }
 
 void bitmap::colorize(rgb tint) {

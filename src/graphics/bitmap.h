@@ -69,6 +69,8 @@ public:
     // The ring drawn on the ground under a unit: a circle flattened to 0.766 of its height,
     // two pixels thick.
     bool draw_flat_circle(int centre_x, int centre_y, int radius, rgb colour);
+    // A one-pixel circle (midpoint), clipped to the bitmap.
+    void draw_circle(int centre_x, int centre_y, int radius, rgb colour);
     // Recolours the player-colour pixels (blue equal to red, green different) with tint,
     // scaled by their blue intensity.
     void colorize(rgb tint);

@@ -25,6 +25,8 @@ public:
     // -1 plays forever, 0 stops, n > 0 plays n more passes.
     void set_loops(int loops);
     void set_position(int x, int y);
+    int get_x() const { return m_x; }
+    int get_y() const { return m_y; }
 
     bool is_finished() const;
     int get_num_directions() const { return m_directions; }

@@ -139,6 +139,27 @@ bool netsock::set_sock(int handle, bool connected) {
     return true;
 }
 
+bool netsock::local_name(std::uint32_t& address_network_order, std::uint16_t& port) const {
+    if (int error = m_socket.local_name(address_network_order, port); error != 0) {
+        write_net_log(NETSOCK "get_port - Error while getting address info for socket (0x%08X).  Winsock error code: %i\n",
+                      address(), static_cast<unsigned>(get_socket()), error);
+        return false;
+    }
+    return true;
+}
+
+std::uint16_t netsock::get_port() const {
+    std::uint32_t local_address = 0;
+    std::uint16_t port = 0;
+    return local_name(local_address, port) ? port : 0;
+}
+
+std::uint32_t netsock::get_address() const {
+    std::uint32_t local_address = 0;
+    std::uint16_t port = 0;
+    return local_name(local_address, port) ? local_address : 0;
+}
+
 bool netsock::check() {
     if (has_buffered_message())
         return true;

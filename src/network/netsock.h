@@ -70,6 +70,10 @@ public:
     int get_socket() const { return m_socket.handle(); }
     // The port the socket is bound to (a listener on port 0 learns its port), 0 when none.
     std::uint16_t get_local_port() const { return m_socket.local_port(); }
+    // The local port (host order) and IPv4 address (network order) the socket is bound to;
+    // 0, with a net log line, when they cannot be had.
+    std::uint16_t get_port() const;
+    std::uint32_t get_address() const;
 
 private:
     std::uintptr_t address() const;
@@ -77,6 +81,8 @@ private:
     bool connect_result(int error);
     void enter_in_list();
     void log_lost_message(int error, bool ended) const;
+    // getsockname of the socket; false (logged) on failure.
+    bool local_name(std::uint32_t& address_network_order, std::uint16_t& port) const;
 
     platform::tcpsocket m_socket;
     std::atomic<bool> m_connected{false};

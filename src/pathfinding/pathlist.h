@@ -31,9 +31,16 @@ public:
     pathnode* get_first() const { return m_first; }
     pathnode* get_last() const { return m_last; }
     std::int32_t get_count() const { return m_count; }
+    // The neighbours in a masterpathlist's chain of lists; null outside one.
+    pathlist* get_next_list() const { return m_nextList; }
+    pathlist* get_prev_list() const { return m_prevList; }
 
 private:
+    friend class masterpathlist;  // links the lists of its chain
+
     pathnode* m_first = nullptr;
     pathnode* m_last = nullptr;
     std::int32_t m_count = 0;
+    pathlist* m_nextList = nullptr;
+    pathlist* m_prevList = nullptr;
 };

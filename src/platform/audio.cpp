@@ -273,5 +273,12 @@ private:
 std::unique_ptr<audio_driver> make_mixer_audio() { return std::make_unique<mixer_audio>(); }
 
 bool cd_set_play_mode(char, int) { return false; }
+bool cd_play(char, int) { return false; }
+bool cd_set_paused(char, bool) { return false; }
+bool cd_stop(char) { return false; }
+bool cd_eject(char) { return false; }
+bool cd_set_volume(char, int) { return false; }
+int cd_track_count(char) { return 0; }
+int cd_current_track(char) { return 0; }
 
 } // namespace platform

@@ -72,5 +72,14 @@ std::unique_ptr<audio_driver> make_mixer_audio();
 // Sets how a CD drive plays its tracks (0 = continuous). There is no CD audio here: the call
 // reports false and changes nothing.
 bool cd_set_play_mode(char drive, int mode);
+// The other CD controls, the same way: each reports failure (false, or 0 for the counts)
+// and changes nothing.
+bool cd_play(char drive, int track);
+bool cd_set_paused(char drive, bool paused);
+bool cd_stop(char drive);
+bool cd_eject(char drive);
+bool cd_set_volume(char drive, int volume);
+int cd_track_count(char drive);
+int cd_current_track(char drive);
 
 } // namespace platform

@@ -132,11 +132,19 @@ int tcpsocket::readable(bool& waiting) const {
 }
 
 std::uint16_t tcpsocket::local_port() const {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    return local_name(address, port) == 0 ? port : 0;
+}
+
+int tcpsocket::local_name(std::uint32_t& address_network_order, std::uint16_t& port) const {
     sockaddr_in local{};
     socklen_t length = sizeof local;
     if (::getsockname(m_fd.load(), reinterpret_cast<sockaddr*>(&local), &length) != 0)
-        return 0;
-    return ntohs(local.sin_port);
+        return errno;
+    address_network_order = local.sin_addr.s_addr;
+    port = ntohs(local.sin_port);
+    return 0;
 }
 
 int tcpsocket::send(const void* data, std::size_t size) {

@@ -55,6 +55,8 @@ public:
     int readable(bool& waiting) const;
     // The local port, 0 when unknown.
     std::uint16_t local_port() const;
+    // The local IPv4 address (network byte order) and port (host order); 0 or the error.
+    int local_name(std::uint32_t& address_network_order, std::uint16_t& port) const;
 
     // Sends all size bytes or queues what the kernel does not take. Refused (an error)
     // while too much is already waiting, which means the peer has stopped reading.

@@ -74,6 +74,23 @@ std::size_t command_size(std::int32_t kind) {
     return 0;
 }
 
+std::uint8_t command_wire_size(std::int32_t kind) {
+    switch (class_of(kind)) {
+    case record_class::plain:
+        return 12;
+    case record_class::target:
+    case record_class::recruit:
+        return 16;
+    case record_class::point:
+        return 20;
+    case record_class::build:
+        return 24;
+    case record_class::none:
+        break;
+    }
+    return 0;
+}
+
 std::unique_ptr<command> new_command(std::int32_t kind) {
     switch (class_of(kind)) {
     case record_class::plain:

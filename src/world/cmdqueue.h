@@ -11,6 +11,7 @@
 #include "world/command.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 class unit;
@@ -26,6 +27,10 @@ std::unique_ptr<command> make_point_command(std::int32_t kind, std::int32_t x, s
 std::unique_ptr<command> make_target_command(std::int32_t kind, unit* target, queue_end end);
 std::unique_ptr<command> make_build_command(std::int32_t kind, unit* unit_template, std::int32_t x, std::int32_t y);
 std::unique_ptr<command> make_recruit_command(std::int32_t kind, std::int32_t index);
+
+// The unit of the world list with that id, else the first unit template of any player with
+// it; null when none has it. Records stored outside the game name their units this way.
+unit* find_unit_or_template(std::uint32_t id);
 
 class cmdqueue {
 public:
@@ -67,6 +72,18 @@ public:
     bool insert_target_command(std::int32_t kind, unit* target);
     bool add_build_command(std::int32_t kind, unit* unit_template, std::int32_t x, std::int32_t y);
     bool add_recruit_command(std::int32_t kind, std::int32_t index);
+
+    // The queue as a stream, all little-endian: per command in order its record size (u8: 12
+    // plain, 16 target or recruit, 20 point, 24 build), its fields (i32 each: the target; the
+    // recruit index; x, y; the template, x, y), then its kind (i32); a 0 byte ends it. A
+    // target or template is written as the unit's id, -1 for none. False (logged) for a null
+    // file or a failed write.
+    bool save(std::FILE* file) const;
+    // Replaces the queue with a stream written by save, looking targets and templates up with
+    // find_unit_or_template (an id no unit has gives none). A truncated stream, a size that is
+    // none of the four, or a kind that has no record of its size or is never stored leaves the
+    // queue as it was: false, logged.
+    bool load(std::FILE* file);
 
 private:
     // Runs a pseudo-kind's action; false when the kind is none.

@@ -129,6 +129,10 @@ public:
 
 // The size of the kind's record class; 0 for a kind that has no record.
 std::size_t command_size(std::int32_t kind);
+// The size of the kind's record as the 32-bit game laid it out, which command streams and
+// messages still carry: 12 plain, 16 target or recruit, 20 point, 24 build; 0 for a kind that
+// has no record.
+std::uint8_t command_wire_size(std::int32_t kind);
 // A new empty record of the kind's class; null for a kind that has no record.
 std::unique_ptr<command> new_command(std::int32_t kind);
 // True for the kinds whose record is a targetcommand.

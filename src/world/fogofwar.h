@@ -8,6 +8,7 @@
 // relaxed atomic so those reads are well defined. Only one thread writes.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -17,8 +18,9 @@ public:
     static constexpr int NEVER_SEEN = -1;
 
     fogofwar() = default;
-    fogofwar(const fogofwar&) = delete;
-    fogofwar& operator=(const fogofwar&) = delete;
+    // An equal, independent grid (none when the source has none).
+    fogofwar(const fogofwar& other);
+    fogofwar& operator=(const fogofwar& other);
 
     // A new grid of width x height cells, all never seen. A side below 1 leaves no grid and
     // gives false.
@@ -26,6 +28,9 @@ public:
 
     void reveal(int x, int y);
     void hide(int x, int y);
+    // The same for the cell index y x width + x; an index outside the grid changes nothing.
+    void see(int index);
+    void unsee(int index);
     // NO_GRID without a grid, NEVER_SEEN for a cell outside it, else the counter.
     int get(int x, int y) const;
     // The same for the cell index y x width + x.
@@ -38,6 +43,8 @@ public:
 
 private:
     bool contains(int x, int y) const;
+    bool contains_index(int index) const;
+    std::size_t cell_count() const;
     std::atomic<std::int32_t>& cell(int x, int y) const;
 
     int m_height = 0;

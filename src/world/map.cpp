@@ -36,6 +36,11 @@ long long floor_div(long long value, long long divisor) {
 
 } // namespace
 
+// The tileset is left empty: its pictures belong to one map, and the copy loads its own.
+map::map(const map& other)
+    : m_width(other.m_width), m_height(other.m_height), m_tiles(other.m_tiles), m_food(other.m_food),
+      m_doodadTemplates(other.m_doodadTemplates) {}
+
 void map::clear() {
     m_width = 0;
     m_height = 0;

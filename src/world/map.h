@@ -26,7 +26,9 @@ class map {
 public:
     map() = default;
     virtual ~map() = default;
-    map(const map&) = delete;
+    // The cells, food and doodad templates (each template holding the same pictures as the
+    // source's), with a fresh, empty tileset: the copy draws nothing until one is loaded.
+    map(const map& other);
     map& operator=(const map&) = delete;
 
     // Reads the map section from where the mission reader stands, then loads the tileset it

@@ -80,6 +80,37 @@ player::player() {
 
 player::~player() = default;
 
+player::player(const player& other) { *this = other; }
+
+player& player::operator=(const player& other) {
+    if (this == &other)
+        return *this;
+    m_fame.store(other.get_fame(), relaxed);
+    m_arrayIndex = other.m_arrayIndex;
+    m_number.store(other.get_number(), relaxed);
+    m_food.store(other.get_food(), relaxed);
+    m_foodCapacity.store(other.get_food_capacity(), relaxed);
+    m_gold.store(other.get_gold(), relaxed);
+    m_startX = other.m_startX;
+    m_startY = other.m_startY;
+    m_recruitPool.store(other.get_recruit_pool(), relaxed);
+    m_color = other.m_color;
+    m_projectileColor = other.m_projectileColor;
+    m_buildSlots = other.m_buildSlots;
+    m_fog = other.m_fog;
+    m_graphics = other.m_graphics;
+    m_portraits = other.m_portraits;
+    m_binsTinted = other.m_binsTinted;
+    m_unitTemplates = other.m_unitTemplates;
+    // The copies would still draw from other's bins, which may go before this player.
+    for (unit& copy : m_unitTemplates)
+        bind_to_bins(copy);
+    m_projectileTemplates = other.m_projectileTemplates;
+    m_units = other.m_units;
+    m_heroes = other.m_heroes;
+    return *this;
+}
+
 void player::store_food(std::int32_t food) {
     m_food.store(food, relaxed);
     if (m_arrayIndex >= 0)
@@ -188,11 +219,15 @@ bool player::set_unit_templates(const unit* templates, std::int32_t count) {
         return false;
     m_unitTemplates.assign(templates, templates + count);
     for (unit& copy : m_unitTemplates) {
-        copy.colorize(&m_graphics);
-        copy.colorize_portrait(&m_portraits);
+        bind_to_bins(copy);
         copy.set_owner(m_arrayIndex);
     }
     return true;
+}
+
+void player::bind_to_bins(unit& unit_template) {
+    unit_template.colorize(&m_graphics);
+    unit_template.colorize_portrait(&m_portraits);
 }
 
 const unit* player::get_unit_template(std::int32_t index) const {

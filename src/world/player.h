@@ -44,8 +44,13 @@ public:
     // unit graphics and portrait bins (empty bins when the globals hold none).
     player();
     virtual ~player();
-    player(const player&) = delete;
-    player& operator=(const player&) = delete;
+    // A copy of other (see operator=) that no computer player plays.
+    player(const player& other);
+    // Takes other's numbers, resources, start point, recruit pool, colours, build slots, fog
+    // of war and tinted bins, and its own copies of other's templates bound to those bins. The unit and hero lists refer to other's units: a player never owns its
+    // units (the world list does), so both players may go without freeing anything twice.
+    // The computer player, lost and won stay this player's own.
+    player& operator=(const player& other);
 
     // Resources. add_food refuses (false, nothing changes) a change that would leave less than
     // no food; food above the capacity is cut and the excess goes to the gold. add_gold refuses
@@ -154,6 +159,8 @@ private:
     void store_gold(std::int32_t gold);
     void store_fame(std::int32_t fame);
     void sound_refusal() const;
+    // The template draws its animations and portrait from this player's bins.
+    void bind_to_bins(unit& unit_template);
     void tell_computer_player(std::uint32_t message, unit* member);
 
     std::atomic<std::int32_t> m_fame{0};

@@ -234,6 +234,15 @@ bool projectile::draw(bitmap& dest, std::int32_t view_x, std::int32_t view_y, st
 
 std::int32_t projectile::get_x() const { return whole(m_x); }
 
+bool projectile::is_inside(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const {
+    // 64 bits: the edges of a frame near the int limits must not wrap.
+    const long long width = m_sprite.get_frame_width();
+    const long long height = m_sprite.get_frame_height();
+    const long long frame_left = get_x() - width / 2;
+    const long long frame_top = get_y() - height / 2;
+    return frame_left > left && frame_left + width < right && frame_top > top && frame_top + height < bottom;
+}
+
 std::int32_t projectile::get_y() const { return whole(m_y); }
 
 std::int32_t projectile::get_cell_x() const {

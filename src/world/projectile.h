@@ -52,6 +52,9 @@ public:
 
     std::int32_t get_x() const;
     std::int32_t get_y() const;
+    // Whether the sprite's frame, centred on the position, lies wholly and strictly inside the
+    // rectangle (world pixels).
+    bool is_inside(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const;
     std::int32_t get_cell_x() const;
     std::int32_t get_cell_y() const;
     std::int32_t get_draw_x() const;

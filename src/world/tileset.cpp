@@ -39,6 +39,9 @@ void read_tiles(const settings& store, const std::string& file, std::vector<tile
 
 } // namespace
 
+tileset::tileset(const tileset& other)
+    : m_name(other.m_name), m_tiles(other.m_tiles), m_tileWidth(other.m_tileWidth), m_tileHeight(other.m_tileHeight) {}
+
 bool tileset::load(const std::string& name) {
     const std::string settingsPath = "settings/" + name + ".ini";
     const std::string bitmapPath = "gfx/" + name + ".bmp";

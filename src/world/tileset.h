@@ -25,7 +25,8 @@ class tileset {
 public:
     tileset() = default;
     virtual ~tileset() = default;
-    tileset(const tileset&) = delete;
+    // The name, tile records and sizes; the pictures (strip and food overlays) start empty.
+    tileset(const tileset& other);
     tileset& operator=(const tileset&) = delete;
 
     // Loads both files. A settings file that describes fewer tiles than the bitmap holds is
