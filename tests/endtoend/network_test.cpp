@@ -11,6 +11,7 @@
 #include "client/clientprogram.h"
 #include "foundation/globals.h"
 #include "foundation/settings.h"
+#include "foundation/thingptrlist.h"
 #include "interface/gameinterface.h"
 #include "menus/playersettings.h"
 #include "scriptedplayer.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,18 @@ const char* const main_layout = "client/settings/screens/main.ini";
 const char* const multiplayer_layout = "client/settings/screens/multiplayer.ini";
 const char* const lobby_layout = "client/settings/screens/lobby.ini";
 const char* const ingame_layout = "client/settings/screens/ingame.ini";
+
+// Whether the game shows the received chat line.
+bool shows_chat_line(const std::string& text) {
+    thingptrlist<chatfield>& lines = theGlobals.theInterface->get_chat_lines();
+    std::lock_guard guard(lines);
+    nodeptr<chatfield> at;
+    lines.get_first(at);
+    for (const chatfield* line = lines.get(at); line != nullptr; lines.increment(at), line = lines.get(at))
+        if (line->get_text() == text)
+            return true;
+    return false;
+}
 
 class network_game : public ::testing::Test {
 protected:
@@ -125,7 +139,11 @@ TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end
     ASSERT_NE(theGlobals.theMission, nullptr);
     EXPECT_EQ(std::string(theGlobals.theMission->get_name()), "1 - First Harvest");
     ASSERT_TRUE(you.frames(10));
-    const std::int32_t you_number = theGlobals.theMission->get_player(0)->get_number();
+    // The player plays the slot the server gave its connection, under its net number.
+    const player* you_in_game = theGlobals.theMission->get_player(0);
+    ASSERT_NE(you_in_game, nullptr);
+    const std::int32_t you_number = you_in_game->get_number();
+    EXPECT_EQ(you_number, theGlobals.theLocalPlayer.load());
 
     // The harvesters, boxed in, are sent to the nearest food: the order goes to the server,
     // and only the server's answer moves them here.
@@ -146,11 +164,13 @@ TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end
         game_frame_limit))
         << "the harvester never heard of its order";
 
-    // A chat line: the chat key, the text, Return; the server shows it under the name.
+    // A chat line: the chat key, the text, Return; the server shows it under the name and
+    // sends it back to everyone, the sender included.
     you.key(SDL_SCANCODE_T);
     you.type("bring more food");
     you.key(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(frames_until_server_says(you, server, "Tester: bring more food\n", game_frame_limit));
+    EXPECT_TRUE(you.frames_until([] { return shows_chat_line("Tester: bring more food"); }, game_frame_limit));
 
     // The operator ends the game; the player leaves through the in-game menu.
     server.type("kill_game");
