@@ -186,10 +186,8 @@ bool gamethread::pump() {
     return true;
 }
 
+// The server went into the game as it told the clients to begin.
 void gamethread::all_loaded() {
-    // The clients have been told to begin: the server is in the game from now on, whatever
-    // became of this thread's own load.
-    host_server().set_game_state(SERVERSTATE_IN_GAME);
     if (m_state != GAMESTATE_WAITING)
         return;
     m_state = GAMESTATE_IN_GAME;

@@ -127,6 +127,9 @@ bool server::start_if_loaded() {
         return false;
     // Cleared so that a late NM_READY cannot start the game a second time.
     m_waiting = false;
+    // In the game before anyone hears of it: a client's first order may come before the game
+    // thread has taken TM_ALL_LOADED, and must not be refused.
+    m_gameState = SERVERSTATE_IN_GAME;
     for_each_client([](sclient& record) {
         record.set_ready(false);
         record.get_socket().send_netmsg(NM_START_GAME, nullptr);

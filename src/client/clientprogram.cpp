@@ -16,6 +16,7 @@
 #include "foundation/timer.h"
 #include "graphics/ddrawwrapper.h"
 #include "interface/gameinterface.h"
+#include "interface/serverlink.h"
 #include "interface/textfield.h"
 #include "network/netmsgids.h"
 #include "network/netsock.h"
@@ -71,6 +72,11 @@ bool clientprogram::start_up() {
     m_started = true;
     if (!theGlobals.create_all(buildmode::client))
         return false;
+    // The orders and chat of a network game go to the server on the client's connection.
+    set_server_sink([](const netmsg& message) {
+        netsock* connection = theGlobals.theClientSocket;
+        return connection != nullptr && connection->send_netmessage(message);
+    });
     if (!load_main_settings() || !start_main_window(m_window, client_window_procedure) ||
         !start_directdraw(m_window))
         return false;
@@ -144,6 +150,7 @@ void clientprogram::shut_down() {
     m_backBuffer.set_surface(nullptr);
     m_window.destroy();
     ddraw.release();
+    set_server_sink(nullptr);
     theGlobals.destroy_all();
 }
 

@@ -6,14 +6,17 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
+#include "foundation/thingptrlist.h"
 #include "graphics/ddrawwrapper.h"
 #include "interface/gameinterface.h"
+#include "network/cclient.h"
 #include "world/mission.h"
 #include "world/player.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,21 @@ bool load_built_in_mission() {
     }
     builtInSecond = !builtInSecond;
     return true;
+}
+
+// The players of a network game are the lobby's records, each on the slot the server gave
+// its connection; the mission numbers its players by them.
+std::vector<netplayerslot> lobby_players() {
+    std::vector<netplayerslot> players;
+    thingptrlist<cclient>* records = theGlobals.theNetPlayerAssocList;
+    if (records == nullptr)
+        return players;
+    std::lock_guard guard(*records);
+    nodeptr<cclient> at;
+    records->get_first(at);
+    for (const cclient* record = records->get(at); record != nullptr; records->increment(at), record = records->get(at))
+        players.push_back({record->get_local_number(), record->get_net_number()});
+    return players;
 }
 
 } // namespace
@@ -122,6 +140,8 @@ bool start_sound() {
 bool load_game_mission(const char* path) {
     delete theGlobals.theMission;
     theGlobals.theMission = new mission();
+    if (theGlobals.theNetworkGame)
+        theGlobals.theMission->set_network_players(lobby_players());
     if (path == nullptr) {
         if (!load_built_in_mission())
             return false;

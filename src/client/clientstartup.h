@@ -10,5 +10,6 @@ bool start_directdraw(platform::window& target);
 bool init_game_interface(platform::window& target);
 bool start_sound();
 // Replaces theGlobals.theMission with the mission at path; with no path, the two built-in
-// missions take turns. The new mission stays in place also after a failed load.
+// missions take turns. In a network game the lobby's records say which slot each player
+// plays. The new mission stays in place also after a failed load.
 bool load_game_mission(const char* path);

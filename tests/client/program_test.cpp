@@ -7,11 +7,23 @@
 #include "foundation/thingptrlist.h"
 #include "gamefolder.h"
 #include "interface/gameinterface.h"
+#include "interface/serverlink.h"
+#include "network/netmsg.h"
+#include "network/netmsgbuilders.h"
+#include "network/netsock.h"
+#include "platform/socketpoller.h"
 #include "support/log_capture.h"
 #include "world/mission.h"
 #include "world/unit.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -187,6 +199,50 @@ TEST_F(clientprogramtest, WaitingWithoutNetworkGameGoesBackToMenus) {
     program.set_state(GAMESTATE_WAITING);
     program.run_state(20);
     EXPECT_EQ(program.get_state(), GAMESTATE_END_GAME);
+}
+
+// The interface's messages to the server (orders, chat) leave on the client's connection,
+// from start-up on, and go nowhere once the program is down.
+TEST_F(clientprogramtest, MessagesForTheServerLeaveOnTheClientConnection) {
+    ASSERT_TRUE(program.start_up());
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    netsock& connection = *theGlobals.theClientSocket;
+    ASSERT_TRUE(connection.async_select(&program.get_window().queue(),
+                                        platform::SOCKET_EVENT_READ | platform::SOCKET_EVENT_CONNECT |
+                                            platform::SOCKET_EVENT_CLOSE));
+    ASSERT_TRUE(connection.connect_to("127.0.0.1", ntohs(address.sin_port)));
+    const int server_end = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(server_end, 0);
+    for (int i = 0; i < 200 && !connection.is_connected(); ++i)
+        ASSERT_TRUE(program.run_pass());
+    ASSERT_TRUE(connection.is_connected());
+
+    netmsg chat;
+    ASSERT_TRUE(netmsg_chat_all(&chat, 5, "hello"));
+    // Written whole when it says so: the read below then never waits in vain.
+    ASSERT_TRUE(send_to_server(chat));
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(chat.get_size()));
+    chat.serialize(expected.data());
+    std::vector<std::uint8_t> received(expected.size());
+    std::size_t got = 0;
+    while (got < received.size()) {
+        const ssize_t part = ::recv(server_end, received.data() + got, received.size() - got, 0);
+        ASSERT_GT(part, 0);
+        got += static_cast<std::size_t>(part);
+    }
+    EXPECT_EQ(received, expected);
+
+    program.shut_down();
+    EXPECT_FALSE(send_to_server(chat));
+    ::close(server_end);
+    ::close(listener);
 }
 
 TEST(framestep, IsTheTimeSinceTheLastPassModulo65536) {

@@ -5,16 +5,20 @@
 #include "client/clientstartup.h"
 #include "client/mainsettings.h"
 #include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "gamefolder.h"
 #include "interface/gameinterface.h"
+#include "network/cclient.h"
 #include "support/log_capture.h"
 #include "world/map.h"
 #include "world/mission.h"
+#include "world/unit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -224,6 +228,41 @@ TEST_F(mainsettingstest, UnnamedGamesTakeTheBuiltInMissionsInTurn) {
     EXPECT_EQ(log.count(failure), 2);
     fs::rename(folder.outside() / "kept.crp", next);
     EXPECT_EQ(loaded_width(), second);
+}
+
+// A network game's mission numbers its players by the lobby's records: each connection
+// plays the slot the server gave it, under its net number, and number 0 is the receiver.
+TEST_F(mainsettingstest, NetworkGameTakesItsPlayersFromTheLobbyRecords) {
+    gamecopy folder;
+    ASSERT_TRUE(load_main_settings());
+    theGlobals.theNetworkGame = true;
+    theGlobals.theLocalPlayer = 7;
+    thingptrlist<cclient>& records = *theGlobals.theNetPlayerAssocList;
+    for (const auto& [net_number, slot] : {std::pair{3, 0}, std::pair{7, 1}}) {
+        cclient record;
+        record.set_net_number(net_number);
+        record.set_local_number(slot);
+        nodeptr<cclient> front;
+        records.get_first(front);
+        ASSERT_TRUE(records.add_copy(front, record));
+    }
+    const bool loaded = load_game_mission(SMALL_MISSION);
+    theGlobals.theNetworkGame = false;
+    ASSERT_TRUE(loaded);
+    mission& world = *theGlobals.theMission;
+    ASSERT_NE(world.get_player(0), nullptr);
+    EXPECT_EQ(world.get_player(0), world.get_player_direct(1));
+    EXPECT_EQ(world.get_player(3), world.get_player_direct(0));
+    EXPECT_EQ(world.get_player_direct(1)->get_number(), 7);
+    std::map<std::int32_t, int> owned;
+    thingptrlist<unit>& units = *theGlobals.theUnitList;
+    nodeptr<unit> at;
+    units.get_first(at);
+    for (const unit* member = units.get(at); member != nullptr; units.increment(at), member = units.get(at))
+        ++owned[member->get_owner()];
+    EXPECT_EQ(owned.size(), 2u);
+    EXPECT_GT(owned[3], 0);
+    EXPECT_GT(owned[7], 0);
 }
 
 } // namespace

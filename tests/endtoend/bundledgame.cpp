@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <string>
+
 namespace fs = std::filesystem;
 
 const fs::path& bundled_game() {
@@ -20,6 +24,20 @@ const fs::path& bundled_game() {
     }();
     EXPECT_TRUE(made);
     return folder.path();
+}
+
+bool add_server_settings(std::uint16_t port) {
+    const fs::path folder = bundled_game() / "server" / "settings";
+    fs::create_directories(folder);
+    fs::copy(fs::path(DROSK_SOURCE_DIR) / "server" / "settings", folder,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string kept = read_text((folder / "settings.ini").string());
+    const std::regex port_line("game port *= *[0-9]+");
+    if (!std::regex_search(kept, port_line))
+        return false;
+    std::ofstream changed(folder / "settings.ini", std::ios::binary | std::ios::trunc);
+    changed << std::regex_replace(kept, port_line, "game port = " + std::to_string(port));
+    return changed.good();
 }
 
 point button_centre(const char* layout, const char* section) {

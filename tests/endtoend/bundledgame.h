@@ -4,8 +4,12 @@
 
 #include "scriptedplayer.h"
 
+#include <cstdint>
 #include <filesystem>
 
 const std::filesystem::path& bundled_game();
+// The server's settings kept with the sources, in the bundled game folder, with the game
+// port changed to the given one.
+bool add_server_settings(std::uint16_t port);
 // The middle of a button of a menu screen's layout file.
 point button_centre(const char* layout, const char* section);

@@ -21,11 +21,15 @@ bool scripted_player::frames(int count) {
     return true;
 }
 
+// The condition is asked once before each frame and once after the last, so that one that
+// consumes what it looks for (the server's output) is never asked again after it held.
 bool scripted_player::frames_until(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i)
-        if (!m_program.run_pass())
+    for (int i = 0;; ++i) {
+        if (done())
+            return true;
+        if (i == limit || !m_program.run_pass())
             return false;
-    return done();
+    }
 }
 
 void scripted_player::point_at(point at) {

@@ -165,9 +165,11 @@ TEST_F(lobby, a_ready_lobby_starts_with_every_connection_numbered_newest_first) 
     }));
     net.host().set_waiting(true);
     EXPECT_TRUE(net.host().start_if_loaded());
+    // In the game at once, not when the game thread gets round to it: the clients may give
+    // orders as soon as they hear of the start.
+    EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_IN_GAME);
     for (robot* told : everyone)
         EXPECT_EQ(net.next_for(*told), wire_bytes{NM_START_GAME});
-    EXPECT_TRUE(net.pump_until([&] { return net.host().get_game_state() == SERVERSTATE_IN_GAME; }));
 
     first->send({NM_READY});
     EXPECT_TRUE(logged("server_netmsg_proc - NM_READY: Message recieved in wrong state.  Ignored.\n"));

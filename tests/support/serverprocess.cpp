@@ -104,14 +104,21 @@ bool serverprocess::read_some(int timeout_ms) {
 
 bool serverprocess::wait_for(const std::string& fragment, int timeout_ms) {
     const auto deadline = steady::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
+    const auto matched = [&] {
         const std::size_t found = m_output.find(fragment, m_matched);
-        if (found != std::string::npos) {
-            m_matched = found + fragment.size();
-            return true;
-        }
-        if (remaining_ms(deadline) == 0 || !read_some(remaining_ms(deadline)))
+        if (found == std::string::npos)
             return false;
+        m_matched = found + fragment.size();
+        return true;
+    };
+    // What the server has written so far is read even when there is no time to wait, so a
+    // caller can look between frames of its own.
+    for (;;) {
+        if (matched())
+            return true;
+        const int left = remaining_ms(deadline);
+        if (!read_some(left) || left == 0)
+            return matched();
     }
 }
 

@@ -21,7 +21,8 @@ public:
     // The server's standard input ends.
     void close_input();
     // Reads the output until fragment appears after the previous match; true when it does
-    // within the time. The next wait looks only after it.
+    // within the time (0: in what the server has written so far, without waiting). The next
+    // wait looks only after it.
     bool wait_for(const std::string& fragment, int timeout_ms = 5000);
     // What the server printed after the last match so far (without waiting).
     std::string unmatched();

@@ -1,0 +1,189 @@
+// A network game of the bundled game: the real server program, run by its operator at the
+// console, and the client played through its window by keyboard and mouse. The client joins
+// through the menus, the operator picks the map, adds a computer player and starts; in the
+// game an order and a chat line go to the server and come back; the operator ends the game,
+// the player leaves through the in-game menu and both programs end cleanly.
+//
+// A network game runs on the wall clock, as the server decides: the in-game part is kept to
+// what it takes for a message to go round.
+
+#include "bundledgame.h"
+#include "client/clientprogram.h"
+#include "foundation/globals.h"
+#include "foundation/settings.h"
+#include "foundation/thingptrlist.h"
+#include "interface/gameinterface.h"
+#include "menus/playersettings.h"
+#include "scriptedplayer.h"
+#include "support/serverprocess.h"
+#include "viewpoints.h"
+#include "world/command.h"
+#include "world/mission.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t HARVESTER = 3;  // unit type of the bundled units file
+
+// Frames are cheap in the menus (a pass waits 20 ms) and cheaper in the game; the limits
+// only end a test that would otherwise hang.
+constexpr int menu_frame_limit = 1500;
+constexpr int game_frame_limit = 20000;
+
+const char* const login_layout = "client/settings/screens/login.ini";
+const char* const main_layout = "client/settings/screens/main.ini";
+const char* const multiplayer_layout = "client/settings/screens/multiplayer.ini";
+const char* const lobby_layout = "client/settings/screens/lobby.ini";
+const char* const ingame_layout = "client/settings/screens/ingame.ini";
+
+// Whether the game shows the received chat line.
+bool shows_chat_line(const std::string& text) {
+    thingptrlist<chatfield>& lines = theGlobals.theInterface->get_chat_lines();
+    std::lock_guard guard(lines);
+    nodeptr<chatfield> at;
+    lines.get_first(at);
+    for (const chatfield* line = lines.get(at); line != nullptr; lines.increment(at), line = lines.get(at))
+        if (line->get_text() == text)
+            return true;
+    return false;
+}
+
+class network_game : public ::testing::Test {
+protected:
+    network_game() : m_previous(fs::current_path()), m_port(free_port()) {
+        fs::current_path(bundled_game());
+        EXPECT_TRUE(add_server_settings(m_port));
+    }
+    ~network_game() override { fs::current_path(m_previous); }
+
+    // Client frames until the server has printed the fragment; its output is read between
+    // frames, since what the server says may wait on what the client answers.
+    static bool frames_until_server_says(scripted_player& you, serverprocess& server, const std::string& fragment,
+                                         int limit = menu_frame_limit) {
+        const bool seen = you.frames_until([&] { return server.wait_for(fragment, 0); }, limit);
+        EXPECT_TRUE(seen) << "the server did not print \"" << fragment << "\"; after the last match it printed:\n"
+                          << server.unmatched() << server.errors();
+        return seen;
+    }
+
+    // Empties a field of a menu screen by a click and types into it. The screen acts on a
+    // click in the frame after the button is released: typing before then would go to the
+    // field that had the keyboard.
+    static void fill_field(scripted_player& you, const char* layout, const char* field, const std::string& text) {
+        you.click(button_centre(layout, field));
+        you.frames(2);
+        you.type(text);
+    }
+
+    fs::path m_previous;
+    std::uint16_t m_port;
+};
+
+TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end) {
+    serverprocess server(bundled_game().string(), serverprocess::display::dummy);
+    server.type("status");
+    ASSERT_TRUE(server.wait_for("No players connected\n", 20000)) << server.output() << server.errors();
+
+    clientprogram program;
+    ASSERT_TRUE(program.start_up());
+    scripted_player you(program);
+    ASSERT_TRUE(you.frames(5));
+
+    // The login screen takes the name; the main menu leads to the multiplayer screen, where
+    // the server's address, its port and the name are typed, then JOIN.
+    fill_field(you, login_layout, "namefield", "Tester");
+    you.click(button_centre(login_layout, "enter"));
+    you.frames(3);
+    you.click(button_centre(main_layout, "multiplayer"));
+    you.frames(3);
+    fill_field(you, multiplayer_layout, "octet1", "127");
+    fill_field(you, multiplayer_layout, "octet2", "0");
+    fill_field(you, multiplayer_layout, "octet3", "0");
+    fill_field(you, multiplayer_layout, "octet4", "1");
+    fill_field(you, multiplayer_layout, "port", std::to_string(m_port));
+    fill_field(you, multiplayer_layout, "playername", "Tester");
+    you.click(button_centre(multiplayer_layout, "join"));
+    you.frames(2);
+    const char* const file = player_settings_file();
+    EXPECT_EQ(theGlobals.theSettings->get_string(file, "network", "server ip"), "127.0.0.1");
+    EXPECT_EQ(theGlobals.theSettings->get_int(file, "network", "game port"), m_port);
+    EXPECT_EQ(theGlobals.theSettings->get_string(file, "network", "username"), "Tester");
+    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
+
+    // The operator picks the map and adds a computer player; the player is ready.
+    server.type("map 01-first-harvest.crp");
+    server.type("map");
+    ASSERT_TRUE(server.wait_for("Current set map: missions/01-first-harvest.crp")) << server.unmatched();
+    server.type("join_ai");
+    ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
+    you.click(button_centre(lobby_layout, "ready"));
+    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
+
+    // The operator starts; the client loads the map the server names and waits for the
+    // others, then plays.
+    server.type("start");
+    ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
+    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, menu_frame_limit))
+        << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+    EXPECT_TRUE(theGlobals.theNetworkGame);
+    ASSERT_NE(theGlobals.theMission, nullptr);
+    EXPECT_EQ(std::string(theGlobals.theMission->get_name()), "1 - First Harvest");
+    ASSERT_TRUE(you.frames(10));
+    // The player plays the slot the server gave its connection, under its net number.
+    const player* you_in_game = theGlobals.theMission->get_player(0);
+    ASSERT_NE(you_in_game, nullptr);
+    const std::int32_t you_number = you_in_game->get_number();
+    EXPECT_EQ(you_number, theGlobals.theLocalPlayer.load());
+
+    // The harvesters, boxed in, are sent to the nearest food: the order goes to the server,
+    // and only the server's answer moves them here.
+    const auto is_harvester = [](const unit& u) { return u.get_type() == HARVESTER; };
+    std::vector<unit*> harvesters = units_of(you_number, is_harvester);
+    ASSERT_FALSE(harvesters.empty());
+    const auto [low, high] = box_around(harvesters);
+    you.drag(low, high);
+    ASSERT_TRUE(selected_only(is_harvester)) << "the box took more than the harvesters";
+    const std::optional<point> food = nearest_food(*harvesters.front());
+    ASSERT_TRUE(food.has_value());
+    unit& first = *harvesters.front();
+    const float start_x = first.get_x();
+    const float start_y = first.get_y();
+    you.click(*food, SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(you.frames_until(
+        [&] { return has_command(first, CMD_HARVEST) || first.get_x() != start_x || first.get_y() != start_y; },
+        game_frame_limit))
+        << "the harvester never heard of its order";
+
+    // A chat line: the chat key, the text, Return; the server shows it under the name and
+    // sends it back to everyone, the sender included.
+    you.key(SDL_SCANCODE_T);
+    you.type("bring more food");
+    you.key(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(frames_until_server_says(you, server, "Tester: bring more food\n", game_frame_limit));
+    EXPECT_TRUE(you.frames_until([] { return shows_chat_line("Tester: bring more food"); }, game_frame_limit));
+
+    // The operator ends the game; the player leaves through the in-game menu.
+    server.type("kill_game");
+    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
+    you.key(SDL_SCANCODE_F10);
+    you.frames(3);
+    you.click(button_centre(ingame_layout, "exitgame"));
+    ASSERT_FALSE(you.frames(50)) << "the program did not quit";
+    EXPECT_FALSE(program.failed());
+    program.shut_down();
+    EXPECT_TRUE(server.wait_for("Client 'Tester' disconnected.\n")) << server.unmatched();
+    server.type("quit");
+    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+}
+
+} // namespace
