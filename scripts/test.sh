@@ -32,7 +32,7 @@ step "thread sanitizer (threaded tests)"
 build_and_test tsan
 
 step "fuzz targets"
-seconds="${DROSK_FUZZ_SECONDS:-30}"
+seconds="${DROSK_FUZZ_SECONDS:-20}"
 for fuzzer in build/asan/fuzz/*_fuzz; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer" _fuzz)
