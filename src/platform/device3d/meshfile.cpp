@@ -7,6 +7,8 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <cmath>
+
 namespace platform {
 
 namespace {
@@ -33,6 +35,37 @@ mesh_material read_material(const aiMaterial* material) {
     return out;
 }
 
+// Normals for the vertices that have none: each gets the average of the normals of the
+// triangles that use it, a triangle facing the side its corners turn clockwise on.
+void compute_normals(mesh_data& mesh, const std::vector<bool>& missing) {
+    for (const std::vector<std::uint32_t>& subset : mesh.subsets)
+        for (std::size_t i = 0; i + 2 < subset.size(); i += 3) {
+            if (!missing[subset[i]])
+                continue;
+            const float* a = mesh.vertices[subset[i]].position;
+            const float* b = mesh.vertices[subset[i + 1]].position;
+            const float* c = mesh.vertices[subset[i + 2]].position;
+            const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (length <= 0)
+                continue;
+            for (std::size_t k = 0; k < 3; ++k)
+                for (int axis = 0; axis < 3; ++axis)
+                    mesh.vertices[subset[i + k]].normal[axis] += n[axis] / length;
+        }
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        if (!missing[i])
+            continue;
+        float* n = mesh.vertices[i].normal;
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (length > 0)
+            for (int axis = 0; axis < 3; ++axis)
+                n[axis] /= length;
+    }
+}
+
 } // namespace
 
 bool load_x_mesh(const std::string& path, mesh_data& out, std::string& error) {
@@ -40,7 +73,7 @@ bool load_x_mesh(const std::string& path, mesh_data& out, std::string& error) {
     const std::string resolved = resolve_path(path);
     // The file's own left-handed coordinates are kept, as the layer's matrices expect them.
     const aiScene* scene = aiImportFile(resolved.c_str(), aiProcess_Triangulate | aiProcess_PreTransformVertices |
-                                                              aiProcess_GenSmoothNormals | aiProcess_ConvertToLeftHanded |
+                                                              aiProcess_ConvertToLeftHanded |
                                                               aiProcess_SortByPType);
     if (scene == nullptr) {
         error = aiGetErrorString();
@@ -50,11 +83,13 @@ bool load_x_mesh(const std::string& path, mesh_data& out, std::string& error) {
     for (unsigned i = 0; i < scene->mNumMaterials; ++i)
         out.materials.push_back(read_material(scene->mMaterials[i]));
     out.subsets.resize(out.materials.size());
+    std::vector<bool> missing_normals;  // per vertex
     for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
         const aiMesh* mesh = scene->mMeshes[m];
         if ((mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) == 0 || mesh->mMaterialIndex >= out.subsets.size())
             continue;
         const auto base = static_cast<std::uint32_t>(out.vertices.size());
+        missing_normals.resize(out.vertices.size() + mesh->mNumVertices, mesh->mNormals == nullptr);
         for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
             mesh_vertex vertex{};
             vertex.position[0] = mesh->mVertices[v].x;
@@ -78,6 +113,7 @@ bool load_x_mesh(const std::string& path, mesh_data& out, std::string& error) {
                     subset.push_back(base + mesh->mFaces[f].mIndices[k]);
     }
     aiReleaseImport(scene);
+    compute_normals(out, missing_normals);
     if (out.vertices.empty()) {
         error = "the file holds no triangles";
         return false;
