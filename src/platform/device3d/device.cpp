@@ -20,6 +20,9 @@ namespace platform {
 struct gl_context {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+    // The texture each stage has bound, so that an unchanged one is not bound again; a
+    // texture forgets itself here when it goes, as its name may be handed out again.
+    unsigned bound[2] = {0, 0};
 
     gl_context() = default;
     gl_context(const gl_context&) = delete;
@@ -109,6 +112,9 @@ texture3d::texture3d(std::shared_ptr<gl_context> context, unsigned name, int wid
     : m_context(std::move(context)), m_name(name), m_width(width), m_height(height) {}
 
 texture3d::~texture3d() {
+    for (unsigned& stage : m_context->bound)
+        if (stage == m_name)
+            stage = 0;
     if (m_context->make_current())
         glDeleteTextures(1, &m_name);
 }
@@ -124,6 +130,7 @@ rgba_image texture3d::read() const {
     glBindTexture(GL_TEXTURE_2D, m_name);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glBindTexture(GL_TEXTURE_2D, m_context->bound[0]);
     return image;
 }
 
@@ -232,8 +239,10 @@ bool device3d::create_frame(int width, int height, std::uint32_t& error) {
     glCullFace(GL_BACK);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int stage = 0; stage < 2; ++stage)
+    for (int stage = 0; stage < 2; ++stage) {
+        m_ops[stage] = texture_op::subtract;
         set_texture_op(stage, texture_op::modulate);
+    }
     error = glGetError();
     return error == GL_NO_ERROR;
 }
@@ -349,12 +358,19 @@ bool device3d::set_texture(int stage, const texture3d* texture) {
     if (stage < 0 || stage > 1 || !make_current())
         return false;
     for (int unit = stage; unit < 2; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         const bool used = unit == stage && texture != nullptr && (unit == 0 || m_textured[0]);
+        const unsigned name = used ? texture->name() : 0;
+        if (used == m_textured[unit] && name == m_context->bound[unit]) {
+            if (texture != nullptr)
+                break;
+            continue;
+        }
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         if (used)
-            glBindTexture(GL_TEXTURE_2D, texture->name());
+            glBindTexture(GL_TEXTURE_2D, name);
         set_capability(GL_TEXTURE_2D, used);
         m_textured[unit] = used;
+        m_context->bound[unit] = name;
         if (texture != nullptr)
             break;
     }
@@ -365,6 +381,10 @@ bool device3d::set_texture(int stage, const texture3d* texture) {
 bool device3d::set_texture_op(int stage, texture_op op) {
     if (stage < 0 || stage > 1 || !make_current())
         return false;
+    // Sprites set their stages for every quad: only a change reaches the driver.
+    if (m_ops[stage] == op)
+        return true;
+    m_ops[stage] = op;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, op == texture_op::subtract ? GL_SUBTRACT : GL_MODULATE);
@@ -452,6 +472,7 @@ texture3d_ptr device3d::create_texture(const rgba_image& image) {
     glGenTextures(1, &name);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
+    m_context->bound[0] = name;
     // Point sampling and wrapping addresses, as the layer's quads expect (their v runs -1..0).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -188,7 +188,9 @@ private:
     matrix16 m_projection = m_world;
     point_light m_light;
     bool m_lighting = false;
+    // What the texture stages hold now.
     bool m_textured[2] = {false, false};
+    texture_op m_ops[2] = {texture_op::modulate, texture_op::modulate};
 };
 
 } // namespace platform
