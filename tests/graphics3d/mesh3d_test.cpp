@@ -8,17 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <sstream>
 
 namespace {
 
-// A unit cube about the origin in X-file text form: four corners and a normal per face,
-// one white material; with normals left out when asked.
-std::string cube_x_file(bool with_normals) {
+// A unit cube about the origin: four corners and a normal per face, two triangles each.
+struct cube_geometry {
+    std::vector<float> positions;  // x, y, z per corner
+    std::vector<float> normals;
+    std::vector<int> triangles;  // three corners each
+};
+
+cube_geometry unit_cube() {
     const int faces[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
     const float signs[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    std::ostringstream positions, normals, triangles;
+    cube_geometry cube;
     for (int f = 0; f < 6; ++f) {
         const int* n = faces[f];
         const int axis = n[0] != 0 ? 0 : n[1] != 0 ? 1 : 2;
@@ -30,34 +36,120 @@ std::string cube_x_file(bool with_normals) {
             const int turn = n[axis] > 0 ? corner : (4 - corner) % 4;
             point[(axis + 1) % 3] = signs[turn][0];
             point[(axis + 2) % 3] = signs[turn][1];
-            const char* end = f == 5 && corner == 3 ? ";;\n" : ";,\n";
-            positions << point[0] << ";" << point[1] << ";" << point[2] << end;
-            normals << n[0] << ";" << n[1] << ";" << n[2] << end;
+            cube.positions.insert(cube.positions.end(), point, point + 3);
+            cube.normals.insert(cube.normals.end(), {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])});
         }
         const int b = f * 4;
-        triangles << "3;" << b << "," << b + 1 << "," << b + 2 << ";,\n3;" << b << "," << b + 2 << "," << b + 3 << ";"
-                  << (f == 5 ? ";\n" : ",\n");
+        cube.triangles.insert(cube.triangles.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
     }
+    return cube;
+}
+
+// Numbers of a list, each followed by ';', the groups of `group` separated by ',' and the
+// list closed by ';'.
+std::string text_list(const std::vector<float>& values, std::size_t group) {
+    std::ostringstream out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out << values[i] << ";" << ((i + 1) % group != 0 ? "" : i + 1 == values.size() ? ";\n" : ",\n");
+    return out.str();
+}
+
+std::string text_faces(const std::vector<int>& triangles) {
+    std::ostringstream out;
+    out << triangles.size() / 3 << ";\n";
+    for (std::size_t i = 0; i < triangles.size(); i += 3)
+        out << "3;" << triangles[i] << "," << triangles[i + 1] << "," << triangles[i + 2] << ";"
+            << (i + 3 == triangles.size() ? ";\n" : ",\n");
+    return out.str();
+}
+
+// The X file in text form, with one white material; normals left out when asked.
+std::string cube_x_text(bool with_normals) {
+    const cube_geometry cube = unit_cube();
     std::ostringstream file;
-    file << "xof 0302txt 0064\nMesh cube {\n24;\n" << positions.str() << "12;\n" << triangles.str();
+    file << "xof 0302txt 0064\nMesh cube {\n24;\n" << text_list(cube.positions, 3) << text_faces(cube.triangles);
     if (with_normals)
-        file << "MeshNormals {\n24;\n" << normals.str() << "12;\n" << triangles.str() << "}\n";
+        file << "MeshNormals {\n24;\n" << text_list(cube.normals, 3) << text_faces(cube.triangles) << "}\n";
     file << "MeshMaterialList {\n1;\n12;\n0,0,0,0,0,0,0,0,0,0,0,0;\n"
          << "Material {\n1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n}\n}\n}\n";
     return file.str();
+}
+
+// The same file in binary form: little-endian tokens, 32-bit floats.
+class binary_x {
+public:
+    binary_x() : m_bytes("xof 0302bin 0032") {}
+    binary_x& name(const std::string& text) {
+        token(1);
+        u32(static_cast<std::uint32_t>(text.size()));
+        m_bytes += text;
+        return *this;
+    }
+    binary_x& open() { return token(10); }
+    binary_x& close() { return token(11); }
+    binary_x& integers(const std::vector<int>& values) {
+        token(6);
+        u32(static_cast<std::uint32_t>(values.size()));
+        for (int value : values)
+            u32(static_cast<std::uint32_t>(value));
+        return *this;
+    }
+    binary_x& floats(const std::vector<float>& values) {
+        token(7);
+        u32(static_cast<std::uint32_t>(values.size()));
+        for (float value : values) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &value, 4);
+            u32(bits);
+        }
+        return *this;
+    }
+    const std::string& bytes() const { return m_bytes; }
+
+private:
+    binary_x& token(int id) {
+        m_bytes += {static_cast<char>(id), 0};
+        return *this;
+    }
+    void u32(std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            m_bytes.push_back(static_cast<char>(value >> shift & 0xFF));
+    }
+    std::string m_bytes;
+};
+
+std::string cube_x_binary() {
+    const cube_geometry cube = unit_cube();
+    std::vector<int> faces{12};
+    for (std::size_t i = 0; i < cube.triangles.size(); i += 3)
+        faces.insert(faces.end(), {3, cube.triangles[i], cube.triangles[i + 1], cube.triangles[i + 2]});
+    std::vector<int> materials{1, 12};
+    materials.resize(14, 0);
+    binary_x file;
+    file.name("Mesh").name("cube").open().integers({24}).floats(cube.positions).integers(faces);
+    file.name("MeshNormals").open().integers({24}).floats(cube.normals).integers(faces).close();
+    file.name("MeshMaterialList").open().integers(materials);
+    file.name("Material").open().floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}).close();
+    file.close().close();
+    return file.bytes();
 }
 
 std::uint32_t brightness(std::uint32_t pixel) {
     return (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF);
 }
 
-class Mesh3d : public ::testing::TestWithParam<bool> {};
+struct cube_file {
+    const char* name;
+    std::string (*make)();
+};
+
+class Mesh3d : public ::testing::TestWithParam<cube_file> {};
 
 TEST_P(Mesh3d, CubeIsLitFromItsLightAndFillsWhereTheMatricesPutIt) {
     temp_dir dir;
     headless_display display(100, 100);
     mesh3d cube;
-    ASSERT_TRUE(cube.create(d3d.get_device(), dir.write("cube.x", cube_x_file(GetParam()))));
+    ASSERT_TRUE(cube.create(d3d.get_device(), dir.write("cube.x", GetParam().make())));
     EXPECT_NEAR(cube.get_radius(), std::sqrt(0.75f), 1e-4);
     EXPECT_NEAR(cube.get_centre().x, 0, 1e-5);
     ASSERT_EQ(cube.get_material_count(), 1);
@@ -88,13 +180,17 @@ TEST_P(Mesh3d, CubeIsLitFromItsLightAndFillsWhereTheMatricesPutIt) {
     EXPECT_EQ(frame->row(50)[0], 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutNormals, Mesh3d, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(TextAndBinary, Mesh3d,
+                         ::testing::Values(cube_file{"text", [] { return cube_x_text(true); }},
+                                           cube_file{"text_without_normals", [] { return cube_x_text(false); }},
+                                           cube_file{"binary", cube_x_binary}),
+                         [](const ::testing::TestParamInfo<cube_file>& file) { return std::string(file.param.name); });
 
 TEST(Mesh3dSetup, ThreeDSetUpDrawsWireframe) {
     temp_dir dir;
     headless_display display(100, 100);
     mesh3d cube;
-    ASSERT_TRUE(cube.create(d3d.get_device(), dir.write("cube.x", cube_x_file(true))));
+    ASSERT_TRUE(cube.create(d3d.get_device(), dir.write("cube.x", cube_x_text(true))));
     d3d.setup_3d(1.0f);
     cube.render(0, -0.5f, 0, 0, 0, 0);
     platform::surface_ptr frame = display.frame();
@@ -112,8 +208,8 @@ TEST(Mesh3dSetup, MissingOrBrokenFilesLeaveNoMesh) {
     headless_display display(8, 8);
     mesh3d mesh;
     EXPECT_FALSE(mesh.create(d3d.get_device(), dir.file("none.x")));
-    EXPECT_FALSE(mesh.create(d3d.get_device(), dir.write("broken.x", cube_x_file(true).substr(0, 200))));
-    EXPECT_FALSE(mesh.create(nullptr, dir.write("cube.x", cube_x_file(true))));
+    EXPECT_FALSE(mesh.create(d3d.get_device(), dir.write("broken.x", cube_x_text(true).substr(0, 200))));
+    EXPECT_FALSE(mesh.create(nullptr, dir.write("cube.x", cube_x_text(true))));
     EXPECT_EQ(log.count("Error: (mesh3d::create) - Failed to load mesh.\n"), 3);
     EXPECT_FALSE(mesh.is_loaded());
     EXPECT_EQ(mesh.get_material_count(), 0);
