@@ -25,6 +25,17 @@ std::string encode_png(const test_picture& picture);
 std::string sprite_file(int frames, int directions, int width, int height, int layers,
                         const std::vector<std::string>& images);
 
+// A unit cube about the origin: four corners and a normal per face, two triangles each,
+// turning clockwise seen from outside.
+struct cube_geometry {
+    std::vector<float> positions;  // x, y, z per corner
+    std::vector<float> normals;
+    std::vector<int> triangles;  // three corners each
+};
+cube_geometry unit_cube();
+// The cube as an X file in text form, with one white material; normals left out when asked.
+std::string cube_x_text(bool with_normals);
+
 // The global display made headless at width x height, set up for 2D, frame begun; released
 // when the object goes.
 class headless_display {

@@ -14,67 +14,6 @@
 
 namespace {
 
-// A unit cube about the origin: four corners and a normal per face, two triangles each.
-struct cube_geometry {
-    std::vector<float> positions;  // x, y, z per corner
-    std::vector<float> normals;
-    std::vector<int> triangles;  // three corners each
-};
-
-cube_geometry unit_cube() {
-    const int faces[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-    const float signs[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    cube_geometry cube;
-    for (int f = 0; f < 6; ++f) {
-        const int* n = faces[f];
-        const int axis = n[0] != 0 ? 0 : n[1] != 0 ? 1 : 2;
-        // The face's corners: half a unit out along its normal, half a unit either way across it.
-        for (int corner = 0; corner < 4; ++corner) {
-            float point[3];
-            point[axis] = 0.5f * static_cast<float>(n[axis]);
-            // Corners turn clockwise seen from outside, the front of a face in this space.
-            const int turn = n[axis] > 0 ? corner : (4 - corner) % 4;
-            point[(axis + 1) % 3] = signs[turn][0];
-            point[(axis + 2) % 3] = signs[turn][1];
-            cube.positions.insert(cube.positions.end(), point, point + 3);
-            cube.normals.insert(cube.normals.end(), {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])});
-        }
-        const int b = f * 4;
-        cube.triangles.insert(cube.triangles.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-    }
-    return cube;
-}
-
-// Numbers of a list, each followed by ';', the groups of `group` separated by ',' and the
-// list closed by ';'.
-std::string text_list(const std::vector<float>& values, std::size_t group) {
-    std::ostringstream out;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out << values[i] << ";" << ((i + 1) % group != 0 ? "" : i + 1 == values.size() ? ";\n" : ",\n");
-    return out.str();
-}
-
-std::string text_faces(const std::vector<int>& triangles) {
-    std::ostringstream out;
-    out << triangles.size() / 3 << ";\n";
-    for (std::size_t i = 0; i < triangles.size(); i += 3)
-        out << "3;" << triangles[i] << "," << triangles[i + 1] << "," << triangles[i + 2] << ";"
-            << (i + 3 == triangles.size() ? ";\n" : ",\n");
-    return out.str();
-}
-
-// The X file in text form, with one white material; normals left out when asked.
-std::string cube_x_text(bool with_normals) {
-    const cube_geometry cube = unit_cube();
-    std::ostringstream file;
-    file << "xof 0302txt 0064\nMesh cube {\n24;\n" << text_list(cube.positions, 3) << text_faces(cube.triangles);
-    if (with_normals)
-        file << "MeshNormals {\n24;\n" << text_list(cube.normals, 3) << text_faces(cube.triangles) << "}\n";
-    file << "MeshMaterialList {\n1;\n12;\n0,0,0,0,0,0,0,0,0,0,0,0;\n"
-         << "Material {\n1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n}\n}\n}\n";
-    return file.str();
-}
-
 // The same file in binary form: little-endian tokens, 32-bit floats.
 class binary_x {
 public:

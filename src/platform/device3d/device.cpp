@@ -189,6 +189,10 @@ std::unique_ptr<device3d> device3d::open(std::uint32_t& error) {
     EGLDisplay display = surfaceless_display(error);
     if (display == EGL_NO_DISPLAY)
         return nullptr;
+    // Frames reach windows through SDL's window surface. Left to itself SDL may back that
+    // surface with an OpenGL context of its own on the same thread, which cannot be current
+    // together with ours: it is told to use plain memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::unique_ptr<device3d> device(new device3d);
     device->m_context = std::make_shared<gl_context>();
     device->m_context->display = display;
