@@ -60,7 +60,7 @@ bool d3dwrapper::init(platform::window* target, int width, int height, int bits,
             return false;
         }
     }
-    if (!device->create_frame(width, height, code)) {
+    if (!device->create_frame(width, height, target, code)) {
         write_log("Error: (d3dwrapper::init) - failed to create the device. Code: 0x%08X\n", code);
         return false;
     }

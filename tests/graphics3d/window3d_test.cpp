@@ -21,8 +21,8 @@ constexpr std::uint32_t opaque = 0xFF000000u;
 
 // One frame of everything the layer draws, shown in a real window: a lit mesh, a textured
 // quad blended half over a red bar, text and a turned sprite. On SDL's dummy driver the
-// window is a surface in memory; under a display it is on the screen, and
-// DROSK_WINDOW_HOLD_MS keeps it there that long for a screenshot.
+// window is a surface in memory; under an X display the layer draws on the window itself, and
+// DROSK_WINDOW_HOLD_MS keeps it on the screen that long for a screenshot.
 TEST(Window3d, SceneDrawnByTheLayerShowsInTheWindow) {
     temp_dir dir;
     platform::window window;
@@ -68,15 +68,21 @@ TEST(Window3d, SceneDrawnByTheLayerShowsInTheWindow) {
     d3d.end_frame();
 
     platform::surface_ptr drawn = d3d.get_device()->read_frame();
-    platform::surface_ptr shown = platform::read_window_pixels(window);
-    ASSERT_TRUE(drawn && shown);
-    ASSERT_EQ(shown->width(), 400);
-    ASSERT_EQ(shown->height(), 300);
-    int different = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x)
-            different += shown->row(y)[x] != drawn->row(y)[x];
-    EXPECT_EQ(different, 0);
+    ASSERT_TRUE(drawn);
+    // Where the frame was copied through SDL, the window's pixels can be read back; a context
+    // on an X window swaps into a buffer only the screen shows.
+    RecordProperty("draws_on_window", d3d.get_device()->draws_on_window() ? "yes" : "no");
+    if (!d3d.get_device()->draws_on_window()) {
+        platform::surface_ptr shown = platform::read_window_pixels(window);
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->width(), 400);
+        ASSERT_EQ(shown->height(), 300);
+        int different = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                different += shown->row(y)[x] != drawn->row(y)[x];
+        EXPECT_EQ(different, 0);
+    }
     // The checker's light squares half over the red bar and half over black.
     EXPECT_TRUE(near_colour(drawn->row(170)[45], 0xE1A2A2, 4)) << hex(drawn->row(170)[45]);
     EXPECT_TRUE(near_colour(drawn->row(125)[45], 0x969696, 4)) << hex(drawn->row(125)[45]);

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +21,8 @@ namespace platform {
 struct gl_context {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+    // The window's surface when the context draws on a window of the display's.
+    EGLSurface surface = EGL_NO_SURFACE;
     // The texture each stage has bound, so that an unchanged one is not bound again; a
     // texture forgets itself here when it goes, as its name may be handed out again.
     unsigned bound[2] = {0, 0};
@@ -33,12 +36,14 @@ struct gl_context {
         if (eglGetCurrentContext() == context)
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display, context);
+        if (surface != EGL_NO_SURFACE)
+            eglDestroySurface(display, surface);
     }
 
     bool make_current() const {
         return context != EGL_NO_CONTEXT &&
                (eglGetCurrentContext() == context ||
-                eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE);
+                eglMakeCurrent(display, surface, surface, context) == EGL_TRUE);
     }
 };
 
@@ -63,6 +68,60 @@ EGLDisplay surfaceless_display(std::uint32_t& error) {
     }
     display = opened;
     return display;
+}
+
+// The X display and window behind an SDL window on X11; false for any other video driver.
+bool x11_window_of(const window& target, void*& x_display, unsigned long& x_window) {
+    std::lock_guard guard(video_mutex());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (target.sdl_window() == nullptr || SDL_GetWindowWMInfo(target.sdl_window(), &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11)
+        return false;
+    x_display = info.info.x11.display;
+    x_window = info.info.x11.window;
+    return true;
+}
+
+// A context drawing on the window itself, through the window system's EGL display; false
+// (nothing kept) when the window system offers none.
+bool make_window_context(gl_context& context, const window& target) {
+    void* x_display = nullptr;
+    unsigned long x_window = 0;
+    if (!x11_window_of(target, x_display, x_window))
+        return false;
+    auto get_platform_display =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay display =
+        get_platform_display != nullptr ? get_platform_display(EGL_PLATFORM_X11_KHR, x_display, nullptr) : EGL_NO_DISPLAY;
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
+                             EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    const EGLint context_wanted[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                     EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE ||
+        eglBindAPI(EGL_OPENGL_API) != EGL_TRUE || eglChooseConfig(display, wanted, &config, 1, &configs) != EGL_TRUE ||
+        configs < 1)
+        return false;
+    EGLSurface surface = eglCreateWindowSurface(display, config, static_cast<EGLNativeWindowType>(x_window), nullptr);
+    if (surface == EGL_NO_SURFACE)
+        return false;
+    EGLContext made = eglCreateContext(display, config, EGL_NO_CONTEXT, context_wanted);
+    if (made == EGL_NO_CONTEXT) {
+        eglDestroySurface(display, surface);
+        return false;
+    }
+    context.display = display;
+    context.surface = surface;
+    context.context = made;
+    if (context.make_current())
+        return true;
+    eglDestroyContext(display, made);
+    eglDestroySurface(display, surface);
+    context.context = EGL_NO_CONTEXT;
+    context.surface = EGL_NO_SURFACE;
+    return false;
 }
 
 GLenum primitive_mode(primitive_kind kind) {
@@ -199,15 +258,16 @@ std::unique_ptr<device3d> device3d::open(std::uint32_t& error) {
     return device;
 }
 
-bool device3d::create_frame(int width, int height, std::uint32_t& error) {
+bool device3d::create_frame(int width, int height, window* target, std::uint32_t& error) {
+    const bool on_window = target != nullptr && !target->is_hidden() && make_window_context(*m_context, *target);
     EGLDisplay display = m_context->display;
     const EGLint context_wanted[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                      EGL_NONE};
     // The frame is ours, so the context needs no configuration of a window system's surface.
     if (width < 1 || height < 1 || width > max_surface_side || height > max_surface_side ||
-        eglBindAPI(EGL_OPENGL_API) != EGL_TRUE ||
-        (m_context->context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, context_wanted)) ==
-            EGL_NO_CONTEXT ||
+        (!on_window && (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE ||
+                        (m_context->context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                                                               context_wanted)) == EGL_NO_CONTEXT)) ||
         !m_context->make_current()) {
         error = static_cast<std::uint32_t>(eglGetError());
         return false;
@@ -533,9 +593,36 @@ surface_ptr device3d::read_frame() {
     return ok() ? frame : nullptr;
 }
 
+bool device3d::draws_on_window() const {
+    return m_context->surface != EGL_NO_SURFACE;
+}
+
 bool device3d::present(window* target) {
     if (target == nullptr || target->is_hidden())
         return true;
+    if (draws_on_window()) {
+        // The frame goes to the window's own buffer, scaled into the client area as the 2D
+        // display does, with black bars; the window's rows count from its bottom.
+        if (!make_current())
+            return false;
+        const viewport_rect area = target->viewport();
+        int window_width = 0, window_height = 0;
+        {
+            std::lock_guard guard(video_mutex());
+            SDL_GetWindowSizeInPixels(target->sdl_window(), &window_width, &window_height);
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+        const int bottom = window_height - (area.y + area.height);
+        glBlitFramebuffer(0, 0, m_width, m_height, area.x, bottom, area.x + area.width, bottom + area.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const bool shown = eglSwapBuffers(m_context->display, m_context->surface) == EGL_TRUE;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        return shown && ok();
+    }
     surface_ptr frame = read_frame();
     return frame != nullptr && platform::present(target, *frame);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A small fixed-function 3D device on OpenGL (compatibility profile, through EGL): what the
-// editor build's 3D classes draw with. It renders into an off-screen frame of its own size
-// (on Mesa's surfaceless platform, so it needs no display); present copies the frame into a
-// window. Matrices are 16 floats in row-vector order (a point times the matrix, rows one
+// editor build's 3D classes draw with. It renders into an off-screen frame of its own size.
+// For a window on an X display the context is made on that window and present copies the
+// frame into the window's buffer and swaps; otherwise the context needs no display (Mesa's
+// surfaceless platform) and present copies the frame into the window through SDL. Matrices are 16 floats in row-vector order (a point times the matrix, rows one
 // after the other); transforms are world, view and projection, and depth runs from 0 to 1.
 // Pixel centres lie at half-integer positions. Every call runs on the thread that created
 // the device.
@@ -126,9 +127,12 @@ public:
 
     // Opens the graphics system; null, with error set to the system's code, when it cannot.
     static std::unique_ptr<device3d> open(std::uint32_t& error);
-    // Makes the context and a frame of width x height with the deepest depth buffer offered;
-    // false with the system's code when either fails.
-    bool create_frame(int width, int height, std::uint32_t& error);
+    // Makes the context (on the window when it is on an X display) and a frame of width x
+    // height with the deepest depth buffer offered; false with the system's code when either
+    // fails.
+    bool create_frame(int width, int height, window* target, std::uint32_t& error);
+    // The context draws on the window itself.
+    bool draws_on_window() const;
     int width() const { return m_width; }
     int height() const { return m_height; }
     int depth_bits() const { return m_depth_bits; }
