@@ -1,6 +1,7 @@
 #include "graphics/bitmap.h"
 
 #include "foundation/log.h"
+#include "graphics/circlepoints.h"
 #include "platform/bmpfile.h"
 #include "platform/files.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 // The "Error code" the log lines give: what was wrong with the surface.
 enum error_code : unsigned { surface_lost = 1, no_surface = 2 };
-
-constexpr double circle_flattening = 0.76604444;
 
 // Locks a bitmap for one drawing operation. A lock the caller already holds stays held, so
 // that reading a pixel inside the caller's own lock does not end it.
@@ -43,37 +42,6 @@ private:
 void plot(const bitmap::lockedview& view, long long x, long long y, std::uint32_t pixel) {
     if (x >= 0 && y >= 0 && x < view.width && y < view.height)
         view.pixels[y * view.pitch + x] = pixel;
-}
-
-// The two-pixel-thick dot of the flattened circle: the point, its right and lower neighbour.
-void plot_thick(const bitmap::lockedview& view, long long x, long long y, std::uint32_t pixel) {
-    plot(view, x, y, pixel);
-    plot(view, x + 1, y, pixel);
-    plot(view, x, y + 1, pixel);
-}
-
-long long flattened(long long vertical) {
-    return static_cast<long long>(static_cast<double>(vertical) * circle_flattening);
-}
-
-// Midpoint circle: calls point (x, y) for each step of the octant from (0, radius) to the
-// diagonal; the caller mirrors it into the other seven. The decision value needs 64 bits for
-// radii near the int limit.
-template <class Point>
-void for_each_octant_point(int radius, Point point) {
-    long long x = 0;
-    long long y = radius;
-    long long decision = 1LL - radius;
-    while (x <= y) {
-        point(x, y);
-        ++x;
-        if (decision >= 0) {
-            --y;
-            decision += 2 * (x - y) + 1;
-        } else {
-            decision += 2 * x + 1;
-        }
-    }
 }
 
 bool is_player_colour(std::uint32_t pixel) {
@@ -328,13 +296,7 @@ bool bitmap::draw_flat_circle(int centre_x, int centre_y, int radius, rgb colour
         return false;
     const lockedview& view = locked.view();
     const std::uint32_t pixel = rgb_to_pixel(colour);
-    for_each_octant_point(radius, [&](long long x, long long y) {
-        for (const long long sx : {x, -x})
-            for (const long long sy : {y, -y}) {
-                plot_thick(view, centre_x + sx, centre_y + flattened(sy), pixel);
-                plot_thick(view, centre_x + sy, centre_y + flattened(sx), pixel);
-            }
-    });
+    for_each_flat_circle_point(radius, [&](long long x, long long y) { plot(view, centre_x + x, centre_y + y, pixel); });
     return true;
 }
 
@@ -346,13 +308,7 @@ void bitmap::draw_circle(int centre_x, int centre_y, int radius, rgb colour) {
     }
     const lockedview& view = locked.view();
     const std::uint32_t pixel = rgb_to_pixel(colour);
-    for_each_octant_point(radius, [&](long long x, long long y) {
-        for (const long long sx : {x, -x})
-            for (const long long sy : {y, -y}) {
-                plot(view, centre_x + sx, centre_y + sy, pixel);
-                plot(view, centre_x + sy, centre_y + sx, pixel);
-            }
-    });
+    for_each_circle_point(radius, [&](long long x, long long y) { plot(view, centre_x + x, centre_y + y, pixel); });
 }
 
 void bitmap::colorize(rgb tint) {

@@ -62,4 +62,18 @@ bool file_exists(const std::string& path) {
     return fs::is_regular_file(resolve_path(path), error);
 }
 
+bool read_whole_file(const std::string& path, std::vector<unsigned char>& out) {
+    out.clear();
+    std::FILE* file = open_file(path, "rb");
+    if (file == nullptr)
+        return false;
+    unsigned char block[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        out.insert(out.end(), block, block + got);
+    const bool complete = std::ferror(file) == 0;
+    std::fclose(file);
+    return complete;
+}
+
 } // namespace platform

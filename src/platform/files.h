@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -15,5 +16,8 @@ std::string resolve_path(const std::string& path);
 std::FILE* open_file(const std::string& path, const char* mode);
 
 bool file_exists(const std::string& path);
+
+// Every byte of the file; false when it cannot be opened or read to its end.
+bool read_whole_file(const std::string& path, std::vector<unsigned char>& out);
 
 } // namespace platform

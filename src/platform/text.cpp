@@ -76,15 +76,18 @@ public:
         int height = style.height == 0 ? default_height : std::clamp(style.height, -largest_height, largest_height);
         bool bold = style.weight >= 600;
         family kind = family_of(style.face);
-        auto key = std::make_tuple(kind, height, bold);
+        auto key = std::make_tuple(kind, height, bold, style.italic, style.underline);
         auto found = m_fonts.find(key);
         if (found != m_fonts.end())
             return found->second;
         TTF_Font* font = open(kind, height, bold);
         if (font == nullptr && kind != family::sans)
             font = open(family::sans, height, bold);
-        if (font != nullptr)
+        if (font != nullptr) {
+            TTF_SetFontStyle(font, TTF_GetFontStyle(font) | (style.italic ? TTF_STYLE_ITALIC : 0) |
+                                       (style.underline ? TTF_STYLE_UNDERLINE : 0));
             m_fonts[key] = font;
+        }
         return font;
     }
 
@@ -117,7 +120,7 @@ private:
 
     std::mutex m_mutex;
     bool m_started = false;
-    std::map<std::tuple<family, int, bool>, TTF_Font*> m_fonts;
+    std::map<std::tuple<family, int, bool, bool, bool>, TTF_Font*> m_fonts;
 };
 
 font_cache& fonts() {

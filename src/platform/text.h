@@ -22,6 +22,8 @@ struct text_style {
     // without the space above and below them.
     int height = 16;
     int weight = 400;                   // 400 normal, 600 and more bold
+    bool italic = false;
+    bool underline = false;
     std::uint32_t colour = 0x00FFFFFF;  // 0x00BBGGRR
     text_anchor anchor = text_anchor::top_left;
 };
