@@ -132,7 +132,9 @@ TEST_F(bundled_selection, shift_click_adds_groups_and_the_selection_lose_the_dea
     ASSERT_NO_FATAL_FAILURE(start());
     const std::vector<unit*> army = units_of(you_number, is_army);
     ASSERT_GE(army.size(), 3u);
-    auto [first, second] = two_on_screen(*you, army);
+    const std::pair<unit*, unit*> pair = two_on_screen(*you, army);
+    unit* first = pair.first;
+    unit* second = pair.second;
     ASSERT_NE(first, nullptr) << "no two soldiers show together";
 
     // A click takes one unit; Shift+click adds another, and the frames the button is held
