@@ -66,3 +66,12 @@ bool spriteanimation::draw(bitmap& dest, int elapsed_ms) {
                               (m_direction + 1) * m_frame_width, (m_frame + 1) * m_frame_height};
     return picture.blit(dest, m_x, m_y, &cell);
 }
+
+bool spriteanimation::draw_middle(bitmap& dest, int width, int height) {
+    const int w = std::clamp(width, 0, m_frame_width);
+    const int h = std::clamp(height, 0, m_frame_height);
+    const int left = m_direction * m_frame_width + (m_frame_width - w) / 2;
+    const int top = m_frame * m_frame_height + (m_frame_height - h) / 2;
+    const platform::rect part{left, top, left + w, top + h};
+    return sheet().blit(dest, m_x, m_y, &part);
+}

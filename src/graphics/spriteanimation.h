@@ -40,6 +40,9 @@ public:
     // Advances the animation by the time since the previous draw and blits the current cell
     // at the position with the sheet's colour key.
     bool draw(bitmap& dest, int elapsed_ms);
+    // Blits the middle width x height of the current cell (all of it where it is smaller) at
+    // the position, without advancing: a small picture cut from a larger one.
+    bool draw_middle(bitmap& dest, int width, int height);
     // Moves the animation on by the elapsed time without drawing it (draw does this itself),
     // for animations the game waits on whether or not they are on screen. Callers leave
     // finished animations alone, as draw does.

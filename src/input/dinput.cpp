@@ -176,6 +176,7 @@ void dinput::clamp_cursor() {
 // the settings screen waits for one is bound first.
 int dinput::command_of(const frame_keys& keys, const frame_input& input) {
     int key = keys.pressed;
+    const bool repeated = key < 0;
     for (int code = platform::input_devices::key_count - 1; key < 0 && code >= 0; --code)
         if (is_down(input.state, code))
             key = code;
@@ -184,6 +185,10 @@ int dinput::command_of(const frame_keys& keys, const frame_input& input) {
     if (m_keymap.is_waiting_for_key())
         m_keymap.rebind_to(key);
     int command = m_keymap.command_at(key);
+    // A hero key steps once per press: repeated for as long as a hand holds it, it would walk
+    // past the hero in the next frames and leave nothing selected.
+    if (repeated && (command == icmd::NEXT_HERO || command == icmd::PREV_HERO))
+        return icmd::NOTHING;
     return command == icmd::ADD_SELECT && m_add_select_held ? icmd::NOTHING : command;
 }
 
@@ -349,7 +354,11 @@ int dinput::get_mouse_y() const {
     return static_cast<int>(m_cursor_y);
 }
 
+// The pointing pixel stays where it is and the new image is placed round it: a crosshair
+// armed by a button aims where the arrow pointed.
 void dinput::set_hotspot(int x, int y) {
+    m_cursor_x += static_cast<float>(m_hotspot_x - x);
+    m_cursor_y += static_cast<float>(m_hotspot_y - y);
     m_hotspot_x = x;
     m_hotspot_y = y;
 }

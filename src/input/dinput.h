@@ -42,6 +42,7 @@ public:
     // The cursor image's top-left corner; the pointing pixel is this plus the hotspot.
     int get_mouse_x() const;
     int get_mouse_y() const;
+    // The cursor image's corner moves so that the pointing pixel stays.
     void set_hotspot(int x, int y);
     // -1, 0 or 1 from the arrow keys.
     int get_scroll_x() const { return m_scroll_x; }
@@ -52,6 +53,8 @@ public:
     // Rebinding and key names for the settings screen.
     bool request_rebind(int command) { return m_keymap.request_rebind(command); }
     int find_key(int command) const { return m_keymap.find_key(command); }
+    const keymap::binding_table& get_bindings() const { return m_keymap.get_bindings(); }
+    void set_bindings(const keymap::binding_table& table) { m_keymap.set_bindings(table); }
     // The name of the command's key: "none" when it has none.
     std::string get_key_name(int command) const;
 

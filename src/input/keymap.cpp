@@ -162,15 +162,16 @@ void keymap::rebind_to(int code) {
     if (!is_key_code(code))
         return;
     auto& target = m_commands[static_cast<std::size_t>(code)];
-    bool was_select = target == icmd::SELECT;
-    bool select_moved = false;
+    // Code's own command, if it is the one rebound, only gives up its other keys.
+    const std::int32_t displaced = target == m_rebind_command ? icmd::NOTHING : target;
+    bool handed_over = false;
     for (std::int32_t& entry : m_commands) {
         if (entry != m_rebind_command)
             continue;
-        entry = was_select ? icmd::SELECT : icmd::NOTHING;
-        select_moved = was_select;
+        entry = displaced;
+        handed_over = true;
     }
-    if (!was_select || select_moved)
+    if (displaced == icmd::NOTHING || handed_over)
         target = m_rebind_command;
     m_rebind = rebind_state::bound;
 }

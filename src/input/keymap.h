@@ -47,14 +47,20 @@ public:
     // true once, on the first call after the key was bound; the poll binds it meanwhile.
     bool request_rebind(int command);
     bool is_waiting_for_key() const { return m_rebind == rebind_state::waiting; }
-    // Moves the command being rebound to code, away from its old keys. A SELECT key is never
-    // left without SELECT: the command's old keys take SELECT over, or code keeps it.
+    // Moves the command being rebound to code, away from its old keys. The command code gave
+    // is never silently lost: the rebound command's old keys take it over (the two commands
+    // swap keys), or, when the rebound command had no key to give, code keeps it.
     void rebind_to(int code);
+
+    // The whole table, to put back rebindings that the player takes back.
+    using binding_table = std::array<std::int32_t, keycode::count>;
+    const binding_table& get_bindings() const { return m_commands; }
+    void set_bindings(const binding_table& table) { m_commands = table; }
 
 private:
     enum class rebind_state { idle, waiting, bound };
 
-    std::array<std::int32_t, keycode::count> m_commands{};
+    binding_table m_commands{};
     int m_group_modifier = 0;
     rebind_state m_rebind = rebind_state::idle;
     int m_rebind_command = 0;

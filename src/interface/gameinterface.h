@@ -41,6 +41,8 @@ class gameinterface {
 public:
     static constexpr int drag_none = -1111111;  // every corner of the drag box when none is drawn
     static constexpr int capture_size = 49;     // typed characters held for one frame
+    static constexpr int group_width = 64;      // a cell of the selection window's groups
+    static constexpr int group_height = 42;
 
     gameinterface();
     virtual ~gameinterface();
@@ -160,6 +162,12 @@ private:
     // The unit entries of the panel are drawn from this copy of the selection, taken under
     // its lock, so a selection changed meanwhile never shows half.
     using unitsnapshot = std::vector<unit*>;
+    // The selection window's entry for many units of one kind.
+    struct unitgroup {
+        unit* shown;
+        int count;
+    };
+    static std::vector<unitgroup> group_selection(const unitsnapshot& units);
 
     // Start-up and load steps.
     bool check_layout() const;
@@ -179,6 +187,10 @@ private:
 
     // Frame steps.
     void take_game_end();
+    // Deselects and removes the units that the test picks from the selection.
+    void drop_from_selection(const std::function<bool(const unit&)>& drop);
+    // The dead leave the selection and every control group, in the frame they die.
+    void drop_dead_units();
     void make_view_box();
     void keep_group(int type, bool hero);
     void select_only(unit* member);
@@ -191,9 +203,12 @@ private:
     void draw_build_preview(bitmap& surface, int elapsed_ms);
     void draw_confirm(bitmap& surface, int elapsed_ms);
     void draw_selection_window(bitmap& surface, int elapsed_ms);
-    void draw_unit_details(bitmap& surface, unit& shown, int x, int y, int selected);
-    void draw_unit_entry(bitmap& surface, unit& shown, int x, int y, int selected);
-    void draw_unit_group(bitmap& surface, unit& shown, int x, int y, int count, int elapsed_ms);
+    // Each unit's part of the selection window is width pixels wide from x.
+    void draw_unit_details(bitmap& surface, unit& shown, int x, int y, int width, int selected);
+    void draw_unit_entry(bitmap& surface, unit& shown, int x, int y, int width, int selected);
+    void write_labels(bitmap& surface, const unit& shown, int x, int y, int room, const char* face, int count);
+    void draw_unit_group(bitmap& surface, unit& shown, int x, int y, int count);
+    int group_columns() const;
     void draw_building_status(bitmap& surface, unit& shown, int x, int y);
     void draw_button_panel(bitmap& surface);
     void draw_order_buttons(bitmap& surface, unit& first, int selected);
@@ -340,13 +355,12 @@ private:
     platform::rect drag_box(const select_record& press);
     void click_select(float world_x, float world_y);
     void box_select(const platform::rect& box, float world_x, float world_y, bool add);
-    template <class Drop>
-    void drop_from_selection(Drop drop);
     void select_next_hero(bool forward);
     void select_first_hero();
 
     void on_action(action_record click);
     void order_on_unit(unit& clicked, bool queued);
+    bool send_to_upgraders(unit& upgradable, bool queued);
     void order_on_ground(float world_x, float world_y, bool queued);
     void on_armed(int mode, const armedpoint& target);
     void give_armed_order(int mode, const armedpoint& target, bool queued);

@@ -38,6 +38,7 @@ platform::rect moved(platform::rect area, int dx, int dy) {
 } // namespace
 
 gamestate gameinterface::update(int elapsed_ms) {
+    drop_dead_units();
     if (m_mode != IFMODE_HUD) {
         if (!theGlobals.theNetworkGame && m_requestedState == GAMESTATE_LOAD_GAME)
             m_mode = IFMODE_HUD;
@@ -254,17 +255,39 @@ void gameinterface::select_only(unit* member) {
 
 // Keeps the units of one type and hero status, wherever they stand in the selection.
 void gameinterface::keep_group(int type, bool hero) {
+    drop_from_selection([=](const unit& u) { return u.get_type() != type || u.is_hero() != hero; });
+}
+
+void gameinterface::drop_from_selection(const std::function<bool(const unit&)>& drop) {
     std::lock_guard guard(m_selection);
     nodeptr<unit> at;
     m_selection.get_first(at);
     while (unit* u = m_selection.get(at)) {
-        if (u->get_type() == type && u->is_hero() == hero) {
+        if (!drop(*u)) {
             m_selection.increment(at);
             continue;
         }
         u->deselect();
         m_selection.remove(at);
         --m_selectionCount;
+    }
+}
+
+// The panel, the orders and the network messages all read the selection, and a recalled
+// group becomes the selection: a corpse must be in none of them.
+void gameinterface::drop_dead_units() {
+    const auto dead = [](const unit& u) { return u.get_health() <= 0; };
+    drop_from_selection(dead);
+    for (thingptrlist<unit>& group : m_groups) {
+        std::lock_guard guard(group);
+        nodeptr<unit> at;
+        group.get_first(at);
+        while (unit* u = group.get(at)) {
+            if (dead(*u))
+                group.remove(at);
+            else
+                group.increment(at);
+        }
     }
 }
 
@@ -319,22 +342,39 @@ void gameinterface::click_selection_window(int x1, int y1, int x0, int y0) {
             }
         }
     } else if (n >= 29) {
+        const int columns = group_columns();
         int cell = 0;
-        for (int i = 0; i < n; ++i) {
-            const unit* u = units[static_cast<std::size_t>(i)];
-            if (i > 0 && u->get_type() == units[static_cast<std::size_t>(i - 1)]->get_type() &&
-                u->is_hero() == units[static_cast<std::size_t>(i - 1)]->is_hero())
-                continue;
-            const int left = wx + (cell % 7) * 64;
-            const int top = wy + (cell / 7) * 42;
+        for (const unitgroup& kind : group_selection(units)) {
+            const int left = wx + (cell % columns) * group_width;
+            const int top = wy + (cell / columns) * group_height;
             ++cell;
-            if (x1 > left && x1 < left + 64 && x0 > left && x0 < left + 64 && y1 > top && y1 < top + 64 && y0 > top &&
-                y0 < top + 64) {
-                keep_group(u->get_type(), u->is_hero());
+            if (x1 > left && x1 < left + group_width && x0 > left && x0 < left + group_width && y1 > top &&
+                y1 < top + group_width && y0 > top && y0 < top + group_width) {
+                keep_group(kind.shown->get_type(), kind.shown->is_hero());
                 return;
             }
         }
     }
+}
+
+// One group per unit type and hero status, in the order the kinds first come in the
+// selection, so that a kind never shows twice however the sort left it; a group shows its
+// last unit.
+std::vector<gameinterface::unitgroup> gameinterface::group_selection(const unitsnapshot& units) {
+    std::vector<unitgroup> groups;
+    for (unit* u : units) {
+        const auto same_kind = [u](const unitgroup& g) {
+            return g.shown->get_type() == u->get_type() && g.shown->is_hero() == u->is_hero();
+        };
+        const auto found = std::find_if(groups.begin(), groups.end(), same_kind);
+        if (found == groups.end()) {
+            groups.push_back({u, 1});
+        } else {
+            found->shown = u;
+            ++found->count;
+        }
+    }
+    return groups;
 }
 
 // The ground is tested at every path-finding cell (half a tile) the building covers.

@@ -85,15 +85,8 @@ void gameinterface::on_action(action_record click) {
 void gameinterface::order_on_unit(unit& clicked, bool queued) {
     const unitstatus target = clicked.get_status();
     const unitsnapshot selected = snapshot_selection();
-    bool upgrade_ordered = false;
+    bool upgrade_ordered = target.upgradable && send_to_upgraders(clicked, queued);
     std::vector<const unit*> sent_to_upgrade;
-    if (target.upgradable) {
-        for (unit* s : selected)
-            if (s->get_status().upgrader) {
-                order_unit_target(clicked, CMD_UPGRADE, s, queued);
-                upgrade_ordered = true;
-            }
-    }
     if (target.upgrader && !upgrade_ordered) {
         for (unit* s : selected)
             if (s->get_status().upgradable) {
@@ -119,6 +112,18 @@ void gameinterface::order_on_unit(unit& clicked, bool queued) {
             order_unit_target(*s, CMD_FOLLOW, &clicked, queued);
         }
     }
+}
+
+// The upgradable unit goes into each selected building that upgrades; false when none is
+// selected.
+bool gameinterface::send_to_upgraders(unit& upgradable, bool queued) {
+    bool ordered = false;
+    for (unit* s : snapshot_selection())
+        if (s->get_status().upgrader) {
+            order_unit_target(upgradable, CMD_UPGRADE, s, queued);
+            ordered = true;
+        }
+    return ordered;
 }
 
 // Harvesters harvest a cell with food, or without any; everyone else moves there.
@@ -167,10 +172,15 @@ void gameinterface::give_armed_order(int mode, const armedpoint& target, bool qu
     if (mode == icmd::GUARD || mode == icmd::UPGRADE) {
         show_cursor(m_normalCursor);
         unit* chosen = view ? unit_under(world_x, world_y) : nullptr;
-        if (chosen != nullptr) {
-            play_confirmation_sound();
-            order_group_target(m_selection, order, chosen, queued);
-        }
+        if (chosen == nullptr)
+            return;
+        play_confirmation_sound();
+        // The upgrade order belongs to the unit that is upgraded: a building's Upgrade
+        // button takes its target from the click, and that unit walks in.
+        if (mode == icmd::UPGRADE && is_own(*chosen) && chosen->get_status().upgradable &&
+            send_to_upgraders(*chosen, queued))
+            return;
+        order_group_target(m_selection, order, chosen, queued);
         return;
     }
     play_confirmation_sound();

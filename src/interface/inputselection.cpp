@@ -172,7 +172,9 @@ void gameinterface::select_in_view(const select_record& press) {
         else
             box_select(box, world_x, world_y, press.add);
     }
-    m_boxSelect = !press.released;
+    // The unit update repeats a held box from an empty selection, which would throw away
+    // what an adding box (or click) adds to; that box is kept up here, frame by frame.
+    m_boxSelect = !press.released && !press.add;
     if (!press.released) {
         m_dragRect = box;
         return;
@@ -257,22 +259,6 @@ void gameinterface::box_select(const platform::rect& box, float world_x, float w
             add_to_selection(u);
         return false;
     });
-}
-
-template <class Drop>
-void gameinterface::drop_from_selection(Drop drop) {
-    std::lock_guard guard(m_selection);
-    nodeptr<unit> at;
-    m_selection.get_first(at);
-    while (unit* u = m_selection.get(at)) {
-        if (!drop(*u)) {
-            m_selection.increment(at);
-            continue;
-        }
-        u->deselect();
-        m_selection.remove(at);
-        --m_selectionCount;
-    }
 }
 
 // From the hero after the selected own hero (or from the first unit) on, the next living

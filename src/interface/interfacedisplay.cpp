@@ -30,9 +30,6 @@ constexpr rgb blue = make_rgb(0, 0, 255);
 constexpr rgb white = make_rgb(255, 255, 255);
 
 constexpr int icon_grid_columns = 14;
-constexpr int group_columns = 7;
-constexpr int group_width = 64;
-constexpr int group_height = 42;
 
 platform::text_style panel_font(const char* face, rgb colour, platform::text_anchor anchor) {
     platform::text_style style;
@@ -51,6 +48,28 @@ void write_text(bitmap& surface, int x, int y, const std::string& text, const pl
 
 void write_detail(bitmap& surface, int x, int y, const std::string& text, rgb colour) {
     write_text(surface, x, y, text, panel_font("Arial", colour, platform::text_anchor::top_left));
+}
+
+platform::text_style detail_font(rgb colour, platform::text_anchor anchor, int height) {
+    platform::text_style style = panel_font("Arial", colour, anchor);
+    style.height = height;
+    return style;
+}
+
+platform::text_style label_font(const char* face, int height) {
+    platform::text_style style = panel_font(face, white, platform::text_anchor::bottom_centre);
+    style.height = height;
+    return style;
+}
+
+int text_width(const std::string& text, const platform::text_style& style) {
+    return platform::text_extent(text.c_str(), style).width;
+}
+
+// Portraits that failed to load take the width the panel was laid out for.
+int portrait_width_of(const unit& shown) {
+    const int width = shown.get_portrait().get_frame_width();
+    return width > 0 ? width : 100;
 }
 
 template <class... Args>
@@ -198,55 +217,80 @@ void gameinterface::draw_selection_window(bitmap& surface, int elapsed_ms) {
         return;
     if (n <= 2) {
         for (int i = 0; i < n; ++i)
-            draw_unit_details(surface, *units[static_cast<std::size_t>(i)], wx + i * (ww / 2), wy, n);
+            draw_unit_details(surface, *units[static_cast<std::size_t>(i)], wx + i * (ww / 2), wy, ww / n, n);
     } else if (n <= 4) {
-        const int columns[] = {wx, wx + ww / 4, wx + ww / 2, wx + (ww / 4) * 3};
         for (int i = 0; i < n; ++i)
-            draw_unit_entry(surface, *units[static_cast<std::size_t>(i)], columns[i], wy, n);
+            draw_unit_entry(surface, *units[static_cast<std::size_t>(i)], wx + i * (ww / 4), wy, ww / 4, n);
     } else if (n <= 2 * icon_grid_columns) {
-        // Every icon is the same picture; the health bars tell the units apart.
+        // Each cell shows the middle of the unit's own portrait; the health bars tell units
+        // of one kind apart. A unit without a portrait shows the common icon.
         const int width = m_unitIcon.get_frame_width();
         const int height = m_unitIcon.get_frame_height();
         for (int k = 0; k < n; ++k) {
+            unit& shown = *units[static_cast<std::size_t>(k)];
             const int x = wx + (k % icon_grid_columns) * (width + 3);
             const int y = wy + (k / icon_grid_columns) * (height + 3);
-            m_unitIcon.set_position(x, y);
-            m_unitIcon.draw(surface, elapsed_ms);
-            draw_health_bar(surface, *units[static_cast<std::size_t>(k)], x, y + height, width, 3);
+            if (shown.get_portrait().get_frame_width() > 0) {
+                shown.draw_portrait_middle(surface, x, y, width, height);
+            } else {
+                m_unitIcon.set_position(x, y);
+                m_unitIcon.draw(surface, elapsed_ms);
+            }
+            draw_health_bar(surface, shown, x, y + height, width, 3);
         }
     } else {
-        // Runs of one type and hero status make a group; the group shows its last unit.
+        const int columns = group_columns();
         int cell = 0;
-        for (int i = 0; i < n;) {
-            int end = i + 1;
-            while (end < n && units[static_cast<std::size_t>(end)]->get_type() == units[static_cast<std::size_t>(i)]->get_type() &&
-                   units[static_cast<std::size_t>(end)]->is_hero() == units[static_cast<std::size_t>(i)]->is_hero())
-                ++end;
-            draw_unit_group(surface, *units[static_cast<std::size_t>(end - 1)], wx + (cell % group_columns) * group_width,
-                            wy + (cell / group_columns) * group_height, end - i, elapsed_ms);
+        for (const unitgroup& kind : group_selection(units)) {
+            draw_unit_group(surface, *kind.shown, wx + (cell % columns) * group_width, wy + (cell / columns) * group_height,
+                            kind.count);
             ++cell;
-            i = end;
         }
     }
 }
 
-void gameinterface::draw_unit_details(bitmap& surface, unit& shown, int x, int y, int selected) {
-    shown.draw_portrait(surface, x + 22, y + 2, 0);
-    draw_health_bar(surface, shown, x + 22, y + 82, 100, 5);
+// As many group cells as the window is wide holds, at least one.
+int gameinterface::group_columns() const { return std::max(1, m_selectionWindowWidth / group_width); }
+
+// The portrait stands 22 pixels in and the figures 150 pixels in when the space allows;
+// in a narrower space (two units side by side) the portrait moves to the edge, the figures
+// follow it, and their letters shrink until the longest line fits.
+void gameinterface::draw_unit_details(bitmap& surface, unit& shown, int x, int y, int width, int selected) {
+    const int portrait_width = portrait_width_of(shown);
     const herolevels& levels = shown.get_hero_levels();
-    write_detail(surface, x + 150, y + 6, format("Health: %d/%d", shown.get_health(), shown.get_max_health()),
-                 health_colour(shown.get_health(), shown.get_max_health()));
-    write_detail(surface, x + 150, y + 20, format("Damage: %d", static_cast<int>(shown.get_damage())),
-                 level_colour(levels[HL_DAMAGE]));
-    write_detail(surface, x + 150, y + 34, format("Armor: %d", shown.get_armor()), level_colour(levels[HL_ARMOR]));
-    write_detail(surface, x + 150, y + 48, format("Speed: %d", shown.get_display_speed()), speed_colour(levels));
-    write_detail(surface, x + 150, y + 62, format("Sight: %d", shown.get_sight()), level_colour(levels[HL_SIGHT]));
-    write_detail(surface, x + 150, y + 76, format("Range: %d", shown.get_range()), level_colour(levels[HL_RANGE]));
+    const std::pair<std::string, rgb> lines[] = {
+        {format("Health: %d/%d", shown.get_health(), shown.get_max_health()),
+         health_colour(shown.get_health(), shown.get_max_health())},
+        {format("Damage: %d", static_cast<int>(shown.get_damage())), level_colour(levels[HL_DAMAGE])},
+        {format("Armor: %d", shown.get_armor()), level_colour(levels[HL_ARMOR])},
+        {format("Speed: %d", shown.get_display_speed()), speed_colour(levels)},
+        {format("Sight: %d", shown.get_sight()), level_colour(levels[HL_SIGHT])},
+        {format("Range: %d", shown.get_range()), level_colour(levels[HL_RANGE])},
+    };
+    const auto widest = [&](int height) {
+        int most = 0;
+        for (const auto& line : lines)
+            most = std::max(most, text_width(line.first, detail_font(white, platform::text_anchor::top_left, height)));
+        return most;
+    };
+    int portrait_x = 22;
+    int text_x = 150;
+    if (text_x + widest(15) > width) {
+        portrait_x = 2;
+        text_x = portrait_x + portrait_width + 6;
+    }
+    int height = 15;
+    while (height > 9 && text_x + widest(height) > width)
+        --height;
+    shown.draw_portrait(surface, x + portrait_x, y + 2, 0);
+    draw_health_bar(surface, shown, x + portrait_x, y + 82, 100, 5);
+    for (std::size_t i = 0; i < std::size(lines); ++i)
+        write_text(surface, x + text_x, y + 6 + 14 * static_cast<int>(i), lines[i].first,
+                   detail_font(lines[i].second, platform::text_anchor::top_left, height));
     if (selected == 1 && !shown.get_status().can_move)
         draw_building_status(surface, shown, x, y);
-    const platform::text_style label = panel_font("Arial", white, platform::text_anchor::bottom_centre);
-    write_text(surface, x + 72, y + 78, unit_name(shown), label);
-    write_text(surface, x + 72, y + 62, std::to_string(selected), label);
+    const int centre = portrait_x + portrait_width / 2;
+    write_labels(surface, shown, x + centre, y, 2 * std::min(centre, text_x - centre), "Arial", selected);
 }
 
 // What a lone building is busy with: its own construction, an upgrade it runs, or the
@@ -270,25 +314,40 @@ void gameinterface::draw_building_status(bitmap& surface, unit& shown, int x, in
     }
 }
 
-void gameinterface::draw_unit_entry(bitmap& surface, unit& shown, int x, int y, int selected) {
-    shown.draw_portrait(surface, x + 22, y + 2, 0);
-    draw_health_bar(surface, shown, x + 22, y + 82, 100, 5);
-    const platform::text_style label = panel_font("Conga", white, platform::text_anchor::bottom_centre);
-    write_text(surface, x + 72, y + 78, unit_name(shown), label);
-    write_text(surface, x + 72, y + 62, std::to_string(selected), label);
+// The entry keeps its portrait inside its own quarter of the window.
+void gameinterface::draw_unit_entry(bitmap& surface, unit& shown, int x, int y, int width, int selected) {
+    const int portrait_width = portrait_width_of(shown);
+    const int portrait_x = 22 + portrait_width <= width ? 22 : std::max(0, (width - portrait_width) / 2);
+    shown.draw_portrait(surface, x + portrait_x, y + 2, 0);
+    draw_health_bar(surface, shown, x + portrait_x, y + 82, std::min(100, width - portrait_x), 5);
+    write_labels(surface, shown, x + portrait_x + portrait_width / 2, y, width, "Conga", selected);
 }
 
-// A group shows its unit's own icon, so groups of different types look different.
-void gameinterface::draw_unit_group(bitmap& surface, unit& shown, int x, int y, int count, int elapsed_ms) {
-    const binsprite& icon = shown.get_portrait();
-    const int width = icon.get_frame_width();
-    const int height = icon.get_frame_height();
+// The unit's name under the count, centred on x, their letters shrunk to the room there is.
+void gameinterface::write_labels(bitmap& surface, const unit& shown, int x, int y, int room, const char* face,
+                                 int count) {
+    const std::string name = unit_name(shown);
+    int height = 15;
+    while (height > 9 && text_width(name, label_font(face, height)) > room)
+        --height;
+    write_text(surface, x, y + 78, name, label_font(face, height));
+    write_text(surface, x, y + 62, std::to_string(count), label_font(face, 15));
+}
+
+// A group shows the middle of its unit's own portrait, so groups of different types look
+// different; the count stands on the picture and the name under its health bar.
+void gameinterface::draw_unit_group(bitmap& surface, unit& shown, int x, int y, int count) {
+    const int width = std::min(portrait_width_of(shown), group_width - 4);
+    const int height = group_height - 18;
     const int image_x = x + (group_width - width) / 2;
-    shown.draw_portrait(surface, image_x, y, elapsed_ms);
-    draw_health_bar(surface, shown, image_x, y + height + 2, width, 4);
-    const platform::text_style label = panel_font("Conga", white, platform::text_anchor::bottom_centre);
-    write_text(surface, x + group_width / 2, y + height + 6, unit_name(shown), label);
-    write_text(surface, x + group_width / 2, y + height - 8, std::to_string(count), label);
+    shown.draw_portrait_middle(surface, image_x, y, width, height);
+    draw_health_bar(surface, shown, image_x, y + height + 1, width, 3);
+    const std::string name = unit_name(shown);
+    int letters = 14;
+    while (letters > 9 && text_width(name, label_font("Conga", letters)) > group_width - 2)
+        --letters;
+    write_text(surface, x + group_width / 2, y + group_height, name, label_font("Conga", letters));
+    write_text(surface, x + group_width / 2, y + height - 2, std::to_string(count), label_font("Conga", 15));
 }
 
 void gameinterface::draw_health_bar(bitmap& surface, const unit& shown, int x, int y, int width, int height) {
@@ -392,9 +451,13 @@ void gameinterface::draw_resource_meter(bitmap& surface) { m_meter.draw(surface)
 void gameinterface::draw_chat(bitmap& surface, int elapsed_ms) {
     if (m_chatInput.is_active() && !m_chatInput.update(surface, elapsed_ms)) {
         const std::string text = m_chatInput.get_text();
+        const auto length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255));
         netmsg message;
-        if (!text.empty() &&
-            netmsg_chat_all(&message, static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255)), text.c_str()))
+        // With no server to send it to and echo it back, the line shows at once, as a
+        // received one would: typed text must not vanish.
+        if (!text.empty() && !theGlobals.theNetworkGame)
+            add_chat_line(length, reinterpret_cast<const std::uint8_t*>(text.c_str()));
+        else if (!text.empty() && netmsg_chat_all(&message, length, text.c_str()))
             send_to_server(message);
     }
     std::lock_guard guard(m_chatLines);

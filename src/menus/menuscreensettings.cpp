@@ -105,6 +105,8 @@ bool menuscreensettings::rebind() {
         return false;
     for (int i = 0; i < row_count; ++i) {
         if (get_row(i).contains(mouse_x(), mouse_y())) {
+            if (!m_before && theGlobals.theInterface != nullptr)
+                m_before = theGlobals.theInterface->get_input().get_bindings();
             m_waiting = true;
             m_command = command_of_row(i);
             return true;
@@ -124,6 +126,9 @@ menuresult menuscreensettings::update(int elapsed_ms, bitmap& surface) {
         return MENU_RESULT_NONE;
     for (int index : {0, 1}) {
         if (on_button(index)) {
+            if (index == 0 && m_before && theGlobals.theInterface != nullptr)
+                theGlobals.theInterface->get_input().set_bindings(*m_before);
+            m_before.reset();
             m_refresh = true;
             go_to_next(index);
             break;

@@ -1,12 +1,15 @@
 #pragma once
 // Rebinding keys: one row per interface command (SELECT to UPGRADE) shows the command's
 // name and its key; a click on a row waits for the next key pressed and binds it to that
-// command, in memory only. Buttons 0 and 1 lead on.
+// command, in memory only. Buttons 0 and 1 lead on: button 0 (back) takes back the
+// rebindings made since the screen was last left, button 1 keeps them.
 
+#include "input/keymap.h"
 #include "interface/button.h"
 #include "menus/menuscreen.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 class menuscreensettings : public menuscreen {
@@ -39,6 +42,7 @@ private:
 
     bool m_waiting = false;
     int m_command = 0;
+    std::optional<keymap::binding_table> m_before;  // the keys as they were before the first rebinding
     bool m_refresh = true;
     std::array<keyrow, row_count> m_rows;
 };

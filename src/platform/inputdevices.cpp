@@ -303,6 +303,12 @@ void input_devices::hold_mouse(bool hold) {
     SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE);
 }
 
+// The game points in client pixels, whatever size full screen shows the picture at.
+void input_devices::point_from(const window& source, int x, int y) {
+    source.to_client(x, y);
+    pointer_at(x, y);
+}
+
 void input_devices::feed(const window& source, const SDL_Event& event) {
     auto found = attached_devices().find(&source);
     if (found == attached_devices().end())
@@ -316,12 +322,12 @@ void input_devices::feed(const window& source, const SDL_Event& event) {
             devices.key(key_code_of_scancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
         break;
     case SDL_MOUSEMOTION:
-        devices.pointer_at(event.motion.x, event.motion.y);
+        devices.point_from(source, event.motion.x, event.motion.y);
         devices.mouse_move(event.motion.xrel, event.motion.yrel);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        devices.pointer_at(event.button.x, event.button.y);
+        devices.point_from(source, event.button.x, event.button.y);
         devices.mouse_button(button_index(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_MOUSEWHEEL:

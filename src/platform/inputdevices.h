@@ -94,6 +94,8 @@ private:
     template <class Event>
     bool take_buffered(std::vector<Event>& buffer, std::vector<Event>& events);
     void push_mouse(const mouse_event& event);
+    // A pointer position of the real window, which full screen may scale.
+    void point_from(const window& source, int x, int y);
     void hold_mouse(bool hold);
     void lose_acquisition();
 

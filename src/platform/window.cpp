@@ -345,13 +345,17 @@ void window::translate(const SDL_Event& event) {
     }
 }
 
-// The mouse is reported in client pixels, also when full screen scales the client area.
-void window::post_mouse(std::uint32_t id, int x, int y) {
+void window::to_client(int& x, int& y) const {
     viewport_rect area = viewport();
     if (area.width > 0 && area.height > 0) {
         x = static_cast<int>(static_cast<long long>(x - area.x) * m_width / area.width);
         y = static_cast<int>(static_cast<long long>(y - area.y) * m_height / area.height);
     }
+}
+
+// The mouse is reported in client pixels, also when full screen scales the client area.
+void window::post_mouse(std::uint32_t id, int x, int y) {
+    to_client(x, y);
     post(id, m_buttons, pack_point(x, y));
 }
 

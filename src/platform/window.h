@@ -65,6 +65,9 @@ public:
     bool set_fullscreen(bool fullscreen);
     // Where the client area lies inside the real window, in the window's pixels.
     viewport_rect viewport() const;
+    // A point of the real window as a client pixel, through the scaling and the black bars
+    // that full screen gives the picture.
+    void to_client(int& x, int& y) const;
 
     // The queue socket events are posted into (netsock::async_select).
     message_queue& queue() { return m_queue; }

@@ -477,6 +477,13 @@ void unit::draw_portrait(bitmap& dest, std::int32_t at_x, std::int32_t at_y, std
     portrait.draw(dest, elapsed_ms);
 }
 
+void unit::draw_portrait_middle(bitmap& dest, std::int32_t at_x, std::int32_t at_y, std::int32_t width,
+                                std::int32_t height) {
+    portrait.set_position(at_x, at_y);
+    portrait.set_direction(0);
+    portrait.draw_middle(dest, width, height);
+}
+
 void unit::draw_ground_marker(bitmap& dest, std::int32_t view_x, std::int32_t view_y, std::uint32_t now_ms) {
     if (health < 1.0f || !is_visible_to(theGlobals.theLocalPlayer))
         return;

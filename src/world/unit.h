@@ -250,6 +250,9 @@ public:
     // view_y) in world pixels.
     void draw(bitmap& dest, std::int32_t view_x, std::int32_t view_y);
     void draw_portrait(bitmap& dest, std::int32_t at_x, std::int32_t at_y, std::int32_t elapsed_ms);
+    // The middle of the portrait, width x height, for the panel's small pictures.
+    void draw_portrait_middle(bitmap& dest, std::int32_t at_x, std::int32_t at_y, std::int32_t width,
+                              std::int32_t height);
     // The ring under a unit the local player sees, pulsing with the time now_ms.
     void draw_ground_marker(bitmap& dest, std::int32_t view_x, std::int32_t view_y, std::uint32_t now_ms);
 

@@ -1,7 +1,10 @@
 #include "bundledgame.h"
 
 #include "datagen/gamedata.h"
+#include "foundation/globals.h"
 #include "foundation/settings.h"
+#include "interface/gameinterface.h"
+#include "menus/playersettings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -48,4 +51,29 @@ point button_centre(const char* layout, const char* section) {
     const int width = file.get_int(layout, section, "width").value_or(0);
     const int height = file.get_int(layout, section, "height").value_or(0);
     return {x + width / 2, y + height / 2};
+}
+
+bool start_first_mission(scripted_player& you, clientprogram& program) {
+    gameinterface& hud = *theGlobals.theInterface;
+    you.click(button_centre("client/settings/screens/login.ini", "namefield"));
+    you.frames(2);
+    you.type("Tester");
+    you.click(button_centre("client/settings/screens/login.ini", "enter"));
+    you.frames(3);
+    EXPECT_EQ(theGlobals.theSettings->get_string(player_settings_file(), "network", "username"), "Tester");
+    you.click(button_centre("client/settings/screens/main.ini", "campaign"));
+    you.frames(3);
+    // The first mission's line of the list, looked for from the top as a player reads it.
+    const auto picked_first = [&] {
+        const char* file = hud.get_mission_file();
+        return file != nullptr && std::string(file).ends_with("01-first-harvest.crp");
+    };
+    for (int y = 54; y < 200 && !picked_first(); y += 8) {
+        you.click({80, y});
+        you.frames();
+    }
+    if (!picked_first())
+        return false;
+    you.click(button_centre("client/settings/screens/campaign.ini", "play"));
+    return you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, 200);
 }

@@ -14,7 +14,6 @@
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
 #include "interface/gameinterface.h"
-#include "menus/playersettings.h"
 #include "scriptedplayer.h"
 #include "viewpoints.h"
 #include "world/command.h"
@@ -34,14 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Unit types of the bundled units file.
-constexpr std::int32_t SOLDIER = 0;
-constexpr std::int32_t ARCHER = 1;
-constexpr std::int32_t HARVESTER = 3;
-constexpr std::int32_t PEASANT = 4;
-constexpr std::int32_t HOUSE = 6;
-
-constexpr std::uint32_t game_step_ms = 50;
 constexpr int game_pass_limit = 40000;  // over half an hour of game time
 
 gameinterface& hud() { return *theGlobals.theInterface; }
@@ -61,27 +52,7 @@ TEST_F(bundled_campaign, first_mission_is_won_by_scripted_play_and_the_program_q
     scripted_player you(program);
     ASSERT_TRUE(you.frames(5));
 
-    // The login screen: a name, then on to the main menu and the campaign.
-    you.click(button_centre("client/settings/screens/login.ini", "namefield"));
-    you.frames(2);
-    you.type("Tester");
-    you.click(button_centre("client/settings/screens/login.ini", "enter"));
-    you.frames(3);
-    EXPECT_EQ(theGlobals.theSettings->get_string(player_settings_file(), "network", "username"), "Tester");
-    you.click(button_centre("client/settings/screens/main.ini", "campaign"));
-    you.frames(3);
-    // The first mission's line of the list, looked for from the top as a player reads it.
-    const auto picked_first = [] {
-        const char* file = hud().get_mission_file();
-        return file != nullptr && std::string(file).ends_with("01-first-harvest.crp");
-    };
-    for (int y = 54; y < 200 && !picked_first(); y += 8) {
-        you.click({80, y});
-        you.frames();
-    }
-    ASSERT_TRUE(picked_first());
-    you.click(button_centre("client/settings/screens/campaign.ini", "play"));
-    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, 200));
+    ASSERT_TRUE(start_first_mission(you, program));
     ASSERT_NE(theGlobals.theMission, nullptr);
     EXPECT_EQ(std::string(theGlobals.theMission->get_name()), "1 - First Harvest");
     // Player number 0 stands for the local player; the other one is the enemy.

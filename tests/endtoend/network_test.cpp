@@ -33,8 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int32_t HARVESTER = 3;  // unit type of the bundled units file
-
 // Frames are cheap in the menus (a pass waits 20 ms) and cheaper in the game; the limits
 // only end a test that would otherwise hang.
 constexpr int menu_frame_limit = 1500;

@@ -32,16 +32,27 @@ bool scripted_player::frames_until(const std::function<bool()>& done, int limit)
     }
 }
 
+point scripted_player::shown_at(point at) const {
+    const platform::window& shown = m_program.get_window();
+    const platform::viewport_rect area = shown.viewport();
+    if (area.width <= 0 || area.height <= 0 || shown.width() <= 0 || shown.height() <= 0)
+        return at;
+    // The first window pixel that maps onto the picture's pixel.
+    return {area.x + (at.x * area.width + shown.width() - 1) / shown.width(),
+            area.y + (at.y * area.height + shown.height() - 1) / shown.height()};
+}
+
 void scripted_player::point_at(point at) {
+    const point pixel = shown_at(at);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = m_window;
-    motion.motion.x = at.x;
-    motion.motion.y = at.y;
-    motion.motion.xrel = at.x - m_pointer.x;
-    motion.motion.yrel = at.y - m_pointer.y;
+    motion.motion.x = pixel.x;
+    motion.motion.y = pixel.y;
+    motion.motion.xrel = pixel.x - m_pointer.x;
+    motion.motion.yrel = pixel.y - m_pointer.y;
     push(motion);
-    m_pointer = at;
+    m_pointer = pixel;
     frames();
     EXPECT_EQ(theGlobals.theInterface->get_mouse_x(), at.x);
     EXPECT_EQ(theGlobals.theInterface->get_mouse_y(), at.y);
@@ -74,16 +85,19 @@ void scripted_player::drag(point from, point to) {
 }
 
 void scripted_player::key(SDL_Scancode code) {
-    for (bool down : {true, false}) {
-        SDL_Event press{};
-        press.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        press.key.windowID = m_window;
-        press.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        press.key.keysym.scancode = code;
-        press.key.keysym.sym = SDL_GetKeyFromScancode(code);
-        push(press);
-        frames();
-    }
+    hold(code, true);
+    hold(code, false);
+}
+
+void scripted_player::hold(SDL_Scancode code, bool down) {
+    SDL_Event press{};
+    press.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    press.key.windowID = m_window;
+    press.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    press.key.keysym.scancode = code;
+    press.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    push(press);
+    frames();
 }
 
 void scripted_player::type(const std::string& text) {

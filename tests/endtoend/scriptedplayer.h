@@ -23,16 +23,22 @@ public:
     bool frames(int count = 1);
     // Runs frames until the condition holds; false when it never does within limit frames.
     bool frames_until(const std::function<bool()>& done, int limit);
-    // Moves the pointer onto the pixel; the game's cursor follows it there.
+    // Moves the pointer onto the pixel of the game's picture; the game's cursor follows it
+    // there. A full-screen window shows the picture scaled, and the pointer goes where the
+    // pixel is shown.
     void point_at(point at);
     void button(Uint8 which, bool down);
     void click(point at, Uint8 which = SDL_BUTTON_LEFT);
     void drag(point from, point to);
     void key(SDL_Scancode code);
+    // A key going down or up, for keys held over several frames.
+    void hold(SDL_Scancode code, bool down);
     void type(const std::string& text);
 
 private:
     static void push(SDL_Event event);
+    // Where the picture's pixel shows in the window.
+    point shown_at(point at) const;
 
     clientprogram& m_program;
     Uint32 m_window = 0;

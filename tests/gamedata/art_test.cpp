@@ -85,6 +85,20 @@ TEST(generated_art, no_picture_trips_the_player_tint_by_accident) {
     EXPECT_GT(checked, 150);
 }
 
+// The square behind the command buttons wears a keep in the neutral team's colour; its cut
+// corners are the see-through key and must stay so, or they show as coloured blots.
+TEST(generated_art, the_command_square_keeps_its_cut_corners_see_through) {
+    ASSERT_TRUE(generate({"gfx/interface/"}));
+    bitmap square = picture("gfx/interface/buttonbg.bmp");
+    ASSERT_EQ(square.get_width(), 208);
+    int keep_pixels = 0;
+    each_pixel(square, whole(square), [&](std::uint32_t pixel) { keep_pixels += pixel == 0xFF00FFu ? 0 : 1; });
+    EXPECT_GT(keep_pixels, 0);
+    // The well of the buttons reaches into the bottom right corner, which the screen's edge hides.
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {207, 0}, {0, 207}})
+        EXPECT_EQ(rgb_to_pixel(square.get_pixel(x, y)), 0xFF00FFu) << "corner " << x << "," << y;
+}
+
 // A unit's standing frame, the one facing the viewer.
 struct standing_frame {
     std::string name;

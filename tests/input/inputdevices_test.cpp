@@ -250,6 +250,45 @@ TEST_F(devices_on_a_window, a_shared_mouse_reports_the_pointer_and_hides_the_sys
     EXPECT_FALSE(devices.pointer_position(x, y));
 }
 
+// Full screen shows the picture scaled into the display, with black bars where the
+// proportions differ; the pointer must land on the client pixel drawn under it.
+TEST_F(devices_on_a_window, the_pointer_is_mapped_through_the_scaling_of_the_picture) {
+    struct scale_case {
+        int outer_width, outer_height;  // the real window; the client area is 64 x 48
+        int window_x, window_y;         // where the system's pointer is
+        int client_x, client_y;         // where the game must see it
+    };
+    for (const scale_case& c : std::vector<scale_case>{
+             {64, 48, 30, 40, 30, 40},
+             {128, 96, 64, 48, 32, 24},
+             {128, 96, 127, 95, 63, 47},
+             {80, 60, 40, 30, 32, 24},      // 1.25 times, as 800 x 600 on 1000 x 750
+             {160, 96, 16, 0, 0, 0},        // bars left and right: the picture starts at 16
+             {160, 96, 80, 48, 32, 24},
+             {128, 160, 64, 32, 32, 0},     // bars above and below: the picture starts at 32
+         }) {
+        SDL_SetWindowSize(game.sdl_window(), c.outer_width, c.outer_height);
+        SDL_Event moved = motion_event(id, 1, 1);
+        moved.motion.x = c.window_x;
+        moved.motion.y = c.window_y;
+        push({moved});
+        int x = -1;
+        int y = -1;
+        ASSERT_TRUE(devices.pointer_position(x, y));
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(c.client_x, c.client_y))
+            << c.outer_width << "x" << c.outer_height << " at " << c.window_x << "," << c.window_y;
+        SDL_Event pressed = button_event(id, true, SDL_BUTTON_LEFT);
+        SDL_Event released = button_event(id, false, SDL_BUTTON_LEFT);
+        for (SDL_Event* click : {&pressed, &released}) {
+            click->button.x = c.window_x;
+            click->button.y = c.window_y;
+        }
+        push({pressed, released});
+        ASSERT_TRUE(devices.pointer_position(x, y));
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(c.client_x, c.client_y)) << "the button's own point";
+    }
+}
+
 TEST_F(devices_on_a_window, held_keys_outlive_a_reconnection_to_the_same_window) {
     push({key_event(id, true, SDL_SCANCODE_RALT)});
     devices.detach();

@@ -173,7 +173,9 @@ TEST(command_names, name_the_commands_the_settings_screen_labels) {
         EXPECT_EQ(command_name(command), name) << "command " << command;
 }
 
-TEST_F(keymap_test, rebinding_moves_a_command_and_never_loses_the_select_key) {
+// A command displaced from the new key takes the rebound command's old keys, so no command
+// loses its key unseen (the select key is one of them).
+TEST_F(keymap_test, rebinding_moves_a_command_and_the_displaced_command_takes_its_old_keys) {
     struct rebind {
         const char* what;
         int command;
@@ -182,11 +184,14 @@ TEST_F(keymap_test, rebinding_moves_a_command_and_never_loses_the_select_key) {
     };
     const rebind cases[] = {
         {"to a free key", icmd::ATTACK, 70, {{30, 0}, {44, 0}, {70, icmd::ATTACK}}},
-        {"to another command's key", icmd::ATTACK, 57, {{30, 0}, {44, 0}, {57, icmd::ATTACK}}},
+        {"to another command's key", icmd::ATTACK, 57, {{30, icmd::JUMP}, {44, icmd::JUMP}, {57, icmd::ATTACK}}},
+        {"to the group 1 key", icmd::ATTACK, keys::digit1,
+         {{30, icmd::GROUP1}, {44, icmd::GROUP1}, {keys::digit1, icmd::ATTACK}}},
+        {"without a key, to another command's key", icmd::RECRUIT, 57, {{57, icmd::JUMP}}},
         {"to the select key", icmd::ATTACK, 256, {{30, icmd::SELECT}, {44, icmd::SELECT}, {256, icmd::ATTACK}}},
         {"to one of its own keys", icmd::ATTACK, 44, {{30, 0}, {44, icmd::ATTACK}}},
         {"without a key, to the select key", icmd::RECRUIT, 256, {{256, icmd::SELECT}}},
-        {"select to another key", icmd::SELECT, 57, {{256, 0}, {57, icmd::SELECT}}},
+        {"select to another key", icmd::SELECT, 57, {{256, icmd::JUMP}, {57, icmd::SELECT}}},
     };
     for (const rebind& change : cases) {
         SCOPED_TRACE(change.what);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace {
@@ -122,6 +123,87 @@ TEST_F(display_test, the_selection_window_changes_layout_with_the_selection_size
     env.select(units);
     draw();
     EXPECT_NE(env.pixel(x + 8, y + 8), colours::icon) << "30 units show as groups";
+}
+
+// Portraits are 100 x 46 and each kind has its own colour. For every selection size the
+// panel draws inside its window only, no unit's figures run over another unit's portrait,
+// every portrait shows whole, and the small pictures of larger selections show each unit's
+// own portrait.
+TEST_F(display_test, every_selection_size_stays_in_its_window_with_each_units_own_portrait) {
+    constexpr int kinds = 4;
+    const auto portrait_colour = [](int type) { return 0x1860A0u + 0x280000u * static_cast<std::uint32_t>(type); };
+    std::vector<unit*> units;
+    for (int i = 0; i < 40; ++i) {
+        // Enemy units: no command buttons join the picture.
+        unit& made = env.make_unit(i % kinds, 2, 300, 200);
+        made.set_move_speed(50);
+        made.set_damage(12);
+        made.set_max_health(1000);
+        made.set_health(999.0f);
+        env.give_portrait(made, 100, 46, portrait_colour(i % kinds));
+        units.push_back(&made);
+    }
+    const platform::rect window{layout::window_x, layout::window_y, layout::window_x + layout::window_width,
+                                layout::window_y + layout::window_height};
+    const platform::rect minimap{layout::minimap_x, layout::minimap_y, layout::minimap_x + layout::minimap_size,
+                                 layout::minimap_y + layout::minimap_size};
+    const auto inside = [](const platform::rect& r, int x, int y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    // The panel left of the command square, with nothing selected.
+    env.select({});
+    draw();
+    std::vector<std::uint32_t> bare;
+    for (int y = 450; y < layout::screen_height; ++y)
+        for (int x = 0; x < layout::screen_width - layout::background_size; ++x)
+            bare.push_back(env.pixel(x, y));
+    for (int n : {1, 2, 3, 4, 5, 14, 28, 29, 40}) {
+        SCOPED_TRACE(std::to_string(n) + " selected");
+        env.select(std::vector<unit*>(units.begin(), units.begin() + n));
+        draw();
+        // Outside the window that panel stays as it was.
+        int spilled = 0;
+        std::size_t index = 0;
+        for (int y = 450; y < layout::screen_height; ++y)
+            for (int x = 0; x < layout::screen_width - layout::background_size; ++x, ++index)
+                if (!inside(window, x, y) && !inside(minimap, x, y) && env.pixel(x, y) != bare[index])
+                    ++spilled;
+        EXPECT_EQ(spilled, 0) << "drawn outside the selection window";
+        if (n <= 4) {
+            std::vector<int> shown(kinds, 0);
+            for (int y = window.top; y < window.bottom; ++y)
+                for (int x = window.left; x < window.right; ++x)
+                    for (int type = 0; type < kinds; ++type)
+                        shown[static_cast<std::size_t>(type)] += env.pixel(x, y) == portrait_colour(type) ? 1 : 0;
+            // Every pixel but the see-through corner; a label may touch the lowest row.
+            for (int type = 0; type < n; ++type)
+                EXPECT_GE(shown[static_cast<std::size_t>(type)], 100 * 46 - 1 - 100) << "portrait " << type;
+        } else {
+            const int cells = n <= 28 ? n : kinds;
+            thingptrlist<unit>& selection = env.hud().get_selection();
+            nodeptr<unit> at;
+            selection.get_first(at);
+            std::set<int> kinds_seen;
+            int cell = 0;
+            for (unit* u = selection.get(at); u != nullptr && cell < cells; selection.increment(at), u = selection.get(at)) {
+                if (n > 28 && !kinds_seen.insert(u->get_type()).second)
+                    continue;
+                int x = 0;
+                int y = 0;
+                if (n <= 28) {
+                    x = layout::window_x + (cell % 14) * 19 + 8;
+                    y = layout::window_y + (cell / 14) * 19 + 8;
+                } else {
+                    const int columns = layout::window_width / gameinterface::group_width;
+                    x = layout::window_x + (cell % columns) * gameinterface::group_width + 8;
+                    y = layout::window_y + (cell / columns) * gameinterface::group_height + 4;
+                }
+                EXPECT_EQ(env.pixel(x, y), portrait_colour(u->get_type())) << "cell " << cell;
+                ++cell;
+            }
+            EXPECT_EQ(cell, cells);
+        }
+    }
 }
 
 TEST_F(display_test, order_buttons_follow_the_first_units_abilities_and_the_armed_order) {
@@ -295,6 +377,7 @@ TEST_F(display_test, chat_lines_stack_upwards_and_expire_with_their_life) {
 }
 
 TEST_F(display_test, a_finished_chat_entry_goes_to_the_server_as_one_message) {
+    theGlobals.theNetworkGame = true;
     std::vector<std::vector<std::uint8_t>> sent;
     set_server_sink([&sent](const netmsg& message) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(message.get_size()));
@@ -321,6 +404,27 @@ TEST_F(display_test, a_finished_chat_entry_goes_to_the_server_as_one_message) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], bytes);
     EXPECT_FALSE(input.is_active());
+    EXPECT_EQ(env.hud().get_chat_lines().count(), 0) << "the server's echo brings the line";
+    theGlobals.theNetworkGame = false;
+}
+
+// A single-player game has no server to echo the line: it shows in the chat area at once,
+// where a received line would, and lives as long.
+TEST_F(display_test, a_finished_chat_entry_in_a_single_player_game_shows_as_a_chat_line) {
+    bool sent = false;
+    set_server_sink([&sent](const netmsg&) { return sent = true; });
+    env.hud().get_chat_input().activate();
+    for (char c : std::string("hello\r"))
+        env.hud().add_char(c);
+    draw();
+    draw();
+    set_server_sink(nullptr);
+    EXPECT_FALSE(sent);
+    ASSERT_EQ(env.hud().get_chat_lines().count(), 1);
+    EXPECT_TRUE(env.shows_text(layout::chat_x, layout::chat_y - layout::chat_height, "hello", platform::text_style{}, 0));
+    for (int ms = 0; ms < layout::chat_life; ms += 20)
+        draw();
+    EXPECT_EQ(env.hud().get_chat_lines().count(), 0);
 }
 
 TEST_F(display_test, the_confirmation_plays_once_where_the_order_was_given) {

@@ -254,6 +254,26 @@ void interfaceworld::give_picture(unit& target, int width, int height) {
     target.set_animation(unitanimation::standing, picture);
 }
 
+void interfaceworld::give_portrait(unit& target, int width, int height, std::uint32_t colour) {
+    const std::string name = std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(colour) + ".bmp";
+    std::size_t index = 0;
+    while (index < m_portraits.size() && m_portraits[index].first != name)
+        ++index;
+    if (index == m_portraits.size()) {
+        m_portraits.emplace_back(name, colour);
+        write_picture("portraits/" + name, width, height, colour);
+        std::string bin = "[main]\nsize = " + std::to_string(m_portraits.size()) + "\ndirectory = \"portraits/\"\n[resources]\n";
+        for (std::size_t i = 0; i < m_portraits.size(); ++i)
+            bin += std::to_string(i) + " = \"" + m_portraits[i].first + "\"\n";
+        m_dir.dir().write("portraits.ini", bin);
+        ASSERT_TRUE(theGlobals.thePortraitBin->initialize("portraits.ini"));
+    }
+    binsprite portrait;
+    ASSERT_TRUE(portrait.set_bin(theGlobals.thePortraitBin));
+    portrait.set_bitmap_index(static_cast<int>(index));
+    target.set_portrait(portrait);
+}
+
 void interfaceworld::select(const std::vector<unit*>& units) {
     hud().clear_selection(hud().get_selection());
     for (unit* u : units)

@@ -116,6 +116,9 @@ public:
     // Gives the unit a standing picture of width x height from the graphics bin, its hotspot
     // the picture's top-left corner.
     void give_picture(unit& target, int width, int height);
+    // Gives the unit a portrait of width x height in one colour (its corner pixel the
+    // see-through magenta), from the portrait bin.
+    void give_portrait(unit& target, int width, int height, std::uint32_t colour);
     // Selects the units, in this order.
     void select(const std::vector<unit*>& units);
 
@@ -130,4 +133,5 @@ private:
     bitmap m_frame;
     std::deque<unit> m_units;
     std::vector<std::pair<int, int>> m_pictures;  // sizes in the graphics bin, by index
+    std::vector<std::pair<std::string, std::uint32_t>> m_portraits;  // file and colour, by index
 };

@@ -78,6 +78,29 @@ TEST_F(selection_test, groups_store_and_recall_the_selection_in_rank_order) {
     EXPECT_TRUE(selection().empty());
 }
 
+// A unit that dies leaves the selection and every control group in the next frame of the
+// interface, whatever mode it is in: the panel, the orders and a recalled group never see it.
+TEST_F(selection_test, the_dead_leave_the_selection_and_the_groups_at_once) {
+    unit& living = make(0, 1);
+    unit& dying = make(0, 2);
+    env.select({&living, &dying});
+    env.hud().assign_group(0);
+    env.hud().assign_group(4);
+    dying.set_health(0.0f);
+    for (ifmode mode : {IFMODE_HUD, IFMODE_INGAME_MENU}) {
+        env.select({&living, &dying});
+        env.hud().set_mode(mode);
+        env.hud().update(0);
+        EXPECT_EQ(selection(), (std::vector<unit*>{&living})) << mode;
+        EXPECT_EQ(env.hud().get_selection_count(), 1);
+        EXPECT_FALSE(dying.is_selected());
+    }
+    for (int group : {0, 4}) {
+        env.hud().recall_group(group);
+        EXPECT_EQ(selection(), (std::vector<unit*>{&living})) << group;
+    }
+}
+
 TEST_F(selection_test, clicks_on_the_selection_window_narrow_the_selection) {
     const int x = layout::window_x;
     const int y = layout::window_y;

@@ -169,6 +169,23 @@ TEST_F(screens_test, the_settings_screen_rebinds_a_key_and_shows_its_new_name) {
 
     env.click(front, layout::keys_back);
     EXPECT_EQ(env.current_id(front), layout::main);
+    EXPECT_EQ(env.hud().get_input().find_key(icmd::GUARD), keys::g) << "back takes the rebinding back";
+    EXPECT_EQ(env.hud().get_input().find_key(icmd::JUMP), keys::space);
+
+    // Rebound again and left with the other button, the new key stays.
+    env.click(front, layout::main_settings);
+    env.frame(front);
+    env.click(front, guard_x + 20, guard_y + 12);
+    env.frame(front);
+    env.frame(front);
+    env.press_key(front, keys::space);
+    env.frame(front);
+    EXPECT_EQ(env.hud().get_input().find_key(icmd::JUMP), keys::g) << "jump takes guard's old key";
+    const area done{layout::keys_back.x + 140, layout::keys_back.y, layout::keys_back.width, layout::keys_back.height};
+    env.click(front, done);
+    EXPECT_EQ(env.current_id(front), layout::main);
+    EXPECT_EQ(env.hud().get_input().find_key(icmd::GUARD), keys::space);
+    EXPECT_EQ(env.hud().get_input().find_key(icmd::JUMP), keys::g);
 }
 
 TEST_F(screens_test, help_and_credits_lead_back_to_the_main_menu) {

@@ -9,7 +9,8 @@
 
 namespace datagen {
 
-canvas::canvas(int width, int height, rgb background) : m_surface(platform::make_surface(width, height)) {
+canvas::canvas(int width, int height, rgb background)
+    : m_surface(platform::make_surface(width, height)), m_background(rgb_to_pixel(background)) {
     if (!m_surface)
         m_surface = platform::make_surface(1, 1);
     m_surface->fill({0, 0, this->width(), this->height()}, rgb_to_pixel(background));
@@ -120,7 +121,8 @@ void canvas::tint_team(rgb colour) {
         std::uint32_t* row = m_surface->row(y);
         for (int x = 0; x < width(); ++x) {
             const rgb c = rgb_from_pixel(row[x]);
-            if (c.g == 0 && c.r == c.b && c.r != 0)
+            // A magenta background is the see-through key, not the team's colour.
+            if (row[x] != m_background && c.g == 0 && c.r == c.b && c.r != 0)
                 row[x] = rgb_to_pixel(shade(colour, static_cast<float>(c.r) / 255.0f));
         }
     }

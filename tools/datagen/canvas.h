@@ -45,7 +45,7 @@ public:
     void ring(float cx, float cy, float rx, float ry, float thickness, rgb colour);
 
     // Gives the team colour pixels (shades of magenta) the hue of colour, for pictures the
-    // game shows untinted.
+    // game shows untinted; the background the canvas was made with stays as it is.
     void tint_team(rgb colour);
 
     // Raw pixels, not placed (still clipped to the picture).
@@ -68,6 +68,7 @@ private:
     void fill_where(float left, float top, float right, float bottom, rgb colour, Inside inside);
 
     platform::surface_ptr m_surface;
+    std::uint32_t m_background = 0;
     float m_originX = 0.0f;
     float m_originY = 0.0f;
     float m_scaleX = 1.0f;

@@ -281,11 +281,13 @@ bool write_confirm(const std::string& path) {
     return p.save(path, artrule::plain);
 }
 
+// The cell of the selection window's grid (a unit without a portrait shows this figure):
+// 14 cells and their gaps fill the window's width, two rows its height.
 bool write_unit_marker(const std::string& path) {
-    canvas p(24, 24, sheet_key);
-    draw_plate(p, 0, 0, 24, 24, make_rgb(70, 64, 56), make_rgb(140, 122, 84), 3);
-    p.fill_ellipse(12.0f, 8.0f, 4.0f, 4.0f, make_rgb(226, 182, 140));
-    p.fill_ellipse(12.0f, 17.0f, 6.0f, 5.0f, make_rgb(150, 156, 168));
+    canvas p(27, 40, sheet_key);
+    draw_plate(p, 0, 0, 27, 40, make_rgb(70, 64, 56), make_rgb(140, 122, 84), 3);
+    p.fill_ellipse(13.5f, 12.0f, 5.0f, 5.0f, make_rgb(226, 182, 140));
+    p.fill_ellipse(13.5f, 27.0f, 8.0f, 8.0f, make_rgb(150, 156, 168));
     return p.save(path, artrule::plain);
 }
 
