@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class map;
@@ -66,6 +67,9 @@ public:
     void set_mode(ifmode mode) { m_mode = mode; }
     void set_net_event(std::uint16_t id) { m_lastNetEvent = id; }
     std::int16_t get_net_event() const { return static_cast<std::int16_t>(m_lastNetEvent); }
+    // The reason the server gave with its last kick, shown when the game is left.
+    void set_kick_reason(std::string reason) { m_kickReason = std::move(reason); }
+    const std::string& get_kick_reason() const { return m_kickReason; }
     // A copy is kept; null forgets the name.
     void set_mission_file(const char* name);
     const char* get_mission_file() const { return m_missionFile.empty() ? nullptr : m_missionFile.c_str(); }
@@ -284,6 +288,7 @@ private:
 
     int m_selectionCount = 0;
     std::uint16_t m_lastNetEvent = 0;
+    std::string m_kickReason;
     std::string m_missionFile;
 
     thingptrlist<chatfield> m_chatLines;  // received lines, owned by their nodes
