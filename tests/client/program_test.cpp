@@ -25,6 +25,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -175,6 +178,32 @@ TEST_F(clientprogramtest, ARefusedPaymentIsSaidInTheChatArea) {
     ASSERT_NE(other, you);
     EXPECT_FALSE(other->add_gold(-other->get_gold() - 1));
     EXPECT_EQ(chat_lines().size(), 1u);
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A damaged picture used to leave a hole in the screen and a line in the log only.
+TEST(clientprogrambadfiles, DamagedPicturesAreNamedToThePlayer) {
+    gamecopy folder;
+    const std::string panel = file_text(game_root() / "gfx/interface/panel.bmp");
+    ASSERT_GT(panel.size(), 200u);
+    folder.write("panel.bmp", panel.substr(0, 200));
+    folder.write("settings/buttons.ini", with_line(file_text(game_root() / "settings/buttons.ini"),
+                                                   "name = gfx/interface/panel.bmp", "name = panel.bmp"));
+    clientprogram program;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(program.start_up());
+    ASSERT_TRUE(program.run_pass());
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("DROSK: Some of the game's files are missing or damaged"), std::string::npos) << told;
+    EXPECT_NE(told.find("\npanel.bmp (cut short)"), std::string::npos) << told;
+    // Told once: the next pass says nothing more.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(program.run_pass());
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("panel.bmp"), std::string::npos);
 }
 
 TEST_F(clientprogramtest, ClosingTheWindowEndsTheLoopAlsoWhenMinimised) {
