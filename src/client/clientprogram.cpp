@@ -353,14 +353,7 @@ bool clientprogram::server_gone() const {
 }
 
 void clientprogram::leave_lost_game() {
-    const bool kicked = hud().get_net_event() == NM_KICK_PLAYER;
-    std::string text = kicked ? "You have been kicked from the server." : "The connection to the server was lost.";
-    if (kicked && !hud().get_kick_reason().empty())
-        text += "\n" + hud().get_kick_reason();
-    write_log("Leaving the network game: %s\n", text.c_str());
-    platform::show_message_box("DROSK", text.c_str(), platform::message_icon::warning);
-    hud().set_net_event(0);
-    hud().set_kick_reason("");
+    hud().tell_connection_end();
     if (theGlobals.theClientSocket != nullptr)
         theGlobals.theClientSocket->disconnect();
     hud().set_state(GAMESTATE_END_GAME);

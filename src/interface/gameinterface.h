@@ -70,6 +70,9 @@ public:
     // The reason the server gave with its last kick, shown when the game is left.
     void set_kick_reason(std::string reason) { m_kickReason = std::move(reason); }
     const std::string& get_kick_reason() const { return m_kickReason; }
+    // Tells the player that the server has closed the connection, or kicked them (the net
+    // event says which) with its reason; the event and the reason are then forgotten.
+    void tell_connection_end();
     // A copy is kept; null forgets the name.
     void set_mission_file(const char* name);
     const char* get_mission_file() const { return m_missionFile.empty() ? nullptr : m_missionFile.c_str(); }

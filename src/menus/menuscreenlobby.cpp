@@ -117,8 +117,7 @@ menuscreenlobby::eventoutcome menuscreenlobby::take_net_event() {
     // Kicked, or the connection is gone: nothing more will come, so the lobby is left.
     const bool lost = m_connected && theGlobals.theClientSocket != nullptr && !theGlobals.theClientSocket->is_connected();
     if (event == NM_KICK_PLAYER || (lost && !is_server())) {
-        if (event == NM_KICK_PLAYER)
-            hud->set_net_event(0);
+        hud->tell_connection_end();
         leave();
         return {true, MENU_RESULT_NONE};
     }

@@ -175,18 +175,24 @@ TEST_F(network_test, leave_disconnects_and_a_new_join_connects_again) {
     EXPECT_EQ(server.receive(), NM_READY) << "READY can be pressed again";
 }
 
-TEST_F(network_test, a_server_that_goes_away_ends_the_lobby) {
+TEST_F(network_test, a_server_that_goes_away_ends_the_lobby_and_the_player_is_told) {
     enter_lobby();
     server.drop();
     ASSERT_TRUE(pump_until([] { return !theGlobals.theClientSocket->is_connected(); }));
+    testing::internal::CaptureStderr();
     env.frame(front());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "DROSK: The connection to the server was lost.\n");
     EXPECT_EQ(env.current_id(front()), layout::multiplayer) << "left as by LEAVE";
     enter_lobby();
     EXPECT_TRUE(lobby().is_connected());
 
-    // A kick does the same.
+    // A kick does the same, and says so.
+    env.hud().set_kick_reason("too many rabbits");
+    testing::internal::CaptureStderr();
     server_says(NM_KICK_PLAYER);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "DROSK: You have been kicked from the server.\ntoo many rabbits\n");
     EXPECT_EQ(env.current_id(front()), layout::multiplayer);
+    EXPECT_EQ(env.hud().get_net_event(), 0);
 }
 
 // A port of 127.0.0.1 that nothing listens on: one the system just gave and took back.
