@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the BMP reader. Whatever it accepts must be a picture within the
-// surface limits with the unused top byte clear, and must survive our own writer unchanged.
+// picture limits with the unused top byte clear, and must survive our own writer unchanged.
 
 #include "platform/bmpfile.h"
 
@@ -13,7 +13,7 @@ namespace {
 bool within_limits(const platform::surface& image) {
     return image.width() >= 1 && image.height() >= 1 && image.width() <= platform::max_surface_side &&
            image.height() <= platform::max_surface_side &&
-           static_cast<long long>(image.width()) * image.height() <= platform::max_surface_pixels;
+           static_cast<long long>(image.width()) * image.height() <= platform::max_picture_pixels;
 }
 
 bool same_pixels(const platform::surface& a, const platform::surface& b) {

@@ -8,6 +8,7 @@
 #include "client/minimapthread.h"
 #include "client/musicthread.h"
 #include "client/startuploading.h"
+#include "foundation/badfiles.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
@@ -22,6 +23,7 @@
 #include "network/netsock.h"
 #include "pathfinding/pathfinding.h"
 #include "platform/clock.h"
+#include "platform/messagebox.h"
 #include "world/doodad.h"
 #include "world/gameloop.h"
 #include "world/mission.h"
@@ -31,12 +33,17 @@
 #include "world/unit.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::uint32_t frame_rate_window_ms = 200;
 constexpr std::uint32_t menu_frame_ms = 20;
 constexpr std::int16_t start_game_event = 27;
+// A refused payment is said at most this often: a repair that cannot be paid retries often.
+constexpr std::uint32_t refusal_line_gap_ms = 3000;
 
 std::uint32_t now_ms() { return theGlobals.theTimer->get_time(); }
 
@@ -77,6 +84,16 @@ bool clientprogram::start_up() {
         netsock* connection = theGlobals.theClientSocket;
         return connection != nullptr && connection->send_netmessage(message);
     });
+    // The player hears the refusal and reads why in the chat area.
+    set_refusal_notice([last = std::optional<std::uint32_t>()]() mutable {
+        const std::uint32_t now = now_ms();
+        if (theGlobals.theInterface == nullptr || (last && now - *last < refusal_line_gap_ms))
+            return;
+        last = now;
+        const std::string line = "Not enough gold.";
+        theGlobals.theInterface->add_chat_line(static_cast<std::uint32_t>(line.size()),
+                                               reinterpret_cast<const std::uint8_t*>(line.data()));
+    });
     if (!load_main_settings() || !start_main_window(m_window, client_window_procedure) ||
         !start_directdraw(m_window))
         return false;
@@ -116,8 +133,19 @@ bool clientprogram::run_pass() {
     m_previousTime = now;
     measure_frame_rate(now);
     run_state(m_state == GAMESTATE_IN_GAME ? game_step() : dt);
+    tell_bad_files();
     ++m_frameCounter;
     return m_running;
+}
+
+void clientprogram::tell_bad_files() {
+    const std::vector<std::string> files = take_bad_files();
+    if (files.empty())
+        return;
+    std::string text = "Some of the game's files are missing or damaged; what they hold will not show:";
+    for (const std::string& file : files)
+        text += "\n" + file;
+    platform::show_message_box("DROSK", text.c_str(), platform::message_icon::warning);
 }
 
 void clientprogram::run(std::uint32_t frame_limit) {
@@ -151,6 +179,7 @@ void clientprogram::shut_down() {
     m_window.destroy();
     ddraw.release();
     set_server_sink(nullptr);
+    set_refusal_notice(nullptr);
     theGlobals.destroy_all();
 }
 
@@ -211,7 +240,7 @@ void clientprogram::load_game_pass(std::uint16_t dt) {
     const bool loaded = theGlobals.theNetworkGame ? load_network_game(dt) : load_single_player_game(dt);
     stop_loading_screen();
     if (!loaded)
-        end_with_failure();
+        abandon_load();
 }
 
 bool clientprogram::load_single_player_game(std::uint16_t dt) {
@@ -249,6 +278,10 @@ bool clientprogram::load_network_game(std::uint16_t dt) {
 }
 
 void clientprogram::in_game_pass(std::uint16_t dt) {
+    if (server_gone()) {
+        leave_lost_game();
+        return;
+    }
     update_units(dt);
     m_state = hud().update(dt);
     update_projectiles(dt);
@@ -290,6 +323,11 @@ void clientprogram::waiting_pass(std::uint16_t dt) {
     notice.set_free_text(true);
     notice.set_octet(false);
     notice.update(m_backBuffer);
+    if (server_gone()) {
+        leave_lost_game();
+        ddraw.flip(&m_window);
+        return;
+    }
     if (hud().get_net_event() == start_game_event) {
         hud().set_net_event(0);
         m_waitingTime = 0;
@@ -305,6 +343,21 @@ void clientprogram::waiting_pass(std::uint16_t dt) {
         m_waitingTime += dt;
     }
     ddraw.flip(&m_window);
+}
+
+bool clientprogram::server_gone() const {
+    if (!theGlobals.theNetworkGame)
+        return false;
+    const netsock* connection = theGlobals.theClientSocket;
+    return hud().get_net_event() == NM_KICK_PLAYER || connection == nullptr || !connection->is_connected();
+}
+
+void clientprogram::leave_lost_game() {
+    hud().tell_connection_end();
+    if (theGlobals.theClientSocket != nullptr)
+        theGlobals.theClientSocket->disconnect();
+    hud().set_state(GAMESTATE_END_GAME);
+    m_state = GAMESTATE_END_GAME;
 }
 
 void clientprogram::give_up_waiting(std::uint16_t dt) {
@@ -384,7 +437,10 @@ void clientprogram::stop_game_threads() {
 
 void clientprogram::clear_world() { clear_game_world(); }
 
-void clientprogram::end_with_failure() {
-    m_failed = true;
-    m_running = false;
+void clientprogram::abandon_load() {
+    if (theGlobals.theNetworkGame && theGlobals.theClientSocket != nullptr) {
+        theGlobals.theClientSocket->send_netmsg(NM_DISCONNECT, nullptr);
+        theGlobals.theClientSocket->disconnect();
+    }
+    end_game_pass();
 }

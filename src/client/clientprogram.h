@@ -33,8 +33,7 @@ public:
     // Creates the globals and runs the start-up steps up to the main loop. False when a step
     // failed; that step has said why, and what was started has been taken down again.
     bool start_up();
-    // One pass of the main loop. False once the loop has ended: the quit message came, or a
-    // game failed to load (failed() tells which).
+    // One pass of the main loop. False once the loop has ended on the quit message.
     bool run_pass();
     // Runs passes until the loop ends. After frame_limit passes (0: no limit) the program
     // quits as if the player had chosen to.
@@ -45,7 +44,6 @@ public:
     // The work of the current state for a time step, without the pump and the clock.
     void run_state(std::uint16_t dt);
 
-    bool failed() const { return m_failed; }
     gamestate get_state() const { return m_state; }
     void set_state(gamestate state) { m_state = state; }
     std::uint32_t get_frame_count() const { return m_frameCounter; }
@@ -59,6 +57,8 @@ public:
 private:
     bool pump_messages();
     void measure_frame_rate(std::uint32_t now);
+    // Names the game files found missing or damaged since the last pass to the player.
+    void tell_bad_files();
 
     void menu_pass(std::uint16_t dt);
     void load_game_pass(std::uint16_t dt);
@@ -69,6 +69,10 @@ private:
     void quit_pass();
     void waiting_pass(std::uint16_t dt);
     void give_up_waiting(std::uint16_t dt);
+    // A network game whose server has closed the connection, or kicked the player, is over:
+    // the player is told why and goes back to the menus.
+    bool server_gone() const;
+    void leave_lost_game();
 
     void start_loading_screen();
     void stop_loading_screen();
@@ -77,13 +81,13 @@ private:
     // Posts TM_STOP to the minimap and computer-player threads, waits for them, deletes them.
     void stop_game_threads();
     void clear_world();
-    void end_with_failure();
+    // A game that could not be loaded: named to the player, then back to the menus.
+    void abandon_load();
 
     platform::window m_window;
     bitmap m_backBuffer;
     gamestate m_state = GAMESTATE_MENU;
     bool m_running = false;
-    bool m_failed = false;
     bool m_started = false;
     std::uint32_t m_frameCounter = 0;
     std::uint32_t m_lastMeasuredFrame = 0;

@@ -147,7 +147,8 @@ bool load_game_mission(const char* path) {
             return false;
     } else if (!theGlobals.theMission->load(path)) {
         write_log("Error: Failed to load mission file: %s\n", path);
-        show_startup_error("Error: Failed to load mission file");
+        // Named, so that the player knows which file to look at.
+        show_startup_error((std::string("Error: Failed to load mission file: ") + path).c_str());
         return false;
     }
     theGlobals.theInterface->setup_view(theGlobals.theMission->get_map());

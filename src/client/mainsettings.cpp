@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -102,7 +103,8 @@ void copy_rule_values(const settings& store) {
 
 bool fail_settings() {
     write_log("Error: Failed to load neccessary settings (%s)", GAME_SETTINGS_FILE);
-    show_startup_error("Error: Failed to load neccessary settings (settings.ini)");
+    // The box names the file to look at, as the log does.
+    show_startup_error((std::string("Error: Failed to load neccessary settings (") + GAME_SETTINGS_FILE + ")").c_str());
     return false;
 }
 

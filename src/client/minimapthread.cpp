@@ -51,7 +51,9 @@ void minimapworker::begin_sweep() {
 
 void minimapworker::draw_unit(const unit& shown) {
     mission* world = theGlobals.theMission;
-    if (world == nullptr || !shown.is_visible_to(theGlobals.theLocalPlayer.load()))
+    // The fallen stay in the unit list a while as bodies and ruins; they hold nothing.
+    const bool fallen = shown.get_state() == US_DYING || shown.get_state() == US_DEAD;
+    if (world == nullptr || fallen || !shown.is_visible_to(theGlobals.theLocalPlayer.load()))
         return;
     const map& ground = world->get_map();
     const int map_width = ground.get_pixel_width();

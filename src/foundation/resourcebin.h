@@ -3,6 +3,7 @@
 // Game data names resources by index; an element that failed to load, and any bad index,
 // gives the bin's empty default element, so a missing file shows nothing instead of failing.
 
+#include "foundation/badfiles.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 
@@ -99,6 +100,7 @@ bool resourcebin<T>::fill(settings& store, const char* path, int count, const st
         // The directory is put directly before the name: it carries its own separator.
         if (!m_array[i].load((directory + *name).c_str())) {
             write_log("resourcebin::initialize() Resource failed to load, check %s under index %i\n", path, i);
+            report_bad_file(directory + *name, "missing or damaged");
             m_array[i] = m_default;
         }
     }

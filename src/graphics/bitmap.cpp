@@ -1,5 +1,7 @@
 #include "graphics/bitmap.h"
 
+#include "foundation/badfiles.h"
+
 #include "foundation/log.h"
 #include "graphics/circlepoints.h"
 #include "platform/bmpfile.h"
@@ -61,9 +63,11 @@ std::uint32_t tinted(std::uint32_t pixel, rgb tint) {
 
 platform::surface_ptr read_picture(const std::string& file) {
     platform::bmp_image image = platform::read_bmp(file);
-    if (!image.pixels)
+    if (!image.pixels) {
         write_log("ddrawwrapper::load_to_surface - failed to load bitmap %s.  Windows error code: %i\n", file.c_str(),
                   static_cast<int>(image.error));
+        report_bad_file(file.empty() ? "(a picture without a name)" : file, platform::describe_bmp_error(image.error));
+    }
     return image.pixels;
 }
 

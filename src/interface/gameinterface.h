@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class map;
@@ -68,6 +69,12 @@ public:
     void set_mode(ifmode mode) { m_mode = mode; }
     void set_net_event(std::uint16_t id) { m_lastNetEvent = id; }
     std::int16_t get_net_event() const { return static_cast<std::int16_t>(m_lastNetEvent); }
+    // The reason the server gave with its last kick, shown when the game is left.
+    void set_kick_reason(std::string reason) { m_kickReason = std::move(reason); }
+    const std::string& get_kick_reason() const { return m_kickReason; }
+    // Tells the player that the server has closed the connection, or kicked them (the net
+    // event says which) with its reason; the event and the reason are then forgotten.
+    void tell_connection_end();
     // A copy is kept; null forgets the name.
     void set_mission_file(const char* name);
     const char* get_mission_file() const { return m_missionFile.empty() ? nullptr : m_missionFile.c_str(); }
@@ -299,6 +306,7 @@ private:
 
     int m_selectionCount = 0;
     std::uint16_t m_lastNetEvent = 0;
+    std::string m_kickReason;
     std::string m_missionFile;
 
     thingptrlist<chatfield> m_chatLines;  // received lines, owned by their nodes

@@ -1,14 +1,18 @@
 #include "interface/gameinterface.h"
 
 #include "foundation/globals.h"
+#include "foundation/log.h"
 #include "input/interfacecommands.h"
+#include "network/netmsgids.h"
 #include "pathfinding/pathfinding.h"
+#include "platform/messagebox.h"
 #include "world/map.h"
 #include "world/mission.h"
 #include "world/unit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -79,6 +83,17 @@ void gameinterface::set_state(gamestate state) {
     case GAMESTATE_IN_GAME: m_mode = IFMODE_HUD; break;
     case GAMESTATE_QUIT: break;
     }
+}
+
+void gameinterface::tell_connection_end() {
+    const bool kicked = m_lastNetEvent == NM_KICK_PLAYER;
+    std::string text = kicked ? "You have been kicked from the server." : "The connection to the server was lost.";
+    if (kicked && !m_kickReason.empty())
+        text += "\n" + m_kickReason;
+    write_log("Leaving the network game: %s\n", text.c_str());
+    platform::show_message_box("DROSK", text.c_str(), platform::message_icon::warning);
+    m_lastNetEvent = 0;
+    m_kickReason.clear();
 }
 
 void gameinterface::set_mission_file(const char* name) { m_missionFile = name != nullptr ? name : ""; }

@@ -66,9 +66,8 @@ bool filewindow::init(const char* layout, const char* directory, const char* pat
     m_slideBackgroundFile = *slide_name;
 
     m_directory = directory != nullptr ? directory : "";
-    // Listed last name first, as the list has always shown them.
+    // In name order, so that numbered missions are listed first to last.
     m_names = platform::list_directory(m_directory, pattern != nullptr ? pattern : "*");
-    std::reverse(m_names.begin(), m_names.end());
     m_selected = -1;
     m_top = 0;
     m_lineHeight = -1;

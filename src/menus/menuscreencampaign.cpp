@@ -73,6 +73,10 @@ void menuscreencampaign::draw_mission(bitmap& surface) {
     draw_menu_frame(surface, 421, 41, 368, 398, border_colour);
     draw_menu_frame(surface, 540, 79, 129, 129, preview_frame_colour);
     draw_menu_text(surface, 10, 20, "Pick a mission:");
+    if (!m_pick.get_broken_file().empty()) {
+        draw_menu_text(surface, 425, 45, m_pick.get_broken_file());
+        draw_menu_text(surface, 430, 280, "cannot be played: the file is damaged.");
+    }
     if (!m_pick.is_picked())
         return;
     const missionheader& shown = m_pick.get_header();
@@ -91,5 +95,7 @@ void menuscreencampaign::release_surfaces() {
 
 bool menuscreencampaign::restore_surfaces() {
     const bool base = menuscreen::restore_surfaces();
+    if (get_button_count() > preview_button)
+        m_pick.show_on(get_button(preview_button));
     return m_files.restore_surfaces() && base;
 }

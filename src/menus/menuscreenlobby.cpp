@@ -7,6 +7,7 @@
 #include "menus/filewinlayout.h"
 #include "network/netmsgids.h"
 #include "network/netsock.h"
+#include "platform/tcpsocket.h"
 
 #include <string>
 
@@ -37,6 +38,8 @@ constexpr int leave_button = 2;
 constexpr int list_button = 4;
 constexpr int preview_button = 5;
 constexpr int off_screen = 1000;
+// A server that neither takes nor refuses the connection in this time is not coming.
+constexpr int connect_time_limit_ms = 15000;
 
 bool is_server() { return theGlobals.theBuildMode == buildmode::server; }
 
@@ -67,6 +70,7 @@ menuresult menuscreenlobby::update(int elapsed_ms, bitmap& surface) {
     menuscreen::update(elapsed_ms, surface);
     // Drawn so that its names can be clicked: the list takes no click before it was drawn.
     m_files.draw(surface);
+    watch_connection(elapsed_ms);
     if (const eventoutcome outcome = take_net_event(); outcome.handled)
         return outcome.result;
     if (!clicked())
@@ -113,12 +117,30 @@ menuscreenlobby::eventoutcome menuscreenlobby::take_net_event() {
     // Kicked, or the connection is gone: nothing more will come, so the lobby is left.
     const bool lost = m_connected && theGlobals.theClientSocket != nullptr && !theGlobals.theClientSocket->is_connected();
     if (event == NM_KICK_PLAYER || (lost && !is_server())) {
-        if (event == NM_KICK_PLAYER)
-            hud->set_net_event(0);
+        hud->tell_connection_end();
         leave();
         return {true, MENU_RESULT_NONE};
     }
     return {};
+}
+
+void menuscreenlobby::watch_connection(int elapsed_ms) {
+    netsock* socket = theGlobals.theClientSocket;
+    if (m_connected || m_attemptOver || is_server() || socket == nullptr)
+        return;
+    m_waitedMs += elapsed_ms;
+    if (const int error = socket->get_connect_error(); error != 0) {
+        const std::string line = "Could not connect to the server: " + platform::tcpsocket::describe_error(error) + ".";
+        write_log("lobby: %s\n", line.c_str());
+        show_status(line.c_str());
+        m_attemptOver = true;
+    } else if (!socket->is_connected() && m_waitedMs >= connect_time_limit_ms) {
+        write_log("lobby: no answer from the server\n");
+        // The attempt is abandoned; a later JOIN starts a new one.
+        socket->disconnect();
+        show_status("No answer from the server.");
+        m_attemptOver = true;
+    }
 }
 
 void menuscreenlobby::send_ready() {
@@ -161,6 +183,8 @@ void menuscreenlobby::leave() {
 void menuscreenlobby::end_lobby(int next) {
     m_connected = false;
     m_ready = false;
+    m_waitedMs = 0;
+    m_attemptOver = false;
     // The next visit starts with READY to press.
     if (get_button_count() > not_ready_button) {
         get_button(ready_button).set_position(m_readyX, m_readyY);
@@ -181,5 +205,8 @@ void menuscreenlobby::release_surfaces() {
 
 bool menuscreenlobby::restore_surfaces() {
     const bool files = m_files.restore_surfaces();
-    return menuscreen::restore_surfaces() && files;
+    const bool base = menuscreen::restore_surfaces();
+    if (get_button_count() > preview_button)
+        m_pick.show_on(get_button(preview_button));
+    return base && files;
 }

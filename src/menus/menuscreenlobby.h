@@ -2,7 +2,8 @@
 // The lobby of a network game. It waits for the connection that the multiplayer screen
 // started, sends the player's readiness (READY, button 0; NOT READY, button 1, which takes
 // READY's place while ready) and leaves for the game when the server names the mission.
-// LEAVE (button 2) disconnects. Button 4 covers a mission list whose pick shows its
+// LEAVE (button 2) disconnects. A connection that cannot be made is reported on the status
+// line. Button 4 covers a mission list whose pick shows its
 // preview on button 5; field 0 is the status line.
 
 #include "menus/filewindow.h"
@@ -31,6 +32,9 @@ private:
     };
 
     eventoutcome take_net_event();
+    // While the connection is awaited: a failed attempt, or one that gets no answer in
+    // time, is named on the status line; LEAVE then leads back to try again.
+    void watch_connection(int elapsed_ms);
     void send_ready();
     void send_not_ready();
     void leave();
@@ -41,6 +45,8 @@ private:
 
     bool m_connected = false;
     bool m_ready = false;
+    int m_waitedMs = 0;          // since the lobby began waiting for the connection
+    bool m_attemptOver = false;  // the failure is on the status line
     filewindow m_files;
     missionpick m_pick;
     int m_readyX = 0;  // where READY and NOT READY were laid out

@@ -8,6 +8,7 @@
 #include "menus/playersettings.h"
 #include "network/netsock.h"
 #include "platform/socketpoller.h"
+#include "platform/tcpsocket.h"
 #include "platform/window.h"
 
 #include <cstdlib>
@@ -58,9 +59,22 @@ void menuscreenmultiplayer::draw_captions(bitmap& surface) {
     draw_menu_frame(surface, 438, 150, 109, 17, frame_colour);
     draw_menu_frame(surface, 247, 249, 297, 19, frame_colour);
     draw_menu_frame(surface, 248, 250, 295, 17, frame_colour);
+    if (!m_failure.empty())
+        draw_menu_text(surface, 248, 290, m_failure);
+}
+
+void menuscreenmultiplayer::take_login_name() {
+    const std::optional<std::string> stored =
+        theGlobals.theSettings->get_string(player_settings_file(), "network", "username");
+    if (!stored || *stored == m_shownName || get_field_count() <= name_field)
+        return;
+    get_field(name_field).set_text(stored->c_str());
+    m_shownName = *stored;
 }
 
 menuresult menuscreenmultiplayer::update(int elapsed_ms, bitmap& surface) {
+    // The name given at login is the one to join with, unless the player types another here.
+    take_login_name();
     menuscreen::update(elapsed_ms, surface);
     draw_captions(surface);
     if (!clicked())
@@ -90,8 +104,11 @@ void menuscreenmultiplayer::join() {
     store_player_setting("game port", std::atoi(get_field(port_field).get_text()));
     store_player_setting("username", get_field(name_field).get_text());
     // The server only keeps the settings; its games come to it.
-    if (theGlobals.theBuildMode == buildmode::server || connect())
+    m_shownName = get_field(name_field).get_text();
+    if (theGlobals.theBuildMode == buildmode::server || connect()) {
+        m_failure.clear();
         go_to_next(0);
+    }
 }
 
 bool menuscreenmultiplayer::connect() {
@@ -105,6 +122,9 @@ bool menuscreenmultiplayer::connect() {
     if (!valid || !socket->disconnect() || !socket->async_select(&m_window.queue(), socket_events) ||
         !socket->connect_to(address->c_str(), static_cast<std::uint16_t>(*port))) {
         write_log("could not connect to server in multiplayer menu\n");
+        const int error = socket != nullptr ? socket->get_connect_error() : 0;
+        m_failure = valid && error != 0 ? "Could not connect: " + platform::tcpsocket::describe_error(error) + "."
+                                        : "Could not connect: check the address and the port.";
         return false;
     }
     return true;

@@ -198,6 +198,13 @@ void outcome(std::uint16_t id, std::uint8_t number) {
         target->set_won();
 }
 
+void kicked(const netmsg& message) {
+    const std::string_view reason = text_of(message, 0);
+    if (theGlobals.theInterface != nullptr)
+        theGlobals.theInterface->set_kick_reason(clean_text(reason, "NM_KICK_PLAYER") ? std::string(reason) : "");
+    raise_net_event(NM_KICK_PLAYER);
+}
+
 void chat(const netmsg& message) {
     const std::string_view line = text_of(message, 1);
     if (theGlobals.theInterface != nullptr && clean_text(line, "NM_CHAT"))
@@ -230,8 +237,10 @@ void client_netmsg_proc(const netmsg& message, netsock& socket) {
     case NM_PING:
         socket.send_netmsg(NM_PONG, contents);
         break;
-    case NM_GAME_IN_PROGRESS:
     case NM_KICK_PLAYER:
+        kicked(message);
+        break;
+    case NM_GAME_IN_PROGRESS:
     case NM_START_GAME:
         raise_net_event(id);
         break;

@@ -69,9 +69,11 @@ std::intptr_t net_proc(platform::message_queue* window, std::uintptr_t socket, s
         }
         break;
     case platform::SOCKET_EVENT_CONNECT:
-        if (error != 0)
+        if (error != 0) {
             write_net_log("    FD_CONNECT: Connection failed (see above error code).\n");
-        else if (owner != nullptr)
+            if (owner != nullptr)
+                owner->set_connect_error(error);
+        } else if (owner != nullptr)
             owner->set_connected(true);
         break;
     case platform::SOCKET_EVENT_CLOSE:

@@ -68,6 +68,7 @@ bool netsock::may_connect() const {
 }
 
 bool netsock::connect_result(int error) {
+    m_connectError = platform::tcpsocket::is_would_block(error) ? 0 : error;
     if (platform::tcpsocket::is_would_block(error)) {
         write_net_log(NETSOCK "connect_to - Socket (0x%08X) would block.  (don't worry about this)\n", address(),
                       static_cast<unsigned>(get_socket()));
@@ -89,6 +90,7 @@ bool netsock::disconnect() {
     // has closed could not connect again.
     bool had_socket = m_socket.is_open();
     m_connected = false;
+    m_connectError = 0;
     m_received.clear();
     m_dropping = false;
     if (int error = m_socket.open(); error != 0) {

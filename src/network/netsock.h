@@ -67,6 +67,10 @@ public:
 
     void set_connected(bool connected);
     bool is_connected() const { return m_connected.load(); }
+    // Why the last connection attempt failed (a socket error code), 0 while none has; a new
+    // attempt or disconnect forgets it. net_proc sets it when the attempt fails later.
+    void set_connect_error(int error) { m_connectError = error; }
+    int get_connect_error() const { return m_connectError.load(); }
     int get_socket() const { return m_socket.handle(); }
     // The port the socket is bound to (a listener on port 0 learns its port), 0 when none.
     std::uint16_t get_local_port() const { return m_socket.local_port(); }
@@ -86,6 +90,7 @@ private:
 
     platform::tcpsocket m_socket;
     std::atomic<bool> m_connected{false};
+    std::atomic<int> m_connectError{0};
     // The receive side belongs to the thread that handles the socket's events.
     netmsgdecoder m_received;
     bool m_dropping = false;

@@ -17,8 +17,8 @@ constexpr std::size_t largest_info_header_size = 124;
 constexpr std::uint32_t written_pixel_offset = 58;
 constexpr std::uint32_t pixels_per_metre = 3000;
 
-// Pixel data of the largest surface we accept, with generous room for headers and palette.
-constexpr long long max_file_size = max_surface_pixels * 4 + (1 << 20);
+// Pixel data of the largest picture we accept, with generous room for headers and palette.
+constexpr long long max_file_size = max_picture_pixels * 4 + (1 << 20);
 
 enum compression : std::uint32_t { plain = 0, rle8 = 1, rle4 = 2, bitfields = 3 };
 
@@ -115,7 +115,7 @@ bmp_error check_header(const unsigned char* data, std::size_t size) {
         return bmp_error::bad_header;
     if (header.bits <= 8 && header.colours_used > (1u << header.bits))
         return bmp_error::bad_header;
-    if (header.width > max_surface_side || rows > max_surface_side || header.width * rows > max_surface_pixels)
+    if (header.width > max_surface_side || rows > max_surface_side || header.width * rows > max_picture_pixels)
         return bmp_error::too_large;
     if (static_cast<long long>(file_header_size) + header_bytes(header) > static_cast<long long>(size))
         return bmp_error::truncated;
@@ -154,6 +154,19 @@ surface_ptr to_surface(SDL_Surface* decoded) {
 }
 
 } // namespace
+
+const char* describe_bmp_error(bmp_error error) {
+    switch (error) {
+    case bmp_error::none: return "";
+    case bmp_error::cannot_open: return "missing or unreadable";
+    case bmp_error::not_bmp: return "not a BMP picture";
+    case bmp_error::truncated: return "cut short";
+    case bmp_error::bad_header: return "damaged header";
+    case bmp_error::too_large: return "too large";
+    case bmp_error::decode_failed: return "damaged pixels";
+    }
+    return "damaged";
+}
 
 bmp_image read_bmp_memory(const unsigned char* data, std::size_t size) {
     if (data == nullptr)

@@ -11,6 +11,11 @@
 
 namespace platform {
 
+// The largest picture read, in pixels: a full-HD screen's worth, many times the game's
+// largest picture. Checked before decoding, since a few bytes of run-length data can
+// declare a picture that takes seconds to decode.
+constexpr long long max_picture_pixels = 1LL << 21;
+
 // Why a BMP could not be read; the numbers appear in log lines.
 enum class bmp_error {
     none = 0,
@@ -18,9 +23,12 @@ enum class bmp_error {
     not_bmp = 2,        // no "BM" signature
     truncated = 3,      // the headers, palette or pixels run past the end of the data
     bad_header = 4,     // impossible or unsupported header values
-    too_large = 5,      // beyond the surface limits
+    too_large = 5,      // beyond the surface limits or max_picture_pixels
     decode_failed = 6,  // the decoder refused the pixel data
 };
+
+// The reason in words, for the player ("missing", "damaged", ...).
+const char* describe_bmp_error(bmp_error error);
 
 struct bmp_image {
     surface_ptr pixels;  // 0x00RRGGBB, top row first; null on failure

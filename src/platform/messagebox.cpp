@@ -9,11 +9,20 @@ namespace platform {
 
 namespace {
 
-bool real_display_is_up() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
-        return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
+bool is_real_driver(const char* driver) {
     return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+// A failure before the window opens (the settings file) is shown too: the display is
+// opened for the question and closed again.
+bool real_display_is_up() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        return is_real_driver(SDL_GetCurrentVideoDriver());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    const bool real = is_real_driver(SDL_GetCurrentVideoDriver());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return real;
 }
 
 Uint32 sdl_flags(message_icon icon) {

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -227,6 +228,8 @@ int tcpsocket::shutdown() {
 bool tcpsocket::is_would_block(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS;
 }
+
+std::string tcpsocket::describe_error(int error) { return std::strerror(error); }
 
 void tcpsocket::discard(int fd, void* buffer, std::size_t size) {
     [[maybe_unused]] ssize_t dropped = ::recv(fd, buffer, size, MSG_DONTWAIT);

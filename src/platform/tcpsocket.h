@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -68,6 +69,8 @@ public:
     int shutdown();
 
     static bool is_would_block(int error);
+    // The system's words for a socket error code ("Connection refused"), for the player.
+    static std::string describe_error(int error);
     // Reads and drops up to size bytes from a socket that no object here owns, so that its
     // data does not keep it readable.
     static void discard(int fd, void* buffer, std::size_t size);

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -27,7 +30,36 @@ bool copy_frame(SDL_Surface* source, SDL_Surface* screen) {
     return SDL_FillRect(screen, nullptr, 0) == 0 && SDL_BlitScaled(source, nullptr, screen, &target) == 0;
 }
 
+bool real_display_is_up() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+// Waits out the rest of the display's refresh since the last frame shown; outside the video
+// lock, so that other threads may use the display meanwhile.
+void pace_frames(SDL_Window* shown) {
+    // The loading screen's thread presents too.
+    static std::atomic<Uint32> last_ms{0};
+    static std::atomic<bool> shown_before{false};
+    int refresh_hz = 0;
+    {
+        std::lock_guard guard(video_mutex());
+        SDL_DisplayMode mode{};
+        if (shown != nullptr && SDL_GetWindowDisplayMode(shown, &mode) == 0)
+            refresh_hz = mode.refresh_rate;
+    }
+    if (shown_before)
+        SDL_Delay(frame_wait_ms(SDL_GetTicks() - last_ms, refresh_hz));
+    last_ms = SDL_GetTicks();
+    shown_before = true;
+}
+
 } // namespace
+
+std::uint32_t frame_wait_ms(std::uint32_t elapsed_ms, int refresh_hz) {
+    const std::uint32_t frame_ms = 1000u / static_cast<std::uint32_t>(refresh_hz > 0 ? refresh_hz : 60);
+    return elapsed_ms < frame_ms ? frame_ms - elapsed_ms : 0;
+}
 
 std::recursive_mutex& video_mutex() {
     static std::recursive_mutex mutex;
@@ -59,6 +91,8 @@ std::string video_error() {
 bool present(window* target, const surface& frame) {
     if (target == nullptr || target->is_hidden())
         return true;
+    if (real_display_is_up())
+        pace_frames(target->sdl_window());
     std::lock_guard guard(video_mutex());
     if (target->sdl_window() == nullptr) {
         SDL_SetError("the window is not open");

@@ -5,6 +5,7 @@
 
 #include "platform/surface.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -25,7 +26,14 @@ std::string video_error();
 // Shows a 32-bit frame in the window's client area, scaled with black bars when the window
 // is larger (desktop full screen). Without a window, or with a hidden one, there is nothing
 // to show and the frame stays as it is: true. False for a closed window or an empty frame.
+// On a real display, frames are shown no faster than the display refreshes (60 a second
+// when it does not say): the call waits out the rest of the refresh after the last frame.
+// Headless drivers show nothing to anyone and never wait.
 bool present(window* target, const surface& frame);
+
+// How long to wait before the next frame, elapsed_ms after the last one was shown, on a
+// display that refreshes refresh_hz times a second (0 or less: unknown, taken as 60).
+std::uint32_t frame_wait_ms(std::uint32_t elapsed_ms, int refresh_hz);
 
 // What the window shows now, as large as the window; null for a hidden or closed window.
 // For checks and screenshots.

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -154,7 +155,20 @@ bool player::add_gold(std::int32_t delta) {
     return true;
 }
 
+namespace {
+
+std::function<void()>& refusal_notice() {
+    static std::function<void()> notice;
+    return notice;
+}
+
+} // namespace
+
+void set_refusal_notice(std::function<void()> notice) { refusal_notice() = std::move(notice); }
+
 void player::sound_refusal() const {
+    if (refusal_notice())
+        refusal_notice()();
     if (theGlobals.theSfxBin == nullptr)
         return;
     sound& refusal = (*theGlobals.theSfxBin)[REFUSAL_SOUND];

@@ -26,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class thread;
@@ -37,6 +38,10 @@ inline constexpr float RECRUIT_POOL_MAX = 30.0f;
 inline constexpr int BUILD_SLOT_COUNT = 9;
 // Played when a player of this machine cannot pay.
 inline constexpr int REFUSAL_SOUND = 46;
+
+// Told, besides the refusal sound, when the local player is refused a payment; the client
+// shows it to the player. Empty: nothing is told.
+void set_refusal_notice(std::function<void()> notice);
 
 class player {
 public:

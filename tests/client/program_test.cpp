@@ -2,6 +2,7 @@
 // loaded, played and left, quitting, and the states of a network game.
 
 #include "client/clientprogram.h"
+#include "client/clientstartup.h"
 #include "client/clientwindowproc.h"
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
@@ -14,6 +15,7 @@
 #include "platform/socketpoller.h"
 #include "support/log_capture.h"
 #include "world/mission.h"
+#include "world/player.h"
 #include "world/unit.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,7 +110,6 @@ TEST_F(clientprogramtest, RunsMenuGameAndBackThenQuits) {
     hud().set_state(GAMESTATE_QUIT);
     ASSERT_TRUE(run_until(program, GAMESTATE_QUIT));
     ASSERT_TRUE(run_to_end(program));
-    EXPECT_FALSE(program.failed());
     EXPECT_FALSE(program.game_threads_exist());
     EXPECT_EQ(theGlobals.theMission, nullptr);
     program.shut_down();
@@ -113,22 +119,91 @@ TEST_F(clientprogramtest, RunsMenuGameAndBackThenQuits) {
 TEST_F(clientprogramtest, FrameLimitQuitsLikeThePlayer) {
     ASSERT_TRUE(program.start_up());
     program.run(4);
-    EXPECT_FALSE(program.failed());
     // Four frames, the quit pass, then the pass that takes the quit message.
     EXPECT_EQ(program.get_frame_count(), 5u);
     program.shut_down();
     EXPECT_TRUE(log.contains("\nOut of main message loop.\n\n"));
 }
 
-TEST_F(clientprogramtest, MissingMissionEndsTheProgram) {
+TEST_F(clientprogramtest, AMissionThatFailsToLoadIsNamedAndTheMenusComeBack) {
     ASSERT_TRUE(program.start_up());
-    hud().set_mission_file("missions/none.crp");
+    folder.write("broken.crp", "not a mission at all");
+    for (const char* path : {"missions/none.crp", "broken.crp"}) {
+        SCOPED_TRACE(path);
+        hud().set_mission_file(path);
+        hud().set_state(GAMESTATE_LOAD_GAME);
+        ASSERT_TRUE(run_until(program, GAMESTATE_LOAD_GAME));
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(run_until(program, GAMESTATE_MENU)) << "the program ended instead";
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(std::string("DROSK: Error: Failed to load mission file: ") + path + "\n"), std::string::npos)
+            << told;
+        EXPECT_TRUE(log.contains(std::string("Error: Failed to load mission file: ") + path + "\n"));
+        EXPECT_FALSE(program.game_threads_exist());
+    }
+    // The menus run, and a good mission still plays.
+    ASSERT_TRUE(program.run_pass());
+    hud().set_mission_file(SMALL_MISSION);
     hud().set_state(GAMESTATE_LOAD_GAME);
-    ASSERT_TRUE(run_until(program, GAMESTATE_LOAD_GAME));
-    EXPECT_FALSE(program.run_pass());
-    EXPECT_TRUE(program.failed());
-    EXPECT_TRUE(log.contains("Error: Failed to load mission file: missions/none.crp\n"));
-    EXPECT_FALSE(program.game_threads_exist());
+    EXPECT_TRUE(run_until(program, GAMESTATE_IN_GAME));
+}
+
+// The chat area's lines, oldest first.
+std::vector<std::string> chat_lines() {
+    std::vector<std::string> lines;
+    thingptrlist<chatfield>& all = hud().get_chat_lines();
+    std::lock_guard guard(all);
+    nodeptr<chatfield> at;
+    for (all.get_first(at); all.get(at) != nullptr; all.increment(at))
+        lines.push_back(all.get(at)->get_text());
+    return lines;
+}
+
+TEST_F(clientprogramtest, ARefusedPaymentIsSaidInTheChatArea) {
+    ASSERT_TRUE(program.start_up());
+    hud().set_mission_file(SMALL_MISSION);
+    hud().set_state(GAMESTATE_LOAD_GAME);
+    ASSERT_TRUE(run_until(program, GAMESTATE_IN_GAME));
+    player* you = theGlobals.theMission->get_player(0);
+    ASSERT_NE(you, nullptr);
+    const std::int32_t gold = you->get_gold();
+    EXPECT_FALSE(you->add_gold(-gold - 1));
+    // A second refusal at once, as a repeated order makes, is not said again.
+    EXPECT_FALSE(you->add_gold(-gold - 1));
+    ASSERT_TRUE(program.run_pass());
+    EXPECT_EQ(chat_lines(), std::vector<std::string>{"Not enough gold."});
+    // Another player's refusal is not the local player's business.
+    player* other = theGlobals.theMission->get_player(2);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, you);
+    EXPECT_FALSE(other->add_gold(-other->get_gold() - 1));
+    EXPECT_EQ(chat_lines().size(), 1u);
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A damaged picture used to leave a hole in the screen and a line in the log only.
+TEST(clientprogrambadfiles, DamagedPicturesAreNamedToThePlayer) {
+    gamecopy folder;
+    const std::string panel = file_text(game_root() / "gfx/interface/panel.bmp");
+    ASSERT_GT(panel.size(), 200u);
+    folder.write("panel.bmp", panel.substr(0, 200));
+    folder.write("settings/buttons.ini", with_line(file_text(game_root() / "settings/buttons.ini"),
+                                                   "name = gfx/interface/panel.bmp", "name = panel.bmp"));
+    clientprogram program;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(program.start_up());
+    ASSERT_TRUE(program.run_pass());
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("DROSK: Some of the game's files are missing or damaged"), std::string::npos) << told;
+    EXPECT_NE(told.find("\npanel.bmp (cut short)"), std::string::npos) << told;
+    // Told once: the next pass says nothing more.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(program.run_pass());
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("panel.bmp"), std::string::npos);
 }
 
 TEST_F(clientprogramtest, ClosingTheWindowEndsTheLoopAlsoWhenMinimised) {
@@ -138,7 +213,6 @@ TEST_F(clientprogramtest, ClosingTheWindowEndsTheLoopAlsoWhenMinimised) {
     EXPECT_FALSE(program.run_pass());
     EXPECT_TRUE(theGlobals.theMinimized);
     EXPECT_EQ(program.get_frame_count(), 0u);
-    EXPECT_FALSE(program.failed());
 }
 
 TEST_F(clientprogramtest, MinimisedWindowRunsNoFrameUntilRestored) {
@@ -160,9 +234,15 @@ TEST_F(clientprogramtest, TypedCharactersReachTheInterface) {
     EXPECT_STREQ(typed, "ok");
 }
 
+// A network game as the lobby leaves it: over an open connection.
+void join_network_game() {
+    theGlobals.theNetworkGame = true;
+    theGlobals.theClientSocket->set_connected(true);
+}
+
 TEST_F(clientprogramtest, WaitingGameStartsOnTheStartMessage) {
     ASSERT_TRUE(program.start_up());
-    theGlobals.theNetworkGame = true;
+    join_network_game();
     hud().set_state(GAMESTATE_WAITING);
     program.set_state(GAMESTATE_WAITING);
     program.run_state(20);
@@ -177,7 +257,7 @@ TEST_F(clientprogramtest, WaitingGameStartsOnTheStartMessage) {
 
 TEST_F(clientprogramtest, WaitingGivesUpAfterHundredMinutes) {
     ASSERT_TRUE(program.start_up());
-    theGlobals.theNetworkGame = true;
+    join_network_game();
     hud().set_state(GAMESTATE_WAITING);
     program.set_state(GAMESTATE_WAITING);
     int passes = 0;
@@ -191,6 +271,29 @@ TEST_F(clientprogramtest, WaitingGivesUpAfterHundredMinutes) {
     EXPECT_FALSE(theGlobals.theNetworkGame);
     program.run_state(20);
     EXPECT_EQ(program.get_state(), GAMESTATE_MENU);
+}
+
+TEST_F(clientprogramtest, ANetworkGameWhoseConnectionClosedSaysSoAndEnds) {
+    ASSERT_TRUE(program.start_up());
+    for (const gamestate shown : {GAMESTATE_WAITING, GAMESTATE_IN_GAME}) {
+        SCOPED_TRACE(shown);
+        join_network_game();
+        if (shown == GAMESTATE_IN_GAME) {
+            hud().set_mission_file(SMALL_MISSION);
+            ASSERT_TRUE(load_game_mission(SMALL_MISSION));
+        }
+        hud().set_state(shown);
+        program.set_state(shown);
+        theGlobals.theClientSocket->set_connected(false);
+        testing::internal::CaptureStderr();
+        program.run_state(20);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("The connection to the server was lost."), std::string::npos) << told;
+        EXPECT_EQ(program.get_state(), GAMESTATE_END_GAME);
+        program.run_state(20);
+        EXPECT_EQ(program.get_state(), GAMESTATE_MENU);
+        EXPECT_FALSE(theGlobals.theNetworkGame);
+    }
 }
 
 TEST_F(clientprogramtest, WaitingWithoutNetworkGameGoesBackToMenus) {

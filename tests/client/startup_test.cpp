@@ -76,7 +76,11 @@ TEST(clientstartup, MissingGameSettingsFileEndsTheStart) {
     folder.remove("settings/gamesettings.ini");
     log_capture log;
     clientprogram program;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(program.start_up());
+    // The player is told which file, not only the log.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "DROSK: Error: Failed to load neccessary settings (settings/gamesettings.ini)\n");
     EXPECT_TRUE(log.contains("load_main_settings - Error: Failed to load main settings file (settings/gamesettings.ini).\n"));
     EXPECT_TRUE(log.contains("Error: Failed to load neccessary settings (settings/gamesettings.ini)"));
 }

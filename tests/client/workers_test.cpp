@@ -186,6 +186,18 @@ TEST_F(workerworld, MinimapDrawsSeenUnitsAsDotsOfTheirOwnersColour) {
     const player* enemy = world.get_player(others.front()->get_owner());
     ASSERT_NE(enemy, nullptr);
     EXPECT_TRUE(coloured_pixels(shown, enemy->get_color()).empty());
+
+    // A unit that falls leaves the minimap with the next sweep, dying or dead.
+    for (const std::int32_t fallen : {US_DYING, US_DEAD}) {
+        {
+            global_lock_guard guard;
+            own[2]->set_state(fallen);
+        }
+        sweep(worker);
+        ASSERT_TRUE(out.show(shown));
+        EXPECT_EQ(coloured_pixels(shown, local.get_color()), (std::set<std::pair<int, int>>{{0, 0}, {127, 127}}))
+            << "state " << fallen;
+    }
 }
 
 TEST_F(workerworld, MinimapOfNoUnitsIsThePreview) {

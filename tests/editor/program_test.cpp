@@ -234,7 +234,7 @@ TEST_F(editor_program_missions, open_lists_the_missions_and_opens_the_one_clicke
     ASSERT_TRUE(std::filesystem::exists("missions/east.crp"));
     ASSERT_TRUE(std::filesystem::exists("missions/west.crp"));
 
-    // The list shows the last name first: a click on its top line names "west".
+    // The list is in name order: a click on its top line names "east", not the open "west".
     int x = 0;
     int y = 0;
     centre_of(openmap_dialog(), {OPENMAP_LIST.x, OPENMAP_LIST.y, OPENMAP_LIST.width, 4}, x, y);
@@ -243,9 +243,9 @@ TEST_F(editor_program_missions, open_lists_the_missions_and_opens_the_one_clicke
     press(KEY_ENTER);
     press(KEY_ENTER);  // yes, replace the open mission
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(program.window().title(), "Morvik - west.crp");
-    EXPECT_EQ(edit.get_mission()->get_file_name(), "west.crp");
-    EXPECT_EQ(program.mission_name(), "west");
+    EXPECT_EQ(program.window().title(), "Morvik - east.crp");
+    EXPECT_EQ(edit.get_mission()->get_file_name(), "east.crp");
+    EXPECT_EQ(program.mission_name(), "east");
 }
 
 } // namespace

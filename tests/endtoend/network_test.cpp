@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,56 +85,78 @@ protected:
         you.type(text);
     }
 
+    // The server answers at its console and the client has started.
+    static testing::AssertionResult both_up(serverprocess& server, clientprogram& program) {
+        server.type("status");
+        if (!server.wait_for("No players connected\n", 20000))
+            return testing::AssertionFailure() << server.output() << server.errors();
+        if (!program.start_up())
+            return testing::AssertionFailure() << "the client did not start";
+        return testing::AssertionSuccess();
+    }
+
+    // From the login screen to a running game against one computer player.
+    void join_and_start(clientprogram& program, scripted_player& you, serverprocess& server) {
+        ASSERT_TRUE(you.frames(5));
+        // The login screen takes the name; the main menu leads to the multiplayer screen, where
+        // the server's address and its port are typed, then JOIN. The name field has the name
+        // given at login.
+        fill_field(you, login_layout, "namefield", "Tester");
+        you.click(button_centre(login_layout, "enter"));
+        you.frames(3);
+        you.click(button_centre(main_layout, "multiplayer"));
+        you.frames(3);
+        fill_field(you, multiplayer_layout, "octet1", "127");
+        fill_field(you, multiplayer_layout, "octet2", "0");
+        fill_field(you, multiplayer_layout, "octet3", "0");
+        fill_field(you, multiplayer_layout, "octet4", "1");
+        fill_field(you, multiplayer_layout, "port", std::to_string(m_port));
+        you.click(button_centre(multiplayer_layout, "join"));
+        you.frames(2);
+        const char* const file = player_settings_file();
+        EXPECT_EQ(theGlobals.theSettings->get_string(file, "network", "server ip"), "127.0.0.1");
+        EXPECT_EQ(theGlobals.theSettings->get_int(file, "network", "game port"), m_port);
+        EXPECT_EQ(theGlobals.theSettings->get_string(file, "network", "username"), "Tester");
+        ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
+
+        // The operator picks the map and adds a computer player; the player is ready.
+        server.type("map 01-first-harvest.crp");
+        server.type("map");
+        ASSERT_TRUE(server.wait_for("Current set map: missions/01-first-harvest.crp")) << server.unmatched();
+        server.type("join_ai");
+        ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
+        you.click(button_centre(lobby_layout, "ready"));
+        ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
+
+        // The operator starts; the client loads the map the server names and waits for the
+        // others, then plays.
+        server.type("start");
+        ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
+        // The waiting state runs its frames without a pause: a busy server takes many of them.
+        ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
+            << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+    }
+
+    // The server running and the client started and in a game against one computer player.
+    void start_game() {
+        m_server.emplace(bundled_game().string(), serverprocess::display::dummy);
+        ASSERT_TRUE(both_up(*m_server, m_program));
+        m_you = std::make_unique<scripted_player>(m_program);
+        join_and_start(m_program, *m_you, *m_server);
+    }
+
     fs::path m_previous;
     std::uint16_t m_port;
+    std::optional<serverprocess> m_server;
+    clientprogram m_program;
+    std::unique_ptr<scripted_player> m_you;
 };
 
 TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end) {
-    serverprocess server(bundled_game().string(), serverprocess::display::dummy);
-    server.type("status");
-    ASSERT_TRUE(server.wait_for("No players connected\n", 20000)) << server.output() << server.errors();
-
-    clientprogram program;
-    ASSERT_TRUE(program.start_up());
-    scripted_player you(program);
-    ASSERT_TRUE(you.frames(5));
-
-    // The login screen takes the name; the main menu leads to the multiplayer screen, where
-    // the server's address, its port and the name are typed, then JOIN.
-    fill_field(you, login_layout, "namefield", "Tester");
-    you.click(button_centre(login_layout, "enter"));
-    you.frames(3);
-    you.click(button_centre(main_layout, "multiplayer"));
-    you.frames(3);
-    fill_field(you, multiplayer_layout, "octet1", "127");
-    fill_field(you, multiplayer_layout, "octet2", "0");
-    fill_field(you, multiplayer_layout, "octet3", "0");
-    fill_field(you, multiplayer_layout, "octet4", "1");
-    fill_field(you, multiplayer_layout, "port", std::to_string(m_port));
-    fill_field(you, multiplayer_layout, "playername", "Tester");
-    you.click(button_centre(multiplayer_layout, "join"));
-    you.frames(2);
-    const char* const file = player_settings_file();
-    EXPECT_EQ(theGlobals.theSettings->get_string(file, "network", "server ip"), "127.0.0.1");
-    EXPECT_EQ(theGlobals.theSettings->get_int(file, "network", "game port"), m_port);
-    EXPECT_EQ(theGlobals.theSettings->get_string(file, "network", "username"), "Tester");
-    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
-
-    // The operator picks the map and adds a computer player; the player is ready.
-    server.type("map 01-first-harvest.crp");
-    server.type("map");
-    ASSERT_TRUE(server.wait_for("Current set map: missions/01-first-harvest.crp")) << server.unmatched();
-    server.type("join_ai");
-    ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
-    you.click(button_centre(lobby_layout, "ready"));
-    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
-
-    // The operator starts; the client loads the map the server names and waits for the
-    // others, then plays.
-    server.type("start");
-    ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
-    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, menu_frame_limit))
-        << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    serverprocess& server = *m_server;
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
     EXPECT_TRUE(theGlobals.theNetworkGame);
     ASSERT_NE(theGlobals.theMission, nullptr);
     EXPECT_EQ(std::string(theGlobals.theMission->get_name()), "1 - First Harvest");
@@ -177,9 +201,34 @@ TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end
     you.frames(3);
     you.click(button_centre(ingame_layout, "exitgame"));
     ASSERT_FALSE(you.frames(50)) << "the program did not quit";
-    EXPECT_FALSE(program.failed());
     program.shut_down();
     EXPECT_TRUE(server.wait_for("Client 'Tester' disconnected.\n")) << server.unmatched();
+    server.type("quit");
+    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+}
+
+TEST_F(network_game, a_kicked_player_is_told_why_and_goes_back_to_the_menus) {
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    serverprocess& server = *m_server;
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
+    ASSERT_TRUE(you.frames(10));
+
+    // The operator kicks the player with a reason; the server closes the connection after.
+    testing::internal::CaptureStderr();
+    server.type("kick Tester too many rabbits");
+    const bool back = you.frames_until([&] { return program.get_state() == GAMESTATE_MENU; }, game_frame_limit);
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(back) << "the client is in state " << program.get_state();
+    EXPECT_NE(told.find("You have been kicked from the server.\ntoo many rabbits"), std::string::npos) << told;
+    EXPECT_FALSE(theGlobals.theNetworkGame);
+    EXPECT_FALSE(program.game_threads_exist()) << "the game was ended";
+
+    // The menus run on, and the program quits from them as ever.
+    ASSERT_TRUE(you.frames(5));
+    you.click(button_centre(main_layout, "quit"));
+    EXPECT_FALSE(you.frames(50)) << "the program did not quit";
+    program.shut_down();
     server.type("quit");
     EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
 }

@@ -79,7 +79,7 @@ TEST_F(filewindow_test, names_that_fit_are_picked_by_their_line) {
     std::string path;
     ASSERT_TRUE(window.init(window_layout, make_folder("five", 5).c_str(), "*.crp", list_x, list_y, 300, 100));
     EXPECT_FALSE(window.click(list_x + 10, list_y + 1, path)) << "no click before the first draw";
-    EXPECT_EQ(window.get_names().front(), "n04.crp") << "last name first";
+    EXPECT_EQ(window.get_names().front(), "n00.crp") << "in name order";
 
     env.picture().clear(make_rgb(0, 0, 0));
     window.draw(env.picture());
@@ -146,7 +146,7 @@ TEST_F(filewindow_test, a_long_list_scrolls_by_arrows_pages_and_stops_at_its_end
         window.click(arrow_x, up_y, path);
     EXPECT_TRUE(window.click(list_x + 10, list_y + 1, path));
     EXPECT_EQ(window.get_selected(), 3);
-    EXPECT_EQ(path, "twenty/n16.crp");
+    EXPECT_EQ(path, "twenty/n03.crp");
 }
 
 TEST_F(filewindow_test, empty_folders_and_long_paths_are_safe) {

@@ -10,6 +10,7 @@
 #include "network/netmsgids.h"
 #include "network/netproc.h"
 #include "network/netsock.h"
+#include "platform/tcpsocket.h"
 #include "support/log_capture.h"
 #include "world/datafiles.h"
 
@@ -138,9 +139,9 @@ TEST_F(network_test, the_lobby_waits_for_the_connection_and_ignores_what_is_not_
     ASSERT_GT(line, 0);
     env.click(front(), layout::list.x + 40, layout::list.y + line / 2);
     EXPECT_TRUE(lobby().get_pick().is_picked());
-    EXPECT_STREQ(env.hud().get_mission_file(), "missions/gamma.crp");
+    EXPECT_STREQ(env.hud().get_mission_file(), "missions/alpha.crp");
     env.frame(front());
-    EXPECT_EQ(env.pixel(layout::preview.x + 10, layout::preview.y + 10), 0xCC6633u) << "the preview on button 5";
+    EXPECT_EQ(env.pixel(layout::preview.x + 10, layout::preview.y + 10), 0x3366CCu) << "the preview on button 5";
     env.shot("lobby_waiting");
 
     server_says(NM_CONNECTED);
@@ -174,18 +175,77 @@ TEST_F(network_test, leave_disconnects_and_a_new_join_connects_again) {
     EXPECT_EQ(server.receive(), NM_READY) << "READY can be pressed again";
 }
 
-TEST_F(network_test, a_server_that_goes_away_ends_the_lobby) {
+TEST_F(network_test, a_server_that_goes_away_ends_the_lobby_and_the_player_is_told) {
     enter_lobby();
     server.drop();
     ASSERT_TRUE(pump_until([] { return !theGlobals.theClientSocket->is_connected(); }));
+    testing::internal::CaptureStderr();
     env.frame(front());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "DROSK: The connection to the server was lost.\n");
     EXPECT_EQ(env.current_id(front()), layout::multiplayer) << "left as by LEAVE";
     enter_lobby();
     EXPECT_TRUE(lobby().is_connected());
 
-    // A kick does the same.
+    // A kick does the same, and says so.
+    env.hud().set_kick_reason("too many rabbits");
+    testing::internal::CaptureStderr();
     server_says(NM_KICK_PLAYER);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "DROSK: You have been kicked from the server.\ntoo many rabbits\n");
     EXPECT_EQ(env.current_id(front()), layout::multiplayer);
+    EXPECT_EQ(env.hud().get_net_event(), 0);
+}
+
+// A port of 127.0.0.1 that nothing listens on: one the system just gave and took back.
+std::uint16_t closed_port() {
+    platform::tcpsocket probe;
+    probe.open();
+    probe.bind("127.0.0.1", 0);
+    return probe.local_port();
+}
+
+TEST_F(network_test, a_refused_join_says_so_and_the_player_can_join_again) {
+    join(std::to_string(closed_port()));
+    // The refusal comes at once or as the attempt's event: either way it is named on screen.
+    if (env.current_id(front()) == layout::multiplayer) {
+        env.frame(front());
+        EXPECT_TRUE(env.shows_text(248, 290, "Could not connect: Connection refused.")) << "under the fields";
+    } else {
+        ASSERT_EQ(env.current_id(front()), layout::lobby);
+        ASSERT_TRUE(pump_until([] { return theGlobals.theClientSocket->get_connect_error() != 0; }));
+        env.frame(front());
+        EXPECT_STREQ(status(), "Could not connect to the server: Connection refused.");
+        env.click(front(), layout::leave);
+        EXPECT_EQ(env.current_id(front()), layout::multiplayer);
+    }
+    // Trying again at the server's port connects, and the old failure is forgotten.
+    enter_lobby();
+    EXPECT_STREQ(status(), "Connected.  Press READY to continue.");
+}
+
+TEST_F(network_test, a_server_that_never_answers_is_given_up_on) {
+    join(std::to_string(server.port()));
+    ASSERT_EQ(env.current_id(front()), layout::lobby);
+    // The listener never accepts and no socket event is handed on: to the lobby the attempt
+    // hangs as at an address where no machine answers, while its frames add up.
+    for (int frame = 0; frame < 2000 && std::string(status()) == "Connecting..."; ++frame)
+        env.frame(front());
+    EXPECT_STREQ(status(), "No answer from the server.");
+    EXPECT_FALSE(theGlobals.theClientSocket->is_connected());
+    // The attempt was really abandoned: the server, looking at last, finds it closed.
+    ASSERT_TRUE(server.accept());
+    EXPECT_TRUE(server.sees_end());
+    env.click(front(), layout::leave);
+    enter_lobby();
+}
+
+TEST_F(network_test, a_name_typed_here_is_joined_with_and_kept) {
+    env.click(front(), layout::player_field);
+    env.type(front(), "Rook");
+    enter_lobby();
+    EXPECT_EQ(theGlobals.theSettings->get_string(GAME_SETTINGS_FILE, "network", "username"), "Rook");
+    env.click(front(), layout::leave);
+    env.frame(front());
+    EXPECT_STREQ(env.current<menuscreen>(front()).get_field(5).get_text(), "Rook");
 }
 
 TEST_F(network_test, bad_addresses_stay_on_the_multiplayer_screen) {

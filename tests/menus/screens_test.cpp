@@ -98,14 +98,14 @@ TEST_F(screens_test, the_campaign_shows_the_picked_mission_and_plays_it) {
     EXPECT_TRUE(env.shows_text(10, 20, "Pick a mission:"));
     env.shot("campaign_empty");
 
-    // Listed last name first; broken.crp is listed but cannot be picked; notes.txt is not listed.
+    // Listed in name order; broken.crp is listed but cannot be picked; notes.txt is not listed.
     const menuscreencampaign& campaign = env.current<menuscreencampaign>(front);
     ASSERT_EQ(campaign.get_files().get_names(),
-              (std::vector<std::string>{"gamma.crp", "broken.crp", "beta.CRP", "alpha.crp"}));
+              (std::vector<std::string>{"alpha.crp", "beta.CRP", "broken.crp", "gamma.crp"}));
     EXPECT_EQ(env.click(front, layout::play), MENU_RESULT_NONE) << "nothing to play yet";
     EXPECT_EQ(env.current_id(front), layout::campaign);
 
-    env.click(front, layout::list.x + 40, line_y(0));
+    env.click(front, layout::list.x + 40, line_y(3));
     ASSERT_TRUE(campaign.get_pick().is_picked());
     EXPECT_STREQ(env.hud().get_mission_file(), "missions/gamma.crp");
     env.frame(front);
@@ -119,11 +119,22 @@ TEST_F(screens_test, the_campaign_shows_the_picked_mission_and_plays_it) {
     EXPECT_EQ(env.pixel(540, 79), 0xA6CE35u) << "the preview's frame";
     env.shot("campaign_picked");
 
-    // A broken file is skipped with a log line; the last good pick stays.
-    env.click(front, layout::list.x + 40, line_y(1));
+    // A broken file is named with the reason, logged, and leaves nothing to play.
+    env.click(front, layout::list.x + 40, line_y(2));
     EXPECT_TRUE(log.contains("missions/broken.crp"));
-    EXPECT_STREQ(env.hud().get_mission_file(), "missions/gamma.crp");
+    EXPECT_EQ(env.hud().get_mission_file(), nullptr);
     env.frame(front);
+    EXPECT_TRUE(env.shows_text(425, 45, "broken.crp"));
+    EXPECT_TRUE(env.shows_text(430, 280, "cannot be played: the file is damaged."));
+    EXPECT_EQ(env.click(front, layout::play), MENU_RESULT_NONE);
+    env.shot("campaign_broken");
+
+    // After a game the picked mission's preview is still on its button.
+    env.click(front, layout::list.x + 40, line_y(3));
+    front.release_surfaces();
+    ASSERT_TRUE(front.restore_surfaces());
+    env.frame(front);
+    EXPECT_EQ(env.pixel(layout::preview.x + 10, layout::preview.y + 10), 0xCC6633u) << "the preview, not the button's own";
     EXPECT_TRUE(env.shows_text(425, 45, "Gamma Pass"));
 
     EXPECT_EQ(env.click(front, layout::play), MENU_RESULT_PLAY);

@@ -155,6 +155,11 @@ TEST(bmpfile, hostile_headers_are_refused_before_decoding) {
         {"sides at the limit, area over", "rgb24.bmp", {{width_at, 4, 16384}, {height_at, 4, 16384}},
          bmp_error::too_large},
         {"large picture in a small file", "rgb24.bmp", {{width_at, 4, 4000}}, bmp_error::truncated},
+        // A few bytes of run-length data would take seconds to decode into this.
+        {"run-length picture far beyond any the game shows", "rle8.bmp", {{width_at, 4, 9471}, {height_at, 4, 1601}},
+         bmp_error::too_large},
+        {"picture just over the largest read", "rgb24.bmp", {{width_at, 4, 2048}, {height_at, 4, 1025}},
+         bmp_error::too_large},
         {"pixel offset past the end", "rgb24.bmp", {{offset_at, 4, 0xFFFFFFF0u}}, bmp_error::bad_header},
         {"pixel offset inside the header", "rgb24.bmp", {{offset_at, 4, 20}}, bmp_error::bad_header},
         {"huge info header", "rgb24.bmp", {{info_size_at, 4, 0xFFFFFFFFu}}, bmp_error::bad_header},

@@ -408,3 +408,22 @@ TEST(window, desktop_full_screen_scales_frames_and_the_mouse_with_black_bars) {
 }
 
 } // namespace
+
+TEST(window, frames_wait_out_the_rest_of_the_displays_refresh) {
+    struct pacing {
+        std::uint32_t elapsed_ms;
+        int refresh_hz;
+        std::uint32_t wait_ms;
+    };
+    const pacing cases[] = {
+        {0, 60, 16},    // a frame drawn at once waits for the refresh
+        {10, 60, 6},    //
+        {16, 60, 0},    // a frame that took the whole refresh goes at once
+        {40, 60, 0},    // a slow frame never waits
+        {0, 0, 16},     // a display that does not say is taken as 60 a second
+        {0, -1, 16},    //
+        {2, 144, 4},    // a faster display lets more frames through
+    };
+    for (const pacing& c : cases)
+        EXPECT_EQ(platform::frame_wait_ms(c.elapsed_ms, c.refresh_hz), c.wait_ms) << c.elapsed_ms << " ms at " << c.refresh_hz << " Hz";
+}

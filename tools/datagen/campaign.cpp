@@ -71,11 +71,14 @@ struct startkit {
 };
 
 // The newcomer's side of the first mission, the weak enemy it meets there, and the sides of
-// the later missions.
-constexpr startkit newcomer{800, 100, 3, 2, 5, 5, 60};
-constexpr startkit first_enemy{150, 40, 1, 1, 0, 3, 30};
+// the later missions. A computer player sends its army once its side eats what its field
+// grows: its field is made large enough, and its gold plenty, for an army of three or more
+// to go within the first two minutes or so, the first enemy's army no larger than the
+// newcomer's.
+constexpr startkit newcomer{1250, 100, 3, 2, 5, 5, 60};
+constexpr startkit first_enemy{600, 80, 2, 1, 0, 4, 40};
 constexpr startkit leader{700, 100, 3, 2, 3, 5, 60};
-constexpr startkit rival{450, 60, 2, 1, 2, 4, 50};
+constexpr startkit rival{1100, 100, 3, 2, 2, 5, 60};
 constexpr startkit equal{600, 80, 3, 2, 2, 5, 60};
 
 // A mission under construction: the map, then the players on it.
@@ -303,8 +306,8 @@ constexpr rgb BLUE = make_rgb(40, 80, 210);
 constexpr rgb YELLOW = make_rgb(220, 190, 40);
 constexpr rgb GREEN = make_rgb(40, 160, 70);
 
-// A meadow of two keeps. The enemy starts with little gold, few workers and a small field,
-// the player with an army of its own: a first game to learn the rules on.
+// A meadow of two keeps. The enemy starts with few workers and no army, the player with an
+// army of its own: a first game to learn the rules on, with a first attack to meet.
 missionplan first_harvest() {
     missionbuilder build("1 - First Harvest",
                          "Harvest, then take the enemy keep.",

@@ -77,11 +77,12 @@ public:
     }
 
     void torso(rgb cloth, float width, float height) {
-        add(0.0f, [this, cloth, width, height] {
-            const point c = chest();
-            m_picture.fill_ellipse(c.x, c.y, width, height, tone(shade(cloth, 0.78f)));
-            m_picture.fill_ellipse(c.x - 0.6f, c.y - 0.8f, width - 1.0f, height - 1.2f, tone(cloth));
-        });
+        paint_torso(tone(shade(cloth, 0.78f)), tone(cloth), width, height);
+    }
+    // Clothes in the team colour, value the lit shade as for team_tone: every kind of unit
+    // wears its side's colour where it shows most.
+    void team_torso(int value, float width, float height) {
+        paint_torso(team_tone(value * 78 / 100), team_tone(value), width, height);
     }
 
     void face(float order, rgb skinColour) {
@@ -99,14 +100,25 @@ public:
         });
     }
 
-    void arm(float side, rgb sleeve, point to) {
+    void arm(float side, rgb sleeve, point to) { paint_arm(side, tone(sleeve), to); }
+    void team_arm(float side, int value, point to) { paint_arm(side, team_tone(value), to); }
+
+private:
+    void paint_torso(rgb dark, rgb lit, float width, float height) {
+        add(0.0f, [this, dark, lit, width, height] {
+            const point c = chest();
+            m_picture.fill_ellipse(c.x, c.y, width, height, dark);
+            m_picture.fill_ellipse(c.x - 0.6f, c.y - 0.8f, width - 1.0f, height - 1.2f, lit);
+        });
+    }
+
+    void paint_arm(float side, rgb sleeve, point to) {
         add(depth(2.0f, side * 5.5f) - 0.1f, [this, side, sleeve, to] {
-            m_picture.line(at(chest(), 0.0f, side * 4.0f, 3.0f), to, 2.2f, tone(sleeve));
+            m_picture.line(at(chest(), 0.0f, side * 4.0f, 3.0f), to, 2.2f, sleeve);
             m_picture.fill_ellipse(to.x, to.y, 1.3f, 1.3f, tone(skin));
         });
     }
 
-private:
     struct part {
         float order;
         std::function<void()> paint;
@@ -130,12 +142,12 @@ point blade_tip(const figure& f, point grip, float length) {
 
 void paint_soldier(figure& f) {
     static constexpr rgb mail = make_rgb(150, 156, 168);
-    static constexpr rgb tabard = make_rgb(120, 46, 40);
     f.legs(make_rgb(88, 70, 58));
     f.torso(mail, 5.6f, 6.2f);
+    // The tabard over the mail in the team colour.
     f.add(0.05f, [&f] {
         const point c = f.chest();
-        f.picture().fill_rect(c.x - 2.5f, c.y - 3.0f, 5.0f, 7.5f, f.tone(tabard));
+        f.picture().fill_rect(c.x - 3.5f, c.y - 3.5f, 7.0f, 8.5f, f.team_tone(190));
     });
     f.face(0.1f, skin);
     f.add(0.15f, [&f] {
@@ -181,13 +193,13 @@ void paint_bow(figure& f, float span, rgb limb) {
 void paint_archer(figure& f) {
     static constexpr rgb hood = make_rgb(70, 128, 54);
     f.legs(make_rgb(96, 82, 50));
-    f.torso(hood, 5.0f, 6.0f);
-    // A sash in the team colour across the chest.
+    // A jerkin in the team colour under the green hood, a darker sash across it.
+    f.team_torso(200, 5.0f, 6.0f);
     f.add(0.05f, [&f] {
         const point c = f.chest();
         f.picture().fill_polygon({{c.x - 4.5f, c.y - 4.0f}, {c.x - 2.5f, c.y - 5.0f}, {c.x + 4.5f, c.y + 3.0f},
                                   {c.x + 2.5f, c.y + 4.0f}},
-                                 f.team_tone(200));
+                                 f.tone(shade(hood, 0.7f)));
     });
     f.face(0.1f, skin);
     f.add(0.15f, [&f] {
@@ -218,8 +230,8 @@ void paint_healer(figure& f) {
     // The stole in the team colour.
     f.add(0.05f, [&f] {
         const point c = f.chest();
-        f.picture().fill_rect(c.x - 3.0f, c.y - 4.0f, 1.6f, 11.0f, f.team_tone(210));
-        f.picture().fill_rect(c.x + 1.4f, c.y - 4.0f, 1.6f, 11.0f, f.team_tone(210));
+        f.picture().fill_rect(c.x - 3.6f, c.y - 4.0f, 2.6f, 13.0f, f.team_tone(210));
+        f.picture().fill_rect(c.x + 1.0f, c.y - 4.0f, 2.6f, 13.0f, f.team_tone(210));
     });
     f.face(0.1f, skin);
     f.add(0.15f, [&f] {
@@ -245,14 +257,14 @@ void paint_healer(figure& f) {
 }
 
 void paint_peasant(figure& f) {
-    static constexpr rgb tunic = make_rgb(152, 104, 58);
+    static constexpr int tunic = 205;  // the team colour's shade
     f.legs(make_rgb(104, 84, 56));
-    f.torso(tunic, 5.0f, 5.6f);
-    // A neckerchief in the team colour.
+    f.team_torso(tunic, 5.0f, 5.6f);
+    // A neckerchief of undyed cloth.
     f.add(0.12f, [&f] {
         const point c = f.chest();
         f.picture().fill_polygon({{c.x - 3.5f, c.y - 5.0f}, {c.x + 3.5f, c.y - 5.0f}, {c.x, c.y - 1.0f}},
-                                 f.team_tone(205));
+                                 f.tone(make_rgb(214, 196, 150)));
     });
     f.face(0.1f, skin);
     f.add(0.15f, [&f] {
@@ -261,17 +273,17 @@ void paint_peasant(figure& f) {
         f.picture().fill_ellipse(h.x, h.y - 3.0f, 3.2f, 2.0f, f.tone(make_rgb(196, 166, 80)));
     });
     const point grip = f.hand(1.0f);
-    f.arm(1.0f, tunic, grip);
+    f.team_arm(1.0f, tunic, grip);
     f.add(f.depth(2.5f, 5.5f), [&f, grip] {
         const point end = blade_tip(f, grip, 6.0f);
         f.picture().line(grip, end, 1.3f, f.tone(wood));
         f.picture().line(f.at(end, 0.0f, -1.8f, 0.0f), f.at(end, 0.0f, 1.8f, 0.0f), 2.2f, f.tone(dark_steel));
     });
-    f.arm(-1.0f, tunic, f.hand(-1.0f));
+    f.team_arm(-1.0f, tunic, f.hand(-1.0f));
 }
 
 void paint_harvester(figure& f) {
-    static constexpr rgb smock = make_rgb(72, 110, 162);
+    static constexpr int smock = 185;  // the team colour's shade
     static constexpr rgb basket = make_rgb(182, 140, 70);
     f.legs(make_rgb(90, 84, 70));
     // The basket rides on the back.
@@ -283,12 +295,12 @@ void paint_harvester(figure& f) {
             f.picture().fill_rect(at.x - 4.0f, at.y + static_cast<float>(i) * 2.0f, 8.0f, 0.7f,
                                   f.tone(shade(basket, 0.7f)));
     });
-    f.torso(smock, 5.2f, 5.8f);
+    f.team_torso(smock, 5.2f, 5.8f);
     f.face(0.1f, skin);
-    // A scarf in the team colour, and a wide pointed hat.
+    // A scarf of undyed cloth, and a wide pointed hat.
     f.add(0.12f, [&f] {
         const point c = f.chest();
-        f.picture().fill_ellipse(c.x, c.y - 4.6f, 4.2f, 1.6f, f.team_tone(200));
+        f.picture().fill_ellipse(c.x, c.y - 4.6f, 4.2f, 1.6f, f.tone(make_rgb(214, 196, 150)));
     });
     f.add(0.15f, [&f] {
         const point h = f.head();
@@ -296,7 +308,7 @@ void paint_harvester(figure& f) {
                                  f.tone(make_rgb(226, 204, 132)));
     });
     const point grip = f.hand(1.0f);
-    f.arm(1.0f, smock, grip);
+    f.team_arm(1.0f, smock, grip);
     f.add(f.depth(2.5f, 5.5f), [&f, grip] {
         const point end = blade_tip(f, grip, 4.0f);
         f.picture().line(grip, end, 1.2f, f.tone(wood));
@@ -308,7 +320,7 @@ void paint_harvester(figure& f) {
             previous = next;
         }
     });
-    f.arm(-1.0f, smock, f.hand(-1.0f));
+    f.team_arm(-1.0f, smock, f.hand(-1.0f));
 }
 
 // Heroes wear a cape in the team colour behind them.
@@ -356,10 +368,10 @@ void paint_ranger(figure& f) {
                                   {ft.x - 6.0f, ft.y - 2.0f}},
                                  f.tone(shade(cloak, 0.8f)));
     });
-    f.torso(cloak, 5.4f, 6.2f);
+    f.team_torso(200, 5.4f, 6.2f);
     f.add(0.12f, [&f] {
         const point c = f.chest();
-        f.picture().fill_ellipse(c.x, c.y - 4.5f, 4.6f, 1.8f, f.team_tone(215));
+        f.picture().fill_ellipse(c.x, c.y - 4.5f, 4.6f, 1.8f, f.tone(cloak));
     });
     f.face(0.1f, skin);
     f.add(0.15f, [&f] {
