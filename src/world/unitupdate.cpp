@@ -183,7 +183,7 @@ bool unit::update_idle(bool tick) {
 bool unit::spread_from_neighbour() {
     if (theGlobals.theMission == nullptr)
         return false;
-    std::vector<unit*> near;
+    thread_local std::vector<unit*> near;
     theGlobals.theMission->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), 1, near);
     unit* nearest = nullptr;
     long long nearest_distance = std::numeric_limits<long long>::max();
@@ -545,7 +545,7 @@ void unit::run_hold(std::int32_t dt, bool tick) {
 unit* unit::nearest_visible_enemy() const {
     if (theGlobals.theMission == nullptr)
         return nullptr;
-    std::vector<unit*> near;
+    thread_local std::vector<unit*> near;
     theGlobals.theMission->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), get_scan_radius(), near);
     unit* nearest = nullptr;
     std::int32_t nearest_distance = INT_MAX;
