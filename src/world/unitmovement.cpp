@@ -73,9 +73,13 @@ void seen_cells(const map& ground, int cx, int cy, int reach, std::vector<seence
         return levels[static_cast<std::size_t>(j + reach) * static_cast<std::size_t>(side) +
                       static_cast<std::size_t>(i + reach)];
     };
+    int highest = own_level;
     for (int j = -reach; j <= reach; ++j)
         for (int i = -reach; i <= reach; ++i)
-            cell_level(ground, cx + i, cy + j, level_at(i, j));
+            if (int& level = level_at(i, j); cell_level(ground, cx + i, cy + j, level))
+                highest = std::max(highest, level);
+    // With nothing higher than the unit in the square no line of sight is blocked.
+    const bool hidden_by_heights = highest > own_level;
     // Off the map, or without a tile, a cell blocks nothing.
     auto blocks = [&](int i, int j) {
         const int level = level_at(i, j);
@@ -98,7 +102,7 @@ void seen_cells(const map& ground, int cx, int cy, int reach, std::vector<seence
             const int level = level_at(i, j);
             if (!in_shape || level == NO_LEVEL || level > own_level)
                 continue;
-            if (circular && !clear_line(i, j))
+            if (circular && hidden_by_heights && !clear_line(i, j))
                 continue;
             out.push_back(seencell{cy + j, cx + i});
         }

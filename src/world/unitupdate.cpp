@@ -188,13 +188,14 @@ bool unit::spread_from_neighbour() {
     unit* nearest = nullptr;
     long long nearest_distance = std::numeric_limits<long long>::max();
     for (unit* other : near) {
-        if (other == this || other->owner != owner || other->health < 1.0f || other->get_command_kind() != CMD_STOP)
-            continue;
+        // Distance first: one no nearer than the nearest so far cannot win, and in a crowd most
+        // are not, so their queues are never read.
         const long long distance = squared_distance_to(*other);
-        if (distance < nearest_distance) {
-            nearest = other;
-            nearest_distance = distance;
-        }
+        if (distance >= nearest_distance || other == this || other->owner != owner || other->health < 1.0f ||
+            other->get_command_kind() != CMD_STOP)
+            continue;
+        nearest = other;
+        nearest_distance = distance;
     }
     if (nearest == nullptr)
         return false;
