@@ -1,10 +1,12 @@
-// The cost of one game tick (units, projectiles, players) on a generated 256 x 256 mission, by
-// the number of units and what they do, headless at 16 ms frames; and an hour of play at a
-// constant number of units, to show that what the game leaves behind (corpses, spent
-// projectiles) does not slow every later tick.
+// The cost of game ticks (units, projectiles, players, food regrowth), headless at 16 ms frames:
+// a simulated minute per scene by the number of units, and an hour of play on a 256 x 256
+// mission at a constant number of units, to show that what the game leaves behind (corpses,
+// spent projectiles) does not slow every later tick.
 //
-// Each benchmark reports "per_unit", the time per unit per tick. Growth is linear when it stays
-// flat from 100 to 5000 units.
+// The BM_Minute benchmarks play one simulated minute per scene on a 512 x 512 mission, a whole
+// minute per iteration, and time every tick: a player feels the worst tick, not the mean. They
+// report p50_ms, p99_ms and worst_ms over the minute's ticks and ns_per_unit, the mean tick per
+// unit; the figures do not depend on how many iterations run.
 
 #include "foundation/globals.h"
 #include "foundation/resourcebin.h"
@@ -21,12 +23,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -35,7 +40,7 @@ constexpr int MAP_SIDE = 256;
 constexpr float TILE = GENERATED_TILE_SIDE;
 constexpr std::uint32_t FRAME_MS = 16;
 
-enum class scene { idle, battle, harvest };
+enum class scene { idle, battle, harvest, mixed };
 
 // A scratch folder as the working directory, and a world made of the generated data set.
 class benchworld {
@@ -73,6 +78,7 @@ public:
         update_units(FRAME_MS);
         update_projectiles(FRAME_MS);
         update_players(FRAME_MS);
+        theGlobals.theMission->regrow_food(static_cast<std::int32_t>(FRAME_MS));
     }
 
 private:
@@ -99,90 +105,182 @@ private:
 
 float centre(int cell) { return cell * TILE + TILE / 2; }
 
-// Open grass with a band of fields, two keeps far apart, and count units placed as the scene
-// wants them.
-missionplan plan_for(scene kind, int count) {
+// The hour of battle: open grass, two keeps far apart, and two blocks of count units face to
+// face in the middle, close enough to see each other.
+missionplan hour_plan(int count) {
     missionplan plan = sample_plan(2, MAP_SIDE, MAP_SIDE);
     plan.units.clear();
     plan.doodads.clear();
     plan.tiles.assign(plan.tiles.size(), TILE_GRASS);
     plan.food.assign(plan.food.size(), NO_FOOD);
-    for (int y = 100; y < 156; ++y)
-        for (int x = 20; x < 236; ++x) {
-            plan.tiles[static_cast<std::size_t>(y * MAP_SIDE + x)] = TILE_FIELD;
-            plan.food[static_cast<std::size_t>(y * MAP_SIDE + x)] = 40;
-        }
     plan.units.push_back({0, TYPE_KEEP, centre(10), centre(10)});
     plan.units.push_back({1, TYPE_KEEP, centre(245), centre(245)});
     for (int i = 0; i < count; ++i) {
-        switch (kind) {
-        case scene::idle: {
-            // One unit to every few cells over the whole map: nobody in anybody's way.
-            const int across = 70;
-            plan.units.push_back({0, TYPE_SOLDIER, centre(8 + (i % across) * 3), centre(20 + (i / across) * 3)});
-            break;
-        }
-        case scene::battle: {
-            // Two blocks face to face in the middle, close enough to see each other.
-            const int side = i % 2;
-            const int rank = i / 2;
-            const int across = 50;
-            const float x = 60 * TILE + static_cast<float>(rank % across) * 14.0f;
-            const float y = 120 * TILE + static_cast<float>(rank / across) * 14.0f + (side == 0 ? 0.0f : 6 * TILE);
-            plan.units.push_back({side, side == 0 ? TYPE_SOLDIER : TYPE_ARCHER, x, y});
-            break;
-        }
-        case scene::harvest: {
-            // Harvesters along the fields, keeps among them to take the food.
-            const int across = 100;
-            plan.units.push_back({0, TYPE_HARVESTER, centre(24 + (i % across) * 2), centre(102 + (i / across) * 1)});
-            if (i % 100 == 0)
-                plan.units.push_back({0, TYPE_KEEP, centre(24 + (i % across) * 2), centre(96)});
-            break;
-        }
-        }
+        const int side = i % 2;
+        const int rank = i / 2;
+        const int across = 50;
+        const float x = 60 * TILE + static_cast<float>(rank % across) * 14.0f;
+        const float y = 120 * TILE + static_cast<float>(rank / across) * 14.0f + (side == 0 ? 0.0f : 6 * TILE);
+        plan.units.push_back({side, side == 0 ? TYPE_SOLDIER : TYPE_ARCHER, x, y});
     }
     return plan;
 }
 
-void order_harvest() {
+// ---- a simulated minute per scene, 512 x 512 ----
+
+constexpr int BIG_SIDE = 512;
+
+// Every scene on open grass with a wide band of fields and the two sides' keeps in far corners.
+missionplan big_plan() {
+    missionplan plan = sample_plan(2, BIG_SIDE, BIG_SIDE);
+    plan.units.clear();
+    plan.doodads.clear();
+    plan.tiles.assign(plan.tiles.size(), TILE_GRASS);
+    plan.food.assign(plan.food.size(), NO_FOOD);
+    for (int y = 100; y < 420; ++y)
+        for (int x = 20; x < 492; ++x) {
+            plan.tiles[static_cast<std::size_t>(y * BIG_SIDE + x)] = TILE_FIELD;
+            plan.food[static_cast<std::size_t>(y * BIG_SIDE + x)] = 40;
+        }
+    for (missionplan::side& side : plan.players) {
+        side.gold = 1000000;
+        side.food = 1000;
+    }
+    plan.units.push_back({0, TYPE_KEEP, centre(10), centre(10)});
+    plan.units.push_back({1, TYPE_KEEP, centre(BIG_SIDE - 11), centre(BIG_SIDE - 11)});
+    return plan;
+}
+
+// Units spread one to every few cells over the map: nobody in anybody's way.
+void place_idle(missionplan& plan, int count) {
+    const int across = 150;
+    for (int i = 0; i < count; ++i)
+        plan.units.push_back({0, TYPE_SOLDIER, centre(30 + (i % across) * 3), centre(30 + (i / across) * 3)});
+}
+
+// Two blocks face to face, each growing away from the other, close enough to see each other.
+void place_battle(missionplan& plan, int count, float front_y) {
+    const int across = 100;
+    for (int i = 0; i < count; ++i) {
+        const int side = i % 2;
+        const int rank = i / 2;
+        const float x = 40 * TILE + static_cast<float>(rank % across) * 14.0f;
+        const float depth = static_cast<float>(rank / across) * 14.0f;
+        const float y = side == 0 ? front_y - depth : front_y + 6 * TILE + depth;
+        plan.units.push_back({side, side == 0 ? TYPE_SOLDIER : TYPE_ARCHER, x, y});
+    }
+}
+
+// Harvesters in rows over the fields from row top, a keep for every hundred of them in rows
+// above the band to take the food.
+void place_harvest(missionplan& plan, int count, int top) {
+    const int across = 200;
+    for (int i = 0; i < count; ++i)
+        plan.units.push_back({0, TYPE_HARVESTER, centre(24 + (i % across) * 2), centre(top + i / across)});
+    for (int k = 0; k <= count / 100; ++k)
+        plan.units.push_back({0, TYPE_KEEP, centre(24 + (k % 50) * 8), centre(top - 4 - (k / 50) * 4)});
+}
+
+missionplan minute_plan(scene kind, int count) {
+    missionplan plan = big_plan();
+    switch (kind) {
+    case scene::idle:
+        place_idle(plan, count);
+        break;
+    case scene::battle:
+        place_battle(plan, count, 300 * TILE);
+        break;
+    case scene::harvest:
+        place_harvest(plan, count, 110);
+        break;
+    case scene::mixed:
+        // Half fight at the bottom, half harvest at the top; some harvesters build keeps and
+        // every keep recruits (see start_mixed).
+        place_battle(plan, count / 2, 330 * TILE);
+        place_harvest(plan, count - count / 2, 110);
+        break;
+    }
+    return plan;
+}
+
+// Every harvester to the fields; in the mixed scene one in fifty builds a keep beside its row
+// first, and every keep recruits.
+void start_minute(scene kind) {
+    if (kind != scene::harvest && kind != scene::mixed)
+        return;
     thingptrlist<unit>& units = *theGlobals.theUnitList;
+    std::lock_guard guard(units);
     nodeptr<unit> at;
     units.get_first(at);
+    int harvesters = 0;
     for (unit* member = units.get(at); member != nullptr; units.increment(at), member = units.get(at)) {
-        if (member->get_type() == TYPE_HARVESTER)
-            member->order_point(CMD_HARVEST, static_cast<std::int32_t>(member->get_x()),
-                                static_cast<std::int32_t>(member->get_y()) + 3 * GENERATED_TILE_SIDE, false);
+        const auto x = static_cast<std::int32_t>(member->get_x());
+        const auto y = static_cast<std::int32_t>(member->get_y());
+        if (member->get_type() == TYPE_HARVESTER) {
+            if (kind == scene::mixed && harvesters % 50 == 0) {
+                player& owner = *theGlobals.theMission->get_player(member->get_owner());
+                member->order_build(CMD_CONSTRUCT, owner.get_unit_template(TYPE_KEEP), x + 3 * GENERATED_TILE_SIDE,
+                                    y + 3 * GENERATED_TILE_SIDE, false);
+                member->order_point(CMD_HARVEST, x, y + 3 * GENERATED_TILE_SIDE, true);
+            } else {
+                member->order_point(CMD_HARVEST, x, y + 3 * GENERATED_TILE_SIDE, false);
+            }
+            ++harvesters;
+        } else if (kind == scene::mixed && member->get_type() == TYPE_KEEP) {
+            member->order_recruit(CMD_RECRUIT, 0, false);
+        }
     }
 }
 
-void run_scene(benchmark::State& state, scene kind) {
+double percentile(const std::vector<double>& sorted, double fraction) {
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(index, sorted.size() - 1)];
+}
+
+// Every tick of every iteration counts: an iteration is a whole minute from the same start, so
+// the figures do not depend on how many iterations the library runs.
+void run_minute(benchmark::State& state, scene kind) {
     const int count = static_cast<int>(state.range(0));
-    benchworld world;
-    if (!world.start(plan_for(kind, count))) {
-        state.SkipWithError("the mission did not load");
-        return;
+    constexpr int ticks_per_minute = 60000 / FRAME_MS;
+    std::vector<double> ticks_ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<benchworld>();
+        if (!world->start(minute_plan(kind, count))) {
+            state.SkipWithError("the mission did not load");
+            return;
+        }
+        start_minute(kind);
+        state.ResumeTiming();
+        for (int t = 0; t < ticks_per_minute; ++t) {
+            const auto begin = std::chrono::steady_clock::now();
+            benchworld::tick();
+            ticks_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        }
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
     }
-    if (kind == scene::harvest)
-        order_harvest();
-    // A few seconds first, so that paths are planned and fights begun.
-    for (int i = 0; i < 120; ++i)
-        benchworld::tick();
-    for (auto _ : state)
-        benchworld::tick();
+    if (ticks_ms.empty())
+        return;
+    const double total_ms = std::accumulate(ticks_ms.begin(), ticks_ms.end(), 0.0);
+    std::sort(ticks_ms.begin(), ticks_ms.end());
     state.counters["units"] = count;
-    state.counters["per_unit"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["p50_ms"] = percentile(ticks_ms, 0.5);
+    state.counters["p99_ms"] = percentile(ticks_ms, 0.99);
+    state.counters["worst_ms"] = ticks_ms.back();
+    state.counters["ns_per_unit"] = total_ms * 1e6 / static_cast<double>(ticks_ms.size()) / count;
 }
 
-void BM_TickIdle(benchmark::State& state) { run_scene(state, scene::idle); }
-void BM_TickBattle(benchmark::State& state) { run_scene(state, scene::battle); }
-void BM_TickHarvest(benchmark::State& state) { run_scene(state, scene::harvest); }
+void BM_MinuteIdle(benchmark::State& state) { run_minute(state, scene::idle); }
+void BM_MinuteBattle(benchmark::State& state) { run_minute(state, scene::battle); }
+void BM_MinuteHarvest(benchmark::State& state) { run_minute(state, scene::harvest); }
+void BM_MinuteMixed(benchmark::State& state) { run_minute(state, scene::mixed); }
 
-BENCHMARK(BM_TickIdle)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TickBattle)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TickHarvest)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MinuteIdle)->Arg(1000)->Arg(5000)->Arg(15000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinuteBattle)->Arg(1000)->Arg(5000)->Arg(15000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinuteHarvest)->Arg(1000)->Arg(5000)->Arg(15000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinuteMixed)->Arg(1000)->Arg(5000)->Arg(15000)->Unit(benchmark::kMillisecond);
 
 // The living units of each side, and reinforcements for the side that has fewer than it began
 // with, so that the fight goes on at the same size all hour.
@@ -213,7 +311,7 @@ void reinforce(std::int32_t per_side) {
 void BM_HourOfBattle(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     benchworld world;
-    if (!world.start(plan_for(scene::battle, count))) {
+    if (!world.start(hour_plan(count))) {
         state.SkipWithError("the mission did not load");
         return;
     }

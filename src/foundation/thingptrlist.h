@@ -15,16 +15,30 @@
 //
 // Every operation takes the list's lock, which is re-entrant; a caller may hold it around a
 // whole walk (the list is Lockable). Lock order: the global lock first, then a list's.
+//
+// A walk that only reads the list goes faster with for_each, which takes the lock once:
+//     list.for_each([](unit& u) { ...; });            // every element
+//     list.for_each([](unit& u) { return !found; });  // false stops the walk
+// Its visitor must not add to or remove from the list, nor take the global lock.
 
 #include "foundation/genericnode.h"
 #include "foundation/log.h"
 #include "foundation/nodeptr.h"
 #include "platform/sync.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+// A fresh value for a list's version, taken from one count shared by every list.
+inline std::uint64_t next_list_version() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 template <class T>
 class thingptrlist {
@@ -71,8 +85,15 @@ public:
     // To the nearest valid element before the position (the last one from past the end).
     // False when there is none; the position stays.
     bool decrement(nodeptr<T>& position);
+    // Calls visit for every valid element in order under one hold of the lock; a visit that
+    // returns false ends the walk.
+    template <class Visit>
+    void for_each(Visit visit) const;
     // The number of valid elements.
     int count() const;
+    // Changes whenever an element is added or removed; no two lists ever share a value, so a
+    // record made from one list is known stale for any other.
+    std::uint64_t get_version() const { return m_version.load(std::memory_order_relaxed); }
     // Warns when the first or last element is one that has been removed.
     void check_node_ptrs() const;
 
@@ -83,11 +104,16 @@ private:
     friend class nodeptr<T>;
 
     bool is_own(const nodeptr<T>& position, const char* operation) const;
+    // check_node_ptrs for a caller holding the lock.
+    void check_ends() const;
     // Caller holds the lock and has checked the position.
     void link_before(nodeptr<T>& position, genericnode<T>* node);
 
+    void bump_version() { m_version.store(next_list_version(), std::memory_order_relaxed); }
+
     genericnode<T>* m_first = nullptr;
     genericnode<T>* m_last = nullptr;
+    std::atomic<std::uint64_t> m_version{next_list_version()};
     nodeptr<T>* m_positions = nullptr;  // every position of this list, for detaching
     mutable platform::recursive_lock m_lock;
 };
@@ -212,6 +238,7 @@ bool thingptrlist<T>::remove(nodeptr<T>& position) {
     (node->prev != nullptr ? node->prev->next : m_first) = node->next;
     (node->next != nullptr ? node->next->prev : m_last) = node->prev;
     node->valid = false;
+    bump_version();
     // The removed node keeps its links so positions on it can step off; now that no valid
     // node links to it, those links keep its neighbours alive.
     if (node->prev != nullptr)
@@ -251,7 +278,7 @@ void thingptrlist<T>::get_last(nodeptr<T>& position) {
 template <class T>
 T* thingptrlist<T>::get(const nodeptr<T>& position) const {
     std::lock_guard guard(m_lock);
-    check_node_ptrs();
+    check_ends();
     if (!is_own(position, "thingptrlist::get"))
         return nullptr;
     return position.m_node != nullptr ? position.m_node->thing : nullptr;
@@ -267,7 +294,11 @@ bool thingptrlist<T>::increment(nodeptr<T>& position) {
         return false;
     if (!node->valid)
         write_log("thingptrlist::increment - Warning: invalid node problem.\n");
-    position.point_to(node->next);
+    // As point_to, without taking the lock again: every walk of every list comes through here.
+    genericnode<T>* next = node->next;
+    while (next != nullptr && !next->valid)
+        next = next->next;
+    position.set_node(next);
     return true;
 }
 
@@ -286,6 +317,20 @@ bool thingptrlist<T>::decrement(nodeptr<T>& position) {
 }
 
 template <class T>
+template <class Visit>
+void thingptrlist<T>::for_each(Visit visit) const {
+    std::lock_guard guard(m_lock);
+    for (genericnode<T>* node = m_first; node != nullptr; node = node->next) {
+        if constexpr (std::is_same_v<decltype(visit(*node->thing)), bool>) {
+            if (!visit(*node->thing))
+                return;
+        } else {
+            visit(*node->thing);
+        }
+    }
+}
+
+template <class T>
 int thingptrlist<T>::count() const {
     std::lock_guard guard(m_lock);
     int elements = 0;
@@ -297,6 +342,11 @@ int thingptrlist<T>::count() const {
 template <class T>
 void thingptrlist<T>::check_node_ptrs() const {
     std::lock_guard guard(m_lock);
+    check_ends();
+}
+
+template <class T>
+void thingptrlist<T>::check_ends() const {
     if (m_first != nullptr && !m_first->valid)
         write_log("thingptrlist<nodetype>::check_node_ptrs - Warning: m_first is on an invalid node!\n");
     if (m_last != nullptr && !m_last->valid)
@@ -325,5 +375,6 @@ void thingptrlist<T>::link_before(nodeptr<T>& position, genericnode<T>* node) {
     node->next = next;
     (prev != nullptr ? prev->next : m_first) = node;
     (next != nullptr ? next->prev : m_last) = node;
+    bump_version();
     position.point_to(node);
 }

@@ -316,21 +316,16 @@ void player::tell_computer_player(std::uint32_t message, unit* member) {
 
 std::int32_t player::count_heroes() {
     std::int32_t living = 0;
-    nodeptr<unit> at;
-    m_heroes.get_first(at);
-    for (unit* hero = m_heroes.get(at); hero != nullptr; m_heroes.increment(at), hero = m_heroes.get(at))
-        if (hero->get_health() > 0)
-            ++living;
+    m_heroes.for_each([&living](const unit& hero) { living += hero.get_health() > 0 ? 1 : 0; });
     return living;
 }
 
 void player::update_food_upkeep() {
     long long upkeep = 0;
-    nodeptr<unit> at;
-    m_units.get_first(at);
-    for (unit* member = m_units.get(at); member != nullptr; m_units.increment(at), member = m_units.get(at))
-        if (member->get_health() > 0 && member->is_complete())
-            upkeep += std::llabs(static_cast<long long>(member->get_food_intake()));
+    m_units.for_each([&upkeep](const unit& member) {
+        if (member.get_health() > 0 && member.is_complete())
+            upkeep += std::llabs(static_cast<long long>(member.get_food_intake()));
+    });
     m_foodUpkeep.store(saturate(upkeep), relaxed);
 }
 
@@ -345,13 +340,11 @@ void player::set_start_point(std::int32_t x, std::int32_t y) {
 
 void player::update_fog() {
     m_fog.clear();
-    nodeptr<unit> at;
-    m_units.get_first(at);
-    for (unit* member = m_units.get(at); member != nullptr; m_units.increment(at), member = m_units.get(at)) {
-        member->sight_cleared();
-        if (member->get_health() > 0)
-            member->update_sight(true);
-    }
+    m_units.for_each([](unit& member) {
+        member.sight_cleared();
+        if (member.get_health() > 0)
+            member.update_sight(true);
+    });
 }
 
 void player::set_lost() {

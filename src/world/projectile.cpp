@@ -107,6 +107,8 @@ std::int32_t tile_side(int (tileset::*side)() const) {
     return current != nullptr ? (current->get_map().get_tileset().*side)() : 0;
 }
 
+std::unique_ptr<projectile> thePlainShot;
+
 } // namespace
 
 projectile::projectile() {
@@ -149,7 +151,14 @@ bool load_template_projectiles() {
     return true;
 }
 
+const projectile& plain_shot() {
+    if (!thePlainShot)
+        thePlainShot = std::make_unique<projectile>();
+    return *thePlainShot;
+}
+
 void free_template_projectiles() {
+    thePlainShot.reset();
     delete[] theGlobals.theProjectileTemplates;
     theGlobals.theProjectileTemplates = nullptr;
     theGlobals.theProjectileTemplateCount = 0;

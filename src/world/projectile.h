@@ -99,4 +99,8 @@ private:
 // Builds the projectile templates from the projectiles file and gives the local player its
 // coloured copies. On failure the templates stay as they were.
 bool load_template_projectiles();
+// Also forgets the plain shot.
 void free_template_projectiles();
+// A default-made shot, its picture read from disk once per game rather than once per arrow: for
+// the shots of units whose owner has no projectile templates.
+const projectile& plain_shot();

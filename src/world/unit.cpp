@@ -10,6 +10,7 @@
 #include "network/unitbroadcasts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <mutex>
@@ -66,7 +67,13 @@ void advance(advbinsprite& animation, std::int32_t elapsed_ms) {
         animation.advance(elapsed_ms);
 }
 
+std::atomic<std::uint64_t> typeVersion{0};
+
 } // namespace
+
+std::uint64_t unit::get_type_version() { return typeVersion.load(std::memory_order_relaxed); }
+
+void unit::note_type_change() { typeVersion.fetch_add(1, std::memory_order_relaxed); }
 
 unit::unit() : unit(take_next_unit_id()) {}
 
@@ -83,6 +90,7 @@ unit& unit::operator=(const unit& other) {
     unittypedata::operator=(other);
     unitinstancedata::operator=(other);
     m_queue.clear();
+    note_type_change();
     return *this;
 }
 
@@ -90,6 +98,7 @@ void unit::change_type(const unit& unit_template) {
     if (this == &unit_template)
         return;
     unittypedata::operator=(unit_template);
+    note_type_change();
     health = static_cast<float>(max_health);
     damaged = false;
 }

@@ -237,6 +237,10 @@ public:
     binsprite& get_portrait() { return portrait; }
     const binsprite& get_portrait() const { return portrait; }
 
+    // Changes whenever any unit's capabilities may have changed (it took another type's values,
+    // or was promoted): records kept by capability know from it when they are stale.
+    static std::uint64_t get_type_version();
+
     // Seen by that player: its own living units, and the others on cells its fog shows now.
     bool is_visible_to(std::int32_t player_number) const;
     // Whether the unit's picture touches the rectangle (world pixels, edges included) on a
@@ -285,7 +289,10 @@ public:
     void set_food_intake(std::int32_t value) { food_intake = value; }
     void set_build_speed(std::int32_t value) { build_speed = value; }
     void set_tech(std::uint32_t value) { tech = value; }
-    void set_capabilities(std::uint32_t value) { capabilities = value; }
+    void set_capabilities(std::uint32_t value) {
+        capabilities = value;
+        note_type_change();
+    }
     void set_owner(std::int32_t value) { owner = value; }
     void set_type(std::int32_t value) { type = value; }
     void set_selection_rect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
@@ -444,6 +451,7 @@ private:
     // ---- end of the per-frame update ----
 
 private:
+    static void note_type_change();
     // The animation draw shows now, or null when the unit is not drawn.
     advbinsprite* shown_animation();
     // The owner's player in the current mission, or null.
@@ -463,6 +471,8 @@ private:
         bool added = false;
     };
     void change_sight(const addedsight& area, bool add) const;
+    // Takes away the sight from and adds the sight to, both in the same owner's fog.
+    void move_sight(const addedsight& from, const addedsight& to) const;
     addedsight current_sight() const;
     void follow_in_quadtree();
     bool act_on(unit* target, bool healing);

@@ -92,10 +92,9 @@ bool unit::act_on(unit* target, bool healing) {
 void unit::fire_projectile(unit* target, float carried_damage) {
     const player* owner_of_unit = owner_player();
     const bool has_own = owner_of_unit != nullptr && !owner_of_unit->get_projectile_templates().empty();
-    projectile shot;
-    if (has_own) {
-        shot = owner_of_unit->get_projectile_templates().front();
-    } else {
+    // Copied straight from a template: a default-made shot reads its picture from disk.
+    projectile shot = has_own ? owner_of_unit->get_projectile_templates().front() : plain_shot();
+    if (!has_own) {
         shot.set_speed(launch_speed);
         shot.set_homing(true);
     }

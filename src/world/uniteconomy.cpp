@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,31 @@ std::int32_t lowest_tech_bit(std::uint32_t tech) {
 unit* spawn(unit& source) {
     nodeptr<unit> node = spawn_unit(source, true);
     return theGlobals.theUnitList != nullptr ? theGlobals.theUnitList->get(node) : nullptr;
+}
+
+// The units of the list that take food, in list order: every harvester looks for the nearest
+// one, and a walk of the whole list for each of them made the ticks in which many harvesters
+// fill up at once stall. Taken again whenever the list or any unit's type has changed.
+const std::vector<unit*>& storehouses_in(const thingptrlist<unit>& units) {
+    struct record {
+        std::uint64_t list_version = 0;
+        std::uint64_t type_version = 0;
+        std::vector<unit*> storehouses;
+    };
+    thread_local record kept;
+    std::lock_guard guard(units);
+    const std::uint64_t list_version = units.get_version();
+    const std::uint64_t type_version = unit::get_type_version();
+    if (kept.list_version == list_version && kept.type_version == type_version)
+        return kept.storehouses;
+    kept.storehouses.clear();
+    units.for_each([](unit& member) {
+        if ((member.get_capabilities() & CAP_STOREHOUSE) != 0)
+            kept.storehouses.push_back(&member);
+    });
+    kept.list_version = list_version;
+    kept.type_version = type_version;
+    return kept.storehouses;
 }
 
 // Where a unit's sound comes from, panned across the view.
@@ -238,11 +265,10 @@ unit* unit::nearest_storehouse() const {
         return nullptr;
     unit* nearest = nullptr;
     long long nearest_distance = std::numeric_limits<long long>::max();
-    nodeptr<unit> at;
-    units->get_first(at);
-    for (unit* other = units->get(at); other != nullptr; units->increment(at), other = units->get(at)) {
-        if ((other->capabilities & CAP_STOREHOUSE) == 0 || !other->is_complete() || other->owner != owner ||
-            other->health < 1.0f)
+    // In world-list order, so that of equally near storehouses the same one wins as in a walk
+    // of the whole list.
+    for (unit* other : storehouses_in(*units)) {
+        if (!other->is_complete() || other->owner != owner || other->health < 1.0f)
             continue;
         const long long distance = squared_distance_to(*other);
         if (distance < nearest_distance) {

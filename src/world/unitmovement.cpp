@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -43,40 +44,89 @@ bool cell_level(const map& ground, int x, int y, int& level) {
     return true;
 }
 
-// Circular sight looks past no cell higher than the unit's own: stepping from the cell toward
-// the unit, one step in each coordinate not yet 0.
-bool clear_line(const map& ground, int cx, int cy, int i, int j, int own_level) {
-    while (true) {
-        i -= (i > 0) - (i < 0);
-        j -= (j > 0) - (j < 0);
-        if (i == 0 && j == 0)
-            return true;
-        int level = 0;
-        if (cell_level(ground, cx + i, cy + j, level) && level > own_level)
-            return false;
-    }
-}
+// A cell of the map as a sight sees it: row first, so that a sight's cells come in ascending
+// order.
+struct seencell {
+    int y;
+    int x;
+    bool operator<(const seencell& other) const { return y != other.y ? y < other.y : x < other.x; }
+};
 
-// Calls visit for every cell a sight of the given reach from (cx, cy) sees.
-template <class Visit>
-void for_each_seen_cell(const map& ground, int cx, int cy, int reach, Visit visit) {
+constexpr int NO_LEVEL = INT_MIN;
+
+// Replaces out with every cell a sight of the given reach from (cx, cy) sees, in ascending
+// order. Circular sight looks past no cell higher than the unit's own: stepping from the cell
+// toward the unit, one step in each coordinate not yet 0. The square's height levels are read
+// once into levels, as every line of sight crosses the same cells again.
+void seen_cells(const map& ground, int cx, int cy, int reach, std::vector<seencell>& out, std::vector<int>& levels) {
+    out.clear();
     int own_level = 0;
     if (!cell_level(ground, cx, cy, own_level))
         return;
     // Beyond the map's longer side a sight sees nothing more.
     reach = std::min(reach, std::max(ground.get_width(), ground.get_height()));
+    if (reach < 0)
+        return;
+    const int side = 2 * reach + 1;
+    levels.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), NO_LEVEL);
+    auto level_at = [&levels, side, reach](int i, int j) -> int& {
+        return levels[static_cast<std::size_t>(j + reach) * static_cast<std::size_t>(side) +
+                      static_cast<std::size_t>(i + reach)];
+    };
+    int highest = own_level;
+    for (int j = -reach; j <= reach; ++j)
+        for (int i = -reach; i <= reach; ++i)
+            if (int& level = level_at(i, j); cell_level(ground, cx + i, cy + j, level))
+                highest = std::max(highest, level);
+    // With nothing higher than the unit in the square no line of sight is blocked.
+    const bool hidden_by_heights = highest > own_level;
+    // Off the map, or without a tile, a cell blocks nothing.
+    auto blocks = [&](int i, int j) {
+        const int level = level_at(i, j);
+        return level != NO_LEVEL && level > own_level;
+    };
+    auto clear_line = [&](int i, int j) {
+        while (true) {
+            i -= (i > 0) - (i < 0);
+            j -= (j > 0) - (j < 0);
+            if (i == 0 && j == 0)
+                return true;
+            if (blocks(i, j))
+                return false;
+        }
+    };
     const bool circular = theGlobals.theCircularSight;
     for (int j = -reach; j <= reach; ++j) {
         for (int i = -reach; i <= reach; ++i) {
             const bool in_shape = circular ? i * i + j * j <= reach * reach : std::abs(i) + std::abs(j) <= reach;
-            int level = 0;
-            if (!in_shape || !cell_level(ground, cx + i, cy + j, level) || level > own_level)
+            const int level = level_at(i, j);
+            if (!in_shape || level == NO_LEVEL || level > own_level)
                 continue;
-            if (circular && !clear_line(ground, cx, cy, i, j, own_level))
+            if (circular && hidden_by_heights && !clear_line(i, j))
                 continue;
-            visit(cx + i, cy + j);
+            out.push_back(seencell{cy + j, cx + i});
         }
     }
+}
+
+// Room for the cells of two sights, kept between calls: sight changes on every cell a unit
+// crosses.
+struct sightwork {
+    std::vector<seencell> before;
+    std::vector<seencell> after;
+    std::vector<int> levels;
+};
+
+sightwork& sight_work() {
+    thread_local sightwork work;
+    return work;
+}
+
+// The fog of the current mission's player of that number, or null.
+fogofwar* fog_of(std::int32_t owner) {
+    mission* current = theGlobals.theMission;
+    player* viewer = current != nullptr ? current->get_player(owner) : nullptr;
+    return viewer != nullptr ? &viewer->get_fog() : nullptr;
 }
 
 // Whether every axis the unit moves along has reached or passed the goal.
@@ -244,17 +294,49 @@ unit::addedsight unit::current_sight() const {
 }
 
 void unit::change_sight(const addedsight& area, bool add) const {
-    mission* current = theGlobals.theMission;
-    player* viewer = current != nullptr ? current->get_player(area.owner) : nullptr;
-    if (viewer == nullptr)
+    fogofwar* fog = fog_of(area.owner);
+    if (fog == nullptr)
         return;
-    fogofwar& fog = viewer->get_fog();
-    for_each_seen_cell(current->get_map(), area.cell_x, area.cell_y, area.sight, [&fog, add](int cx, int cy) {
+    sightwork& work = sight_work();
+    seen_cells(theGlobals.theMission->get_map(), area.cell_x, area.cell_y, area.sight, work.before, work.levels);
+    for (const seencell& at : work.before) {
         if (add)
-            fog.reveal(cx, cy);
+            fog->reveal(at.x, at.y);
         else
-            fog.hide(cx, cy);
-    });
+            fog->hide(at.x, at.y);
+    }
+}
+
+void unit::move_sight(const addedsight& from, const addedsight& to) const {
+    fogofwar* fog = fog_of(to.owner);
+    if (fog == nullptr)
+        return;
+    sightwork& work = sight_work();
+    const map& ground = theGlobals.theMission->get_map();
+    seen_cells(ground, from.cell_x, from.cell_y, from.sight, work.before, work.levels);
+    seen_cells(ground, to.cell_x, to.cell_y, to.sight, work.after, work.levels);
+    const std::vector<seencell>& before = work.before;
+    const std::vector<seencell>& after = work.after;
+    auto old_cell = before.begin();
+    auto new_cell = after.begin();
+    while (old_cell != before.end() || new_cell != after.end()) {
+        if (new_cell == after.end() || (old_cell != before.end() && *old_cell < *new_cell)) {
+            fog->hide(old_cell->x, old_cell->y);
+            ++old_cell;
+        } else if (old_cell == before.end() || *new_cell < *old_cell) {
+            fog->reveal(new_cell->x, new_cell->y);
+            ++new_cell;
+        } else {
+            // Seen before and after: taking the sight away and adding it again leaves a count
+            // of 1 or more as it is and makes anything less 1.
+            if (fog->get(new_cell->x, new_cell->y) < 1) {
+                fog->hide(new_cell->x, new_cell->y);
+                fog->reveal(new_cell->x, new_cell->y);
+            }
+            ++old_cell;
+            ++new_cell;
+        }
+    }
 }
 
 void unit::update_sight(bool add) {
@@ -263,11 +345,16 @@ void unit::update_sight(bool add) {
                       wanted.cell_y == m_sight.cell_y && wanted.sight == m_sight.sight && wanted.owner == m_sight.owner;
     if (same)
         return;
-    if (m_sight.added)
-        change_sight(m_sight, false);
+    // A sight moving in one fog changes only the cells it leaves or reaches.
+    if (m_sight.added && wanted.added && wanted.owner == m_sight.owner) {
+        move_sight(m_sight, wanted);
+    } else {
+        if (m_sight.added)
+            change_sight(m_sight, false);
+        if (wanted.added)
+            change_sight(wanted, true);
+    }
     m_sight = wanted;
-    if (m_sight.added)
-        change_sight(m_sight, true);
 }
 
 void unit::follow_in_quadtree() {

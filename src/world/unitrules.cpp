@@ -50,16 +50,6 @@ bool hunger_rates_usable() {
 // The health level's factor on health and maximum health.
 double health_factor(std::int32_t level) { return 1.0 + level * theGlobals.theHeroBonuses[3] * 0.01; }
 
-template <class Visit>
-void for_each_unit(thingptrlist<unit>& list, Visit visit) {
-    nodeptr<unit> at;
-    list.get_first(at);
-    for (unit* member = list.get(at); member != nullptr; list.increment(at), member = list.get(at)) {
-        if (!visit(*member))
-            return;
-    }
-}
-
 bool alive(const unit& member) { return member.get_health() > 0 && member.get_state() != US_INSIDE; }
 
 
@@ -95,7 +85,7 @@ void unit::update_aura() {
     // The best of every hero in reach, applied once, so several heroes or a hero coming and
     // going never compound the health change.
     herolevels best{};
-    for_each_unit(owner_of_unit->get_heroes(), [&](const unit& leader) {
+    owner_of_unit->get_heroes().for_each([&](const unit& leader) {
         if (leader.category == category && leader.health >= 1.0f && distance_to(&leader) < leader.aura_radius) {
             for (std::size_t i = 0; i < best.size(); ++i)
                 best[i] = std::max(best[i], leader.hero_levels[i]);
@@ -145,13 +135,16 @@ void unit::promote() {
     regeneration = 1;
     aura_radius = hero_aura_radius;
     capabilities |= CAP_UPGRADER;
+    note_type_change();
 }
 
 bool unit::find_target() {
     mission* current = theGlobals.theMission;
     if (current == nullptr || !simulation_decides())
         return false;
-    std::vector<unit*> near;
+    // Kept between calls: every unit scans once a second, and a fresh list each time was a
+    // heap allocation per unit.
+    thread_local std::vector<unit*> near;
     current->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), get_scan_radius(), near);
     const bool healer = (capabilities & CAP_HEAL) != 0;
     // A building cannot go after a target: it picks only what it can reach now.
@@ -198,7 +191,7 @@ unit* find_unit_by_id(std::uint32_t id) {
     if (units == nullptr)
         return nullptr;
     unit* found = nullptr;
-    for_each_unit(*units, [&](unit& member) {
+    units->for_each([&](unit& member) {
         if (member.get_id() == id)
             found = &member;
         return found == nullptr;

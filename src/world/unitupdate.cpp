@@ -183,18 +183,19 @@ bool unit::update_idle(bool tick) {
 bool unit::spread_from_neighbour() {
     if (theGlobals.theMission == nullptr)
         return false;
-    std::vector<unit*> near;
+    thread_local std::vector<unit*> near;
     theGlobals.theMission->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), 1, near);
     unit* nearest = nullptr;
     long long nearest_distance = std::numeric_limits<long long>::max();
     for (unit* other : near) {
-        if (other == this || other->owner != owner || other->health < 1.0f || other->get_command_kind() != CMD_STOP)
-            continue;
+        // Distance first: one no nearer than the nearest so far cannot win, and in a crowd most
+        // are not, so their queues are never read.
         const long long distance = squared_distance_to(*other);
-        if (distance < nearest_distance) {
-            nearest = other;
-            nearest_distance = distance;
-        }
+        if (distance >= nearest_distance || other == this || other->owner != owner || other->health < 1.0f ||
+            other->get_command_kind() != CMD_STOP)
+            continue;
+        nearest = other;
+        nearest_distance = distance;
     }
     if (nearest == nullptr)
         return false;
@@ -545,7 +546,7 @@ void unit::run_hold(std::int32_t dt, bool tick) {
 unit* unit::nearest_visible_enemy() const {
     if (theGlobals.theMission == nullptr)
         return nullptr;
-    std::vector<unit*> near;
+    thread_local std::vector<unit*> near;
     theGlobals.theMission->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), get_scan_radius(), near);
     unit* nearest = nullptr;
     std::int32_t nearest_distance = INT_MAX;

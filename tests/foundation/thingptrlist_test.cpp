@@ -196,6 +196,61 @@ TEST_F(thingptrlist_test, removing_during_a_walk_visits_every_element_once) {
     }
 }
 
+TEST_F(thingptrlist_test, for_each_visits_the_elements_still_in_the_list_in_order_and_stops_on_false) {
+    list_type list;
+    fill(list, {1, 2, 3, 4, 5});
+    // A position left on a removed element keeps its node linked: the walk must skip it.
+    position_type on_removed;
+    move_to(list, on_removed, 1);
+    position_type remover = on_removed;
+    ASSERT_TRUE(list.remove(remover));
+    std::vector<int> every;
+    list.for_each([&every](const counted& thing) { every.push_back(thing.value); });
+    EXPECT_EQ(every, (std::vector<int>{1, 3, 4, 5}));
+    EXPECT_EQ(every, values_of(list));
+    std::vector<int> until_four;
+    list.for_each([&until_four](counted& thing) {
+        until_four.push_back(thing.value);
+        return thing.value != 4;
+    });
+    EXPECT_EQ(until_four, (std::vector<int>{1, 3, 4}));
+    list_type empty;
+    int visits = 0;
+    empty.for_each([&visits](const counted&) { ++visits; });
+    EXPECT_EQ(visits, 0);
+}
+
+TEST_F(thingptrlist_test, the_version_changes_with_every_addition_and_removal_and_no_two_lists_share_one) {
+    list_type list;
+    list_type other;
+    EXPECT_NE(list.get_version(), other.get_version());
+    std::vector<std::uint64_t> seen{list.get_version(), other.get_version()};
+    auto changed = [&](const char* step) {
+        const std::uint64_t now = list.get_version();
+        for (std::uint64_t before : seen)
+            EXPECT_NE(now, before) << step;
+        seen.push_back(now);
+    };
+    fill(list, {1});
+    changed("add");
+    position_type at;
+    list.get_first(at);
+    ASSERT_TRUE(list.add_copy(at, counted(0)));
+    changed("insert at the front");
+    const std::uint64_t before_walk = list.get_version();
+    (void)values_of(list);
+    list.for_each([](const counted&) {});
+    EXPECT_EQ(list.get_version(), before_walk) << "a walk changes nothing";
+    ASSERT_TRUE(list.remove(at));
+    changed("remove");
+    list.clear();
+    changed("clear");
+    // A list made later never takes an earlier list's value.
+    list_type later;
+    for (std::uint64_t before : seen)
+        EXPECT_NE(later.get_version(), before);
+}
+
 TEST_F(thingptrlist_test, ends_of_the_list) {
     list_type list;
     position_type at;

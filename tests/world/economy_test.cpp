@@ -3,6 +3,7 @@
 #include "support/simworld.h"
 
 #include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "world/command.h"
 #include "world/mission.h"
 #include "world/player.h"
@@ -122,6 +123,52 @@ TEST_F(Economy, UpgradeBuildingWithoutTechRefusesBeforePaying) {
     world.run_frames(60 * 10);
     EXPECT_EQ(owner->get_gold(), 1000);
     EXPECT_EQ(peasant->get_type(), TYPE_PEASANT);
+}
+
+// The storehouse a full harvester sets out for (null when it has not yet got one).
+unit* storehouse_chosen(const unit& harvester) {
+    return harvester.get_command_kind() == CMD_DEPOSIT ? harvester.get_command_target() : nullptr;
+}
+
+TEST(EconomyDeposit, FoodGoesToTheNearestFinishedStorehouseOfTheOwnerTheNewerOfEquals) {
+    simworld world(2);
+    world.place(0, TYPE_HARVESTER, at(14), at(7));
+    world.place(0, TYPE_KEEP, at(8), at(7));   // six cells west
+    world.place(0, TYPE_KEEP, at(20), at(7));  // six cells east, placed later: the newer of the two
+    world.place(1, TYPE_KEEP, at(14), at(3));  // nearer, but the enemy's
+    ASSERT_TRUE(world.start());
+    unit* harvester = world.find(0, TYPE_HARVESTER);
+    unit* east = world.find(0, TYPE_KEEP, 1);
+    ASSERT_NE(east, nullptr);
+    ASSERT_EQ(east->get_x(), at(20));
+    // Next trip in place: the harvester empties and fills up again.
+    auto next_trip = [&] {
+        EXPECT_TRUE(world.run_until([&] { return storehouse_chosen(*harvester) == nullptr; }, 60 * 60));
+        EXPECT_TRUE(world.run_until([&] { return storehouse_chosen(*harvester) != nullptr; }, 60 * 60));
+        return storehouse_chosen(*harvester);
+    };
+
+    ASSERT_TRUE(harvester->order_point(CMD_HARVEST, px(14), px(7), false));
+    ASSERT_TRUE(world.run_until([&] { return storehouse_chosen(*harvester) != nullptr; }, 60 * 60));
+    EXPECT_EQ(storehouse_chosen(*harvester), east);
+
+    // A site nearer still, begun after the first trip: passed over until it is finished, then it
+    // takes the load. A search that kept the storehouses it once found would never see it.
+    unit site;
+    site = *world.side(0).get_unit_template(TYPE_KEEP);
+    site.set_owner(world.side(0).get_number());
+    site.place_at(at(14), at(11));
+    site.set_progress(0);
+    unit* building = theGlobals.theUnitList->get(spawn_unit(site, false));
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(next_trip(), east);
+    building->set_progress(100 * building->get_max_health());
+    ASSERT_TRUE(building->is_complete());
+    EXPECT_EQ(next_trip(), building);
+
+    // Fallen, it is passed over again.
+    building->change_health(-static_cast<float>(building->get_max_health()) * 10.0f, nullptr);
+    EXPECT_EQ(next_trip(), east);
 }
 
 TEST(EconomyDeposit, HarvesterWithoutAStorehouseGivesUp) {

@@ -102,6 +102,32 @@ TEST(movement, the_fog_and_quadtree_follow_a_walk_across_cells_in_both_sight_sha
     }
 }
 
+TEST(movement, sight_moved_over_and_around_high_ground_counts_as_a_fresh_recount) {
+    // A moved sight changes only the cells it leaves or reaches; across a ridge the cells seen
+    // change in every direction at once, as the unit climbs, stands high and comes down again.
+    for (const bool circular : {true, false}) {
+        ruleworld world;
+        theGlobals.theCircularSight = circular;
+        world.raise_cells({{8, 6}, {9, 6}, {9, 7}, {10, 7}, {10, 8}, {11, 8}, {12, 9}, {14, 6}, {14, 7}, {14, 8}});
+        unit& walker = world.spawn({.x = centre(3), .y = centre(4), .sight = 4});
+        world.spawn({.x = centre(12), .y = centre(5), .sight = 3}); // a neighbour's sight overlaps the way
+        ASSERT_TRUE(walker.order_point(CMD_MOVE, static_cast<int>(centre(22)), static_cast<int>(centre(9)), false));
+        ASSERT_TRUE(walker.head_toward(static_cast<int>(centre(22)), static_cast<int>(centre(9))));
+        player& side = *world.get_mission().get_player(1);
+        for (int frame = 0; frame < 600 && !walker.reached_goal(); ++frame) {
+            walker.step(16);
+            // The player's own rebuild from every unit's whole sight is the reference.
+            const fogofwar moved = side.get_fog();
+            side.update_fog();
+            for (int y = 0; y < moved.get_height(); ++y)
+                for (int x = 0; x < moved.get_width(); ++x)
+                    ASSERT_EQ(moved.get(x, y), side.get_fog().get(x, y))
+                        << "cell (" << x << ", " << y << ") frame " << frame << " circular " << circular;
+        }
+        EXPECT_TRUE(walker.reached_goal());
+    }
+}
+
 TEST(movement, jumps_move_sight_and_quadtree_and_removal_takes_back_exactly_what_was_added) {
     ruleworld world;
     unit& jumper = world.spawn({.x = centre(10), .y = centre(10), .sight = 2});

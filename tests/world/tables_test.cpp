@@ -183,4 +183,16 @@ TEST(projectile, a_fresh_projectile_flies_with_the_default_bolt) {
     EXPECT_EQ(shot.get_speed(), 0);
 }
 
+TEST(projectile, the_plain_shot_reads_the_default_bolt_once_a_game) {
+    unitworld world;
+    world.write_picture("gfx/bolt.bmp", 128, 16);
+    EXPECT_EQ(plain_shot().get_sprite().get_frame_width(), 16);
+    EXPECT_EQ(plain_shot().get_speed(), projectile().get_speed());
+    // Within the game the picture read first stays; the next game reads the file again.
+    world.write_picture("gfx/bolt.bmp", 64, 8);
+    EXPECT_EQ(plain_shot().get_sprite().get_frame_width(), 16);
+    free_template_projectiles();
+    EXPECT_EQ(plain_shot().get_sprite().get_frame_width(), 8);
+}
+
 } // namespace
