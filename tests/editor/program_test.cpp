@@ -248,4 +248,119 @@ TEST_F(editor_program_missions, open_lists_the_missions_and_opens_the_one_clicke
     EXPECT_EQ(program.mission_name(), "west");
 }
 
+// A folder that cannot be written even by root: "missions" is a file.
+void block_missions_folder() {
+    std::filesystem::remove_all("missions");
+    std::ofstream("missions") << "in the way";
+}
+
+// A failed save shows a message box (which takes the next key), and Save As that failed keeps
+// the mission's name, file name and title; once the folder is back, Save writes the file.
+TEST_F(editor_program_missions, a_failed_save_tells_and_keeps_the_name_and_title) {
+    new_mission("kept");
+    EXPECT_EQ(run(), 0);
+    block_missions_folder();
+
+    press_with(KEY_CONTROL, 'S');
+    press('2');  // into the message box, not to the units layer
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_layer(), EDITORLAYER_TERRAIN);
+
+    post(MSG_EDITOR_COMMAND, IDM_SAVE_AS);
+    type("renamed");
+    press(KEY_ENTER);
+    press('2');
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_layer(), EDITORLAYER_TERRAIN);
+    EXPECT_EQ(program.window().title(), "Morvik - kept.crp");
+    EXPECT_EQ(program.mission_name(), "kept");
+    EXPECT_EQ(edit.get_mission()->get_file_name(), "kept.crp");
+
+    std::filesystem::remove("missions");
+    press_with(KEY_CONTROL, 'S');
+    press('2');
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(std::filesystem::exists("missions/kept.crp"));
+    EXPECT_FALSE(std::filesystem::exists("missions/renamed.crp"));
+    EXPECT_EQ(edit.get_layer(), EDITORLAYER_UNITS);
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A mission with every kind of record, made through the window: hills and painted tiles,
+// food, units of two players placed one after the other, a keep at the map's left edge,
+// doodads, a player's start fame, the mission's name and a two-line description. Opening the
+// saved file and saving it again writes the same bytes, however often.
+TEST_F(editor_program_missions, opening_and_saving_again_writes_the_same_bytes) {
+    new_mission("golden", "3");
+    click(TOOLBAR + 32 + 16, PALETTE + 16);  // ISO prefab 1
+    click(8 * 32 + 5, 4 * 32 + 5);
+    press('1');
+    click(cell_x(3), cell_y(3));
+    click(10 * 32 + 5, 10 * 32 + 5);
+    press('2');
+    click(100, 120);
+    click(150, 120);
+    click(200, 120);
+    press('A');  // the second player
+    click(300, 200);
+    press('3');
+    click(cell_x(0), cell_y(0));  // the keep
+    click(5, 5 * 32 + 5);         // its picture would reach off the map's left edge
+    click(cell_x(1), cell_y(1));
+    click(7 * 32 + 5, 9 * 32 + 5);
+    press('4');
+    click(cell_x(1), cell_y(1));
+    click(70, 40);
+    click(cell_x(2), cell_y(2));
+    click(130, 70);
+    click(cell_x(0), cell_y(0));
+    click(5 * 32 + 1, 6 * 32 + 1);
+    right_click(6 * 32 + 1, 6 * 32 + 1);
+    // The first player's start fame 5: from Red, five Tabs reach Fame.
+    press('P');
+    tab(5);
+    type("5");
+    press(KEY_ENTER);
+    press('M');
+    type("Golden");
+    press(KEY_TAB);
+    type("Line one");
+    press(KEY_ENTER);
+    type("two");
+    press(KEY_TAB);  // to OK
+    press(KEY_ENTER);
+    press_with(KEY_CONTROL, 'S');
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(edit.get_mission()->get_player_direct(0)->get_fame(), 5);
+    ASSERT_EQ(theGlobals.theUnitList->count(), 6);
+    // The keep stands where opening the mission would move it: fully on the map.
+    for (unit* each : things_of(*theGlobals.theUnitList)) {
+        if (each->get_type() == MAIN_BUILDING_TYPE) {
+            EXPECT_EQ(each->get_x(), static_cast<float>(each->get_animation().get_frame_width() / 2));
+        }
+    }
+    const std::string made = file_bytes("missions/golden.crp");
+    ASSERT_FALSE(made.empty());
+
+    for (int round = 0; round < 2; ++round) {
+        press_with(KEY_CONTROL, 'O');
+        type("golden");
+        press(KEY_ENTER);
+        press(KEY_ENTER);  // yes, replace the open mission
+        press_with(KEY_CONTROL, 'S');
+        press(KEY_ENTER);  // yes, save over the file
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(edit.get_mission()->get_player_direct(0)->get_fame(), 5);
+        EXPECT_TRUE(file_bytes("missions/golden.crp") == made) << "round " << round;
+    }
+}
+
 } // namespace
