@@ -376,6 +376,8 @@ bool mission::prepare_players(state& fresh, const filecontents& contents) {
             write_log("Error: (mission::load) - set unit templates for player failed\n");
             return false;
         }
+        if (editor_build())
+            side->release_unused_pictures();
         // Units are owned by player numbers; the editor's numbers are the array indices.
         for (std::int32_t t = 0; t < side->get_unit_template_count(); ++t) {
             unit& copy = *side->get_unit_template(t);
@@ -521,6 +523,7 @@ bool mission::init(const std::string& name, const std::string& tilesetName, int 
         // Units copied from the player's templates are its own.
         for (std::int32_t t = 0; ok && t < side->get_unit_template_count(); ++t)
             side->get_unit_template(t)->set_owner(i);
+        side->release_unused_pictures();
         fresh->players.push_back(std::move(side));
     }
     free_template_units();
