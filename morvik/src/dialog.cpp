@@ -33,6 +33,35 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// The lines of an edit field's text, each with the offset of its first character.
+struct fieldline {
+    std::size_t start;
+    std::string text;
+};
+
+std::vector<fieldline> field_lines(const std::string& text) {
+    std::vector<fieldline> lines{{0, {}}};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            lines.push_back({i + 1, {}});
+        else
+            lines.back().text += text[i];
+    }
+    return lines;
+}
+
+// The offset in line nearest to x pixels from its left.
+std::size_t offset_at(const std::string& line, int x) {
+    int before = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const int after = ui::text_width(line.substr(0, i + 1));
+        if (x < (before + after + 1) / 2)
+            return i;
+        before = after;
+    }
+    return line.size();
+}
+
 } // namespace
 
 dialog::dialog(std::string caption, int width, int height)
@@ -170,6 +199,14 @@ int dialog::get_selection(int id) const {
     return c != nullptr ? c->selected : -1;
 }
 
+std::vector<std::pair<std::string, platform::rect>> dialog::labels() const {
+    std::vector<std::pair<std::string, platform::rect>> found;
+    for (const control& c : m_controls)
+        if (c.type == kind::label)
+            found.emplace_back(c.text, to_frame(c.box));
+    return found;
+}
+
 int dialog::focused_id() const { return m_focus >= 0 ? m_controls[static_cast<std::size_t>(m_focus)].id : 0; }
 
 void dialog::focus(int id) {
@@ -252,7 +289,7 @@ platform::rect dialog::drop_box(const control& c) const {
             field.bottom + std::min(count, rows) * ENTRY_HEIGHT + 2};
 }
 
-void dialog::press(int x, int y) {
+void dialog::press(int x, int y, bool shift) {
     if (m_dropped >= 0) {
         control& list = m_controls[static_cast<std::size_t>(m_dropped)];
         const platform::rect box = drop_box(list);
@@ -273,12 +310,37 @@ void dialog::press(int x, int y) {
         if (!takes_focus(c) || !within(to_frame(box), x, y))
             continue;
         set_focus(static_cast<int>(i));
-        if (!m_ended)
-            activate(static_cast<int>(i));
+        if (m_ended)
+            return;
+        if (c.type == kind::edit) {
+            // A click puts the caret at the point (Shift+click stretches the selection to it),
+            // and holding the button down drags the selection.
+            m_controls[i].field.place_caret(caret_at(c, x, y), shift);
+            m_dragging = static_cast<int>(i);
+            return;
+        }
+        activate(static_cast<int>(i));
         return;
     }
     if (m_pressExtra)
         m_pressExtra(x, y);
+}
+
+void dialog::drag(int x, int y) {
+    if (m_dragging < 0 || m_dragging != m_focus)
+        return;
+    control& c = m_controls[static_cast<std::size_t>(m_dragging)];
+    c.field.place_caret(caret_at(c, x, y), true);
+}
+
+void dialog::release() { m_dragging = -1; }
+
+std::size_t dialog::caret_at(const control& c, int x, int y) const {
+    const platform::rect box = to_frame(c.box);
+    const std::vector<fieldline> lines = field_lines(c.field.text());
+    const int row = std::clamp((y - box.top - TEXT_INSET) / (ui::TEXT_HEIGHT + 1), 0, static_cast<int>(lines.size()) - 1);
+    const fieldline& line = lines[static_cast<std::size_t>(row)];
+    return line.start + offset_at(line.text, x - box.left - TEXT_INSET);
 }
 
 void dialog::key_down(std::uintptr_t code, bool shift) {
@@ -298,8 +360,25 @@ void dialog::key_down(std::uintptr_t code, bool shift) {
         if (focused != nullptr && (focused->type == kind::button || focused->type == kind::radio))
             activate(m_focus);
         break;
+    case platform::KEY_LEFT:
+    case platform::KEY_RIGHT:
+    case platform::KEY_HOME:
+    case platform::KEY_END:
+        if (focused != nullptr && focused->type == kind::edit)
+            focused->field.move(code == platform::KEY_LEFT    ? editfield::motion::left
+                                : code == platform::KEY_RIGHT ? editfield::motion::right
+                                : code == platform::KEY_HOME  ? editfield::motion::home
+                                                              : editfield::motion::end,
+                                shift);
+        break;
+    case platform::KEY_DELETE:
+        if (focused != nullptr && focused->type == kind::edit)
+            focused->field.erase_forward();
+        break;
     case platform::KEY_UP:
     case platform::KEY_DOWN:
+        if (focused != nullptr && focused->type == kind::edit && focused->field.is_multiline())
+            focused->field.move(code == platform::KEY_UP ? editfield::motion::up : editfield::motion::down, shift);
         if (focused != nullptr && focused->type == kind::list && !focused->entries.empty()) {
             const int step = code == platform::KEY_UP ? -1 : 1;
             const int next = std::clamp(focused->selected + step, 0, static_cast<int>(focused->entries.size()) - 1);
@@ -344,10 +423,13 @@ void dialog::draw_control(bitmap& frame, const control& c, bool focused) {
     const rgb text = c.enabled ? ui::BLACK : ui::GREYED;
     switch (c.type) {
     case kind::label: {
+        // The platform's face is wider than the one the layout was made for: a caption
+        // too long for its box is drawn smaller rather than cut off by the next control.
+        const int height = ui::fitting_height(c.text, box.right - box.left);
         int y = box.top;
         for (const std::string& line : lines_of(c.text)) {
-            ui::draw_text(frame, box.left, y, line, text);
-            y += ui::TEXT_HEIGHT + 1;
+            ui::draw_text(frame, box.left, y, line, text, height);
+            y += height + 1;
         }
         break;
     }
@@ -362,22 +444,26 @@ void dialog::draw_control(bitmap& frame, const control& c, bool focused) {
     case kind::edit: {
         ui::fill(frame, box, ui::WHITE);
         ui::edge(frame, box, false);
+        const editfield& field = c.field;
+        const int left = box.left + TEXT_INSET;
         int y = box.top + TEXT_INSET;
-        const std::vector<std::string> lines = lines_of(c.field.text());
-        for (const std::string& line : lines) {
-            if (c.field.all_selected()) {
-                ui::fill(frame, {box.left + TEXT_INSET, y, box.left + TEXT_INSET + ui::text_width(line), y + ui::TEXT_HEIGHT},
-                         ui::HIGHLIGHT);
-                ui::draw_text(frame, box.left + TEXT_INSET, y, line, ui::WHITE);
-            } else {
-                ui::draw_text(frame, box.left + TEXT_INSET, y, line, ui::BLACK);
+        for (const fieldline& line : field_lines(field.text())) {
+            ui::draw_text(frame, left, y, line.text, ui::BLACK);
+            const std::size_t end = line.start + line.text.size();
+            // The selected part of the line, white on the highlight.
+            const std::size_t from = std::max(field.selection_start(), line.start);
+            const std::size_t to = std::min(field.selection_end(), end);
+            if (from < to) {
+                const int x0 = left + ui::text_width(line.text.substr(0, from - line.start));
+                const std::string chosen = line.text.substr(from - line.start, to - from);
+                ui::fill(frame, {x0, y, x0 + ui::text_width(chosen), y + ui::TEXT_HEIGHT}, ui::HIGHLIGHT);
+                ui::draw_text(frame, x0, y, chosen, ui::WHITE);
+            }
+            if (focused && !field.has_selection() && field.caret() >= line.start && field.caret() <= end) {
+                const int caretX = left + ui::text_width(line.text.substr(0, field.caret() - line.start));
+                ui::fill(frame, {caretX, y, caretX + 1, y + ui::TEXT_HEIGHT}, ui::BLACK);
             }
             y += ui::TEXT_HEIGHT + 1;
-        }
-        if (focused && !c.field.all_selected()) {
-            const int caretX = box.left + TEXT_INSET + ui::text_width(lines.back());
-            const int caretY = y - ui::TEXT_HEIGHT - 1;
-            ui::fill(frame, {caretX, caretY, caretX + 1, caretY + ui::TEXT_HEIGHT}, ui::BLACK);
         }
         break;
     }

@@ -7,7 +7,10 @@
 //
 // Keys: Tab and Shift+Tab move the focus, Enter presses the focused push button or else
 // sends OK (id 1) (a multi-line field takes Enter as a line break), Escape sends Cancel
-// (id 2), Space presses the focused button, Up and Down step the focused list.
+// (id 2), Space presses the focused button, Up and Down step the focused list. In an edit
+// field Left, Right, Home, End (and Up and Down across lines) move the caret, with Shift
+// they select; Delete and Backspace erase at the caret; the mouse places the caret and
+// drags a selection.
 
 #include "editfield.h"
 
@@ -78,10 +81,16 @@ public:
     void select_entry(int id, int index);
     int get_selection(int id) const;
     int focused_id() const;
+    // Every label's text with its box in frame pixels.
+    std::vector<std::pair<std::string, platform::rect>> labels() const;
     void focus(int id);
 
     void draw(bitmap& frame);
-    void press(int x, int y);
+    // A left press; shift stretches an edit field's selection to the point.
+    void press(int x, int y, bool shift = false);
+    // The pointer moved with the left button held, and the button let go.
+    void drag(int x, int y);
+    void release();
     void key_down(std::uintptr_t code, bool shift);
     // A typed character; Backspace (8) erases.
     void character(std::uint32_t code);
@@ -118,6 +127,8 @@ private:
     void draw_control(bitmap& frame, const control& c, bool focused);
     void draw_list_drop(bitmap& frame, const control& c);
     platform::rect drop_box(const control& c) const;
+    // The text position of an edit field nearest to a point of the frame.
+    std::size_t caret_at(const control& c, int x, int y) const;
 
     std::string m_caption;
     int m_width;
@@ -127,6 +138,7 @@ private:
     std::vector<control> m_controls;
     int m_focus = -1;
     int m_dropped = -1;  // the list whose entries are shown
+    int m_dragging = -1; // the edit field a press went into while the button is held
     initproc m_onInit;
     commandproc m_onCommand;
     std::function<void(bitmap&)> m_drawExtra;

@@ -1,13 +1,17 @@
 #pragma once
-// The text of an edit control in the editor's dialogs. Typing goes at the end; a field that
-// has just taken the focus has all its text selected, so the first character typed replaces
-// it, as edit fields do.
+// The text of an edit control in the editor's dialogs, with its caret and selection. The
+// selection runs between an anchor and the caret; a field that has just taken the focus by
+// the keyboard has all its text selected, so the first character typed replaces it, as edit
+// fields do. Positions are byte offsets into the text (the editor's text is single-byte).
 
 #include <cstddef>
 #include <string>
 
 class editfield {
 public:
+    enum class motion { left, right, home, end, up, down };
+
+    // The caret goes to the end, nothing selected.
     void set_text(const std::string& text);
     const std::string& text() const { return m_text; }
     // Longer texts are cut; typing stops at the limit.
@@ -16,22 +20,40 @@ public:
     void set_multiline(bool multiline) { m_multiline = multiline; }
     bool is_multiline() const { return m_multiline; }
 
-    void select_all() { m_allSelected = !m_text.empty(); }
-    void deselect() { m_allSelected = false; }
-    bool all_selected() const { return m_allSelected; }
+    void select_all();
+    void deselect() { m_anchor = m_caret; }
+    bool has_selection() const { return m_anchor != m_caret; }
+    bool all_selected() const { return !m_text.empty() && selection_start() == 0 && selection_end() == m_text.size(); }
+    std::size_t caret() const { return m_caret; }
+    std::size_t selection_start() const { return m_anchor < m_caret ? m_anchor : m_caret; }
+    std::size_t selection_end() const { return m_anchor < m_caret ? m_caret : m_anchor; }
 
-    // A printable character; a digits field takes digits only.
+    // Moves the caret; extend (Shift held, or a drag) keeps the anchor, so the selection grows
+    // or shrinks. Without extend a selection collapses: Left and Right to its start and end.
+    void move(motion where, bool extend);
+    // The caret to a position (cut to the text), as a click or a drag puts it.
+    void place_caret(std::size_t position, bool extend);
+
+    // A printable character replaces the selection or goes in at the caret; a digits field
+    // takes digits only.
     void type(char c);
+    // Backspace: the selection, or the character before the caret.
     void erase();
+    // Delete: the selection, or the character after the caret.
+    void erase_forward();
     // Only a multi-line field breaks lines.
     void new_line();
 
 private:
+    void insert(char c);
     void take_selection();
+    std::size_t line_start(std::size_t at) const;
+    std::size_t line_end(std::size_t at) const;
 
     std::string m_text;
     std::size_t m_limit = 30000;
+    std::size_t m_caret = 0;
+    std::size_t m_anchor = 0;
     bool m_digits = false;
     bool m_multiline = false;
-    bool m_allSelected = false;
 };

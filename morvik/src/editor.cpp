@@ -174,7 +174,9 @@ void editor::discard_mission() {
     m_mission = nullptr;
 }
 
-bool editor::ask(const std::string& question) const { return !m_prompts.ask || m_prompts.ask(question); }
+bool editor::ask(const std::string& question, bool yesNo) const {
+    return !m_prompts.ask || m_prompts.ask(question, yesNo);
+}
 
 void editor::tell(const std::string& notice) const {
     if (m_prompts.tell)

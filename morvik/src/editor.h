@@ -40,6 +40,9 @@ inline constexpr int EDITOR_TOOLBAR_WIDTH = 128;
 inline constexpr int EDITOR_MINIMAP_SIDE = 128;
 inline constexpr int EDITOR_PALETTE_TOP = 256;
 inline constexpr int EDITOR_ICON_SIDE = 32;
+// Under a terrain palette too long for the tool bar: a strip whose left half pages up and
+// right half pages down.
+inline constexpr int EDITOR_PAGER_HEIGHT = 16;
 inline constexpr const char* EDITOR_SETTINGS_PATH = "morvik/settings/morvik.ini";
 
 // How the operations put their questions and notices to the user; the window wires its
@@ -49,7 +52,8 @@ inline constexpr const char* EDITOR_SETTINGS_PATH = "morvik/settings/morvik.ini"
 using editorkeys = std::array<std::uint8_t, 256>;
 
 struct editorprompts {
-    std::function<bool(const std::string& question)> ask;
+    // yesNo: answered with Yes or No rather than OK or Cancel.
+    std::function<bool(const std::string& question, bool yesNo)> ask;
     std::function<void(const std::string& notice)> tell;
 };
 
@@ -137,7 +141,7 @@ private:
     void remove_unit(unit* chosen);
     void remove_all_units();
     void discard_mission();
-    bool ask(const std::string& question) const;
+    bool ask(const std::string& question, bool yesNo = false) const;
     void tell(const std::string& notice) const;
     // Puts the editor on a freshly made or opened mission: view, minimap, icons, painter.
     void start_editing();
@@ -149,7 +153,17 @@ private:
     bool editing() const;
     void mouse_on_map(int x, int y, int button, bool moving);
     void mouse_on_cell_layer(int column, int row, int button, bool moving);
-    void mouse_on_toolbar(int x, int y);
+    void mouse_on_toolbar(int x, int y, bool moving);
+    // The rows of the terrain palette that fit between the palette's top and the minimap,
+    // from the first row shown; paged when the tileset has more rows than that.
+    struct palettepage {
+        int perRow;
+        int rows;
+        int first;
+        bool paged;
+    };
+    palettepage terrain_page() const;
+    void page_palette(bool down);
     void choose_from_palette(int x, int y);
     void scroll_to_minimap_point(int x, int y);
     void scroll_to(long long x, long long y);
@@ -184,6 +198,7 @@ private:
     int m_buildingChoice = 0;
     int m_doodadChoice = 0;  // 0 food, k + 1 doodad template k
     int m_isoPrefab = 0;
+    int m_paletteRow = 0;  // the terrain palette's first row shown
     int m_scrollX = 0;
     int m_scrollY = 0;
     int m_clickedX = -1;

@@ -116,6 +116,7 @@ void editorprogram::on_command(int id) {
             mission_closed();
         }
         break;
+    // A failed save has told the user why; the mission stays open under its name.
     case IDM_SAVE: m_editor.save(mission_path().c_str()); break;
     case IDM_SAVE_AS: save_as_dialog(); break;
     case IDM_EXIT: m_window.dispatch({platform::MSG_CLOSE, 0, 0}); break;
@@ -259,10 +260,16 @@ void editorprogram::save_as_dialog() {
                            std::string name;
                            if (!named_ok(self, id, notice, name))
                                return;
-                           m_missionName = name;
-                           m_editor.get_mission()->set_file_name(name);
-                           m_editor.save(mission_path().c_str());
-                           set_title(std::string(EDITOR_TITLE) + " - " + name + ".crp");
+                           // The question before saving over a file names it; a save that
+                           // failed or was declined leaves the name and the title as they were.
+                           mission& open = *m_editor.get_mission();
+                           open.set_file_name(name);
+                           if (m_editor.save(("missions/" + name + ".crp").c_str())) {
+                               m_missionName = name;
+                               set_title(std::string(EDITOR_TITLE) + " - " + name + ".crp");
+                           } else {
+                               open.set_file_name(m_missionName);
+                           }
                            self.end(IDOK);
                        });
     run_dialog(box);

@@ -83,7 +83,7 @@ void editor::mouse(int x, int y, int button, bool moving) {
     if (x < view_width() - EDITOR_TOOLBAR_WIDTH)
         mouse_on_map(x, y, button, moving);
     else if (button == BUTTON_LEFT)
-        mouse_on_toolbar(x, y);
+        mouse_on_toolbar(x, y, moving);
 }
 
 void editor::mouse_on_map(int x, int y, int button, bool moving) {
@@ -193,6 +193,9 @@ void editor::place_unit(int templateIndex, int x, int y) {
     placed = *kind;
     placed.set_owner(m_currentPlayer);
     placed.place_at(static_cast<float>(x), static_cast<float>(y));
+    // Opening a mission moves a unit whose picture reaches off the map back onto it; placing
+    // it there at once shows where it will stand and keeps a save then open then save alike.
+    placed.clamp_to_map();
     nodeptr<unit> front;
     theGlobals.theUnitList->get_first(front);
     theGlobals.theUnitList->add_copy(front, placed);
@@ -217,7 +220,27 @@ void editor::pick_doodads(int x, int y, bool moving) {
     pick(*theGlobals.theDoodadList, m_selectedDoodads, x, y, moving, doodad_contains);
 }
 
-void editor::mouse_on_toolbar(int x, int y) {
+editor::palettepage editor::terrain_page() const {
+    const tileset& tiles = m_mission->get_map().get_tileset();
+    palettepage page{};
+    page.perRow = std::max(EDITOR_TOOLBAR_WIDTH / tiles.get_tile_width(), 1);
+    const int total = (tiles.get_tile_count() + page.perRow - 1) / page.perRow;
+    const int room = view_height() - EDITOR_MINIMAP_SIDE - EDITOR_PALETTE_TOP;
+    page.rows = room / tiles.get_tile_height();
+    page.paged = total > page.rows;
+    if (page.paged)
+        page.rows = std::max((room - EDITOR_PAGER_HEIGHT) / tiles.get_tile_height(), 1);
+    page.first = std::clamp(m_paletteRow, 0, std::max(total - page.rows, 0));
+    return page;
+}
+
+void editor::page_palette(bool down) {
+    const palettepage page = terrain_page();
+    m_paletteRow = page.first + (down ? page.rows : -page.rows);
+    m_paletteRow = terrain_page().first;
+}
+
+void editor::mouse_on_toolbar(int x, int y, bool moving) {
     const int w = view_width();
     const int h = view_height();
     const int centre = w - EDITOR_TOOLBAR_WIDTH / 2;
@@ -251,6 +274,14 @@ void editor::mouse_on_toolbar(int x, int y) {
             }
         }
     } else if (m_tool == EDITORTOOL_BRUSH) {
+        const palettepage page = terrain_page();
+        const int pager = EDITOR_PALETTE_TOP + page.rows * m_mission->get_map().get_tileset().get_tile_height();
+        if (m_layer == EDITORLAYER_TERRAIN && page.paged && y >= pager) {
+            // A press turns one page; a drag across the strip turns none.
+            if (!moving && y < pager + EDITOR_PAGER_HEIGHT)
+                page_palette(x >= w - EDITOR_TOOLBAR_WIDTH / 2);
+            return;
+        }
         choose_from_palette(x, y);
     }
 }
@@ -266,10 +297,11 @@ void editor::choose_from_palette(int x, int y) {
     };
     switch (m_layer) {
     case EDITORLAYER_TERRAIN: {
-        const int tw = tiles.get_tile_width();
-        const int perRow = std::max(EDITOR_TOOLBAR_WIDTH / tw, 1);
-        for (int i = 0; i < tiles.get_tile_count(); ++i)
-            if (hit(i, perRow, tw, tiles.get_tile_height()))
+        const palettepage page = terrain_page();
+        const int shownFrom = page.first * page.perRow;
+        const int shownTo = std::min(tiles.get_tile_count(), shownFrom + page.rows * page.perRow);
+        for (int i = shownFrom; i < shownTo; ++i)
+            if (hit(i - shownFrom, page.perRow, tiles.get_tile_width(), tiles.get_tile_height()))
                 m_brushTile = i;
         break;
     }
@@ -347,7 +379,9 @@ void editor::key(const editorkeys& keys) {
         m_currentPlayer = m_currentPlayer <= 0 ? players - 1 : m_currentPlayer - 1;
     if (held('A') && players > 0)
         m_currentPlayer = m_currentPlayer >= players - 1 ? 0 : m_currentPlayer + 1;
-    if (held('C'))
+    // Every placed unit and building at once, with no undo: only when the user says so.
+    if (held('C') && theGlobals.theUnitList->count() > 0 &&
+        ask("Are you sure you want to remove every placed unit and building?", true))
         remove_all_units();
     if (held(platform::KEY_BACKSPACE))
         delete_selection();

@@ -11,14 +11,31 @@
 #include "world/mission.h"
 
 #include <filesystem>
-#include <new>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* MISSION_FOLDER = "missions";
 constexpr int MIN_PLAYERS = 1;
 constexpr int MAX_PLAYERS = 64;
+
+// The notice with the first line the failure logged, the deepest cause, without its
+// "Error: (where) - " head.
+std::string with_cause(const std::string& notice, const std::vector<std::string>& logged) {
+    if (logged.empty())
+        return notice;
+    std::string cause = logged.front();
+    if (cause.starts_with("Error: "))
+        cause.erase(0, 7);
+    if (cause.starts_with("(")) {
+        const std::size_t head = cause.find(") - ");
+        if (head != std::string::npos)
+            cause.erase(0, head + 4);
+    }
+    return notice + "\n" + cause;
+}
 
 } // namespace
 
@@ -31,17 +48,18 @@ bool editor::new_mission(const std::string& name, const std::string& tilesetName
     }
     if (m_mission != nullptr && !ask("Would you like to make a new map?"))
         return false;
-    clear_world();
-    discard_mission();
-
-    m_mission = new (std::nothrow) mission;
-    theGlobals.theMission = m_mission;
-    if (m_mission == nullptr || !m_mission->init(name, tilesetName, width, height, level, players)) {
-        tell("Couldn't not initialize map file");
+    // The new mission is made beside the open one, which goes only once the new one stands.
+    logged_lines causes;
+    auto fresh = std::make_unique<mission>();
+    if (!fresh->init(name, tilesetName, width, height, level, players)) {
         write_log("Error editor::new_mission - Could not initialize mission\n");
-        discard_mission();
+        tell(with_cause("Couldn't not initialize map file", causes.lines()));
         return false;
     }
+    clear_world();
+    discard_mission();
+    m_mission = fresh.release();
+    theGlobals.theMission = m_mission;
     start_editing();
     return true;
 }
@@ -50,17 +68,27 @@ bool editor::load(const char* path) {
     if (m_mission != nullptr &&
         !ask("Are you sure you want to open a new mission?\nYou will loose changes to the current mission."))
         return false;
-    clear_world();
-    discard_mission();
-
-    m_mission = new (std::nothrow) mission;
-    theGlobals.theMission = m_mission;
-    if (m_mission == nullptr || !m_mission->load(path)) {
-        tell("Couldn't not initialize map file");
-        write_log("Error editor::load - Could not initialize mission\n");
-        // What the failed load placed must not outlive it.
+    // The file is read and checked whole before the open mission and its placed things go;
+    // only then do the file's units and doodads enter the world.
+    logged_lines causes;
+    auto fresh = std::make_unique<mission>();
+    const bool loaded = fresh->load(path, [this, &fresh] {
         clear_world();
         discard_mission();
+        m_mission = fresh.get();
+        theGlobals.theMission = m_mission;
+    });
+    const bool placed = m_mission == fresh.get();
+    if (placed)
+        fresh.release();
+    if (!loaded) {
+        write_log("Error editor::load - Could not initialize mission\n");
+        tell(with_cause("Couldn't not initialize map file", causes.lines()));
+        // What a failed placing put into the world must not outlive it.
+        if (placed) {
+            clear_world();
+            discard_mission();
+        }
         return false;
     }
     start_editing();
@@ -73,12 +101,14 @@ bool editor::save(const char* path) {
     std::error_code ignored;
     std::filesystem::create_directory(MISSION_FOLDER, ignored);
     if (platform::file_exists(path) &&
-        !ask("The file " + m_mission->get_file_name() + " already exists. Would you like to save over it?"))
+        !ask("The file " + m_mission->get_file_name() + " already exists. Would you like to save over it?", true))
         return false;
+    logged_lines causes;
     build_minimap();
-    if (!m_mission->make_preview(m_minimap, m_minimapRect.left, m_minimapRect.top))
-        return false;
-    return m_mission->save(path);
+    if (m_mission->make_preview(m_minimap, m_minimapRect.left, m_minimapRect.top) && m_mission->save(path))
+        return true;
+    tell(with_cause("Couldn't save the mission file " + std::string(path) + ".", causes.lines()));
+    return false;
 }
 
 // The placed units and doodads belong to the mission's players and templates, so they go
@@ -95,6 +125,7 @@ void editor::start_editing() {
     m_tool = EDITORTOOL_ISO;
     m_clickedX = m_clickedY = m_hoverX = m_hoverY = -1;
     m_currentPlayer = 0;
+    m_paletteRow = 0;
     m_isoPrefabTiles.fill(-1);
     reset_minimap();
     const map& ground = m_mission->get_map();

@@ -51,10 +51,8 @@ bool editorprogram::start() {
     if (!m_editor.init())
         return false;
     ddraw.get_back_buffer(m_view);
-    m_editor.set_prompts({[this](const std::string& question) {
-                              // Only the question before writing over a file is put as yes or no.
-                              const bool overwrite = question.find("save over it") != std::string::npos;
-                              const int answer = message_box(question, overwrite ? boxbuttons::yes_no : boxbuttons::ok_cancel);
+    m_editor.set_prompts({[this](const std::string& question, bool yesNo) {
+                              const int answer = message_box(question, yesNo ? boxbuttons::yes_no : boxbuttons::ok_cancel);
                               return answer == IDOK || answer == IDYES;
                           },
                           [this](const std::string& notice) { message_box(notice, boxbuttons::ok); }});
@@ -139,6 +137,8 @@ int editorprogram::message_loop() {
         const platform::window_message message = m_window.get_message();
         if (message.id == platform::MSG_QUIT)
             return static_cast<int>(message.wparam);
+        if (typed_by_accelerator(message))
+            continue;
         if (!translate_accelerator(message))
             m_window.dispatch(message);
         // The minimap catches up with the painting every sixth turn.
@@ -159,9 +159,20 @@ bool editorprogram::translate_accelerator(const platform::window_message& messag
                                          held(platform::KEY_ALT));
     if (command == 0)
         return false;
+    m_acceleratorTyped = true;
     if (m_menu.is_enabled(command))
         m_window.dispatch({MSG_EDITOR_COMMAND, static_cast<std::uintptr_t>(command), 0});
     return true;
+}
+
+bool editorprogram::typed_by_accelerator(const platform::window_message& message) {
+    if (message.id == platform::MSG_CHAR && m_acceleratorTyped) {
+        m_acceleratorTyped = false;
+        return true;
+    }
+    if (message.id == platform::MSG_KEY_DOWN || message.id == platform::MSG_KEY_UP)
+        m_acceleratorTyped = false;
+    return false;
 }
 
 std::intptr_t editorprogram::window_procedure(const platform::window_message& message) {
@@ -280,6 +291,8 @@ int editorprogram::run_dialog(dialog& box) {
     render();
     while (!box.has_ended()) {
         const platform::window_message message = m_window.get_message();
+        if (typed_by_accelerator(message))
+            continue;
         switch (message.id) {
         case platform::MSG_QUIT:
             box.end(IDCANCEL);
@@ -297,8 +310,13 @@ int editorprogram::run_dialog(dialog& box) {
         case platform::MSG_FOCUS_LOST: m_keys.fill(0); break;
         case platform::MSG_CHAR: box.character(static_cast<std::uint32_t>(message.wparam)); break;
         case platform::MSG_LBUTTON_DOWN:
-            box.press(platform::point_x(message.lparam), platform::point_y(message.lparam));
+            box.press(platform::point_x(message.lparam), platform::point_y(message.lparam), held(platform::KEY_SHIFT));
             break;
+        case platform::MSG_MOUSE_MOVE:
+            if ((message.wparam & platform::MOUSE_LEFT) != 0)
+                box.drag(platform::point_x(message.lparam), platform::point_y(message.lparam));
+            break;
+        case platform::MSG_LBUTTON_UP: box.release(); break;
         default: break;
         }
         render();

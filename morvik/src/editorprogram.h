@@ -43,6 +43,9 @@ public:
     // The loop's accelerator step: true when the message was a key of the table, which is
     // then used up (sending its command only while the command's item is enabled).
     bool translate_accelerator(const platform::window_message& message);
+    // True for the character a key used up by an accelerator types (the window posts it right
+    // after the key): it is dropped, so M does not also type "m" into the dialog it opens.
+    bool typed_by_accelerator(const platform::window_message& message);
     // Draws the editor's view, the menu bar and the open dialogs, and shows the frame.
     void render();
 
@@ -105,7 +108,8 @@ private:
     filewindow m_missionList;
     int m_turns = 0;
     int m_minimapRefreshes = 0;
-    bool m_altAlone = false;  // Alt went down and nothing else yet: its release opens the menu
+    bool m_altAlone = false;
+    bool m_acceleratorTyped = false;  // the last key went to an accelerator  // Alt went down and nothing else yet: its release opens the menu
 };
 
 // The program: the editor's globals around a run of the one editor.

@@ -161,9 +161,20 @@ void editor::draw_brush_panel() {
     case EDITORLAYER_TERRAIN: {
         tiles.draw(m_view, m_brushTile, w - (tw / 2 + 64), PANEL_PICTURE_Y, 1, FOOD_LEVEL_NONE);
         draw_label("Terrain", w - 86, PANEL_CAPTION_Y, WHITE);
-        const int perRow = std::max(EDITOR_TOOLBAR_WIDTH / tw, 1);
-        for (int i = 0; i < tiles.get_tile_count(); ++i)
-            tiles.draw(m_view, i, left + i % perRow * tw, EDITOR_PALETTE_TOP + i / perRow * th, 1, FOOD_LEVEL_NONE);
+        const palettepage page = terrain_page();
+        const int shownFrom = page.first * page.perRow;
+        const int shownTo = std::min(tiles.get_tile_count(), shownFrom + page.rows * page.perRow);
+        for (int i = shownFrom; i < shownTo; ++i)
+            tiles.draw(m_view, i, left + (i - shownFrom) % page.perRow * tw,
+                       EDITOR_PALETTE_TOP + (i - shownFrom) / page.perRow * th, 1, FOOD_LEVEL_NONE);
+        if (page.paged) {
+            const int top = EDITOR_PALETTE_TOP + page.rows * th;
+            const int half = EDITOR_TOOLBAR_WIDTH / 2;
+            m_view.draw_rect(left, top, half - 1, EDITOR_PAGER_HEIGHT - 1, WHITE);
+            m_view.draw_rect(left + half, top, half - 1, EDITOR_PAGER_HEIGHT - 1, WHITE);
+            draw_label("Up", left + half / 2 - 8, top, WHITE);
+            draw_label("Down", left + half + half / 2 - 16, top, WHITE);
+        }
         break;
     }
     case EDITORLAYER_UNITS:

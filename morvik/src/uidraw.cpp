@@ -3,16 +3,17 @@
 #include "graphics/bitmap.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace ui {
 
 namespace {
 
-platform::text_style style_of(rgb colour) {
+platform::text_style style_of(rgb colour, int height) {
     platform::text_style style;
     style.face = "Tahoma";
-    style.height = TEXT_HEIGHT;
+    style.height = height;
     style.colour = colour.to_colorref();
     return style;
 }
@@ -40,11 +41,28 @@ char mnemonic(const std::string& caption) {
     return 0;
 }
 
-int text_width(const std::string& text) { return platform::text_extent(text.c_str(), style_of(BLACK)).width; }
+int text_width(const std::string& text, int height) {
+    return platform::text_extent(text.c_str(), style_of(BLACK, height)).width;
+}
 
-void draw_text(bitmap& target, int x, int y, const std::string& text, rgb colour) {
+void draw_text(bitmap& target, int x, int y, const std::string& text, rgb colour, int height) {
     if (target.has_surface())
-        platform::draw_text(*target.get_surface(), x, y, text.c_str(), style_of(colour));
+        platform::draw_text(*target.get_surface(), x, y, text.c_str(), style_of(colour, height));
+}
+
+int fitting_height(const std::string& text, int width) {
+    for (int height = TEXT_HEIGHT; height > SMALLEST_TEXT_HEIGHT; --height) {
+        bool fits = true;
+        std::size_t start = 0;
+        while (fits && start <= text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            fits = text_width(text.substr(start, end - start), height) <= width;
+            start = end + 1;
+        }
+        if (fits)
+            return height;
+    }
+    return SMALLEST_TEXT_HEIGHT;
 }
 
 void fill(bitmap& target, const platform::rect& area, rgb colour) {

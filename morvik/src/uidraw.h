@@ -28,8 +28,14 @@ std::string plain(const std::string& caption);
 // The letter after the first single '&', lower-case; 0 when there is none.
 char mnemonic(const std::string& caption);
 
-int text_width(const std::string& text);
-void draw_text(bitmap& target, int x, int y, const std::string& text, rgb colour);
+// The smallest height a caption may shrink to so that it fits its box.
+inline constexpr int SMALLEST_TEXT_HEIGHT = 10;
+
+int text_width(const std::string& text, int height = TEXT_HEIGHT);
+void draw_text(bitmap& target, int x, int y, const std::string& text, rgb colour, int height = TEXT_HEIGHT);
+// The largest height, from TEXT_HEIGHT down to SMALLEST_TEXT_HEIGHT, at which every line of
+// the text is at most width pixels wide (the smallest when none is).
+int fitting_height(const std::string& text, int width);
 void fill(bitmap& target, const platform::rect& area, rgb colour);
 // A one-pixel frame just inside area.
 void frame(bitmap& target, const platform::rect& area, rgb colour);

@@ -54,7 +54,7 @@ bool music::play() {
     // The music thread asks again every few frames; restarting would cut the track short.
     if (m_started && audio->music_playing())
         return true;
-    if (!audio->play_music(*m_track))
+    if (!audio->play_music(*m_track, m_looping))
         return false;
     m_started = true;
     return set_volume(m_volume);
@@ -106,6 +106,11 @@ void music::set_continuous(bool continuous) {
         m_continuous = continuous;
 }
 
+void music::set_looping(bool looping) {
+    if (active_audio() != nullptr)
+        m_looping = looping;
+}
+
 bool music::is_playing() const {
     platform::audio_driver* audio = active_audio();
     if (audio == nullptr)
@@ -119,4 +124,5 @@ void music::close() {
     m_volume = default_volume();
     m_paused = false;
     m_continuous = false;
+    m_looping = false;
 }

@@ -30,9 +30,15 @@ public:
     // Continuous music moves on to the next track when this one ends (ignored with sound off).
     void set_continuous(bool continuous);
     bool get_continuous() const { return m_continuous; }
+    // A looping track starts over at its end until it is stopped (ignored with sound off). The
+    // device takes the choice when the track starts: a change reaches a playing track at its
+    // next start.
+    void set_looping(bool looping);
+    bool get_looping() const { return m_looping; }
     // False once a started track has ended; sound off: true.
     bool is_playing() const;
-    // Stops and frees the track and returns to the starting volume, not paused, not continuous.
+    // Stops and frees the track and returns to the starting volume, not paused, not continuous,
+    // not looping.
     void close();
 
 private:
@@ -41,4 +47,5 @@ private:
     std::uint8_t m_volume;
     bool m_paused = false;
     bool m_continuous = false;
+    bool m_looping = false;
 };

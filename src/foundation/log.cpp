@@ -8,26 +8,40 @@
 
 namespace {
 
-void write_formatted(logger* log, const char* format, va_list args) {
-    if (log == nullptr)
-        return;
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
-    log->write("%s", text);
+thread_local logged_lines* innermost = nullptr;
+
+void write_formatted(logger* log, const char* text) {
+    if (log != nullptr)
+        log->write("%s", text);
 }
 
 } // namespace
 
+logged_lines::logged_lines() : m_outer(innermost) { innermost = this; }
+
+logged_lines::~logged_lines() { innermost = m_outer; }
+
 void write_log(const char* format, ...) {
+    char text[1024];
     va_list args;
     va_start(args, format);
-    write_formatted(theGlobals.theLog, format, args);
+    std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    write_formatted(theGlobals.theLog, text);
+    if (innermost == nullptr)
+        return;
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    for (logged_lines* keeper = innermost; keeper != nullptr; keeper = keeper->m_outer)
+        keeper->m_lines.push_back(line);
 }
 
 void write_net_log(const char* format, ...) {
+    char text[1024];
     va_list args;
     va_start(args, format);
-    write_formatted(theGlobals.theNetLog, format, args);
+    std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    write_formatted(theGlobals.theNetLog, text);
 }

@@ -179,10 +179,11 @@ public:
         return wrap(Mix_LoadMUS(resolve_path(path).c_str()), path, {});
     }
 
-    bool play_music(audio_music& music) override {
+    bool play_music(audio_music& music, bool forever) override {
         if (!m_open)
             return false;
-        if (Mix_PlayMusic(static_cast<mixer_music&>(music).track(), 0) != 0) {
+        // The mixer's loop count: -1 plays the track for ever.
+        if (Mix_PlayMusic(static_cast<mixer_music&>(music).track(), forever ? -1 : 0) != 0) {
             write_log("Audio: could not start the music: %s\n", Mix_GetError());
             return false;
         }

@@ -55,8 +55,9 @@ public:
 
     virtual std::unique_ptr<audio_music> open_stream(const std::string& path, audio_format format) = 0;
     virtual std::unique_ptr<audio_music> load_song(const std::string& path) = 0;
-    // Starts the track from its beginning, once, replacing any other.
-    virtual bool play_music(audio_music& music) = 0;
+    // Starts the track from its beginning, replacing any other: once, or over and over until
+    // it is stopped.
+    virtual bool play_music(audio_music& music, bool forever) = 0;
     virtual bool pause_music(bool paused) = 0;
     // 0 (silent) to 255 (full).
     virtual bool set_music_volume(int volume) = 0;

@@ -219,6 +219,7 @@ struct mission::state {
 struct mission::filecontents {
     struct block {
         rgb colour;
+        std::int32_t fame = 0;
         std::int32_t gold = 0;
         std::int32_t food = 0;
         std::int32_t units = 0;
@@ -233,19 +234,19 @@ mission::mission() : m_state(std::make_unique<state>()) {}
 
 mission::~mission() = default;
 
-bool mission::load(const char* path) {
+bool mission::load(const char* path, const std::function<void()>& ready) {
     std::vector<std::uint8_t> bytes;
     if (!read_file_bytes(path, bytes, MISSION_FILE_MAX)) {
         write_log("Error: (mission::load) - failed to open mission file: %s\n", path != nullptr ? path : "(null)");
         return false;
     }
-    return load_bytes(bytes, path);
+    return load_bytes(bytes, path, ready);
 }
 
-bool mission::load_bytes(std::span<const std::uint8_t> bytes, const char* path) {
+bool mission::load_bytes(std::span<const std::uint8_t> bytes, const char* path, const std::function<void()>& ready) {
     if (path == nullptr)
         path = "(null)";
-    if (theGlobals.theMission != this) {
+    if (!ready && theGlobals.theMission != this) {
         write_log("Error: (mission::load) - mission for %s is not the current mission\n", path);
         return false;
     }
@@ -266,6 +267,12 @@ bool mission::load_bytes(std::span<const std::uint8_t> bytes, const char* path) 
     free_template_units();
     if (!prepared)
         return false;
+    if (ready)
+        ready();
+    if (theGlobals.theMission != this) {
+        write_log("Error: (mission::load) - mission for %s is not the current mission\n", path);
+        return false;
+    }
     std::swap(m_state, fresh);
     return populate(contents);
 }
@@ -291,8 +298,7 @@ bool mission::prepare(std::span<const std::uint8_t> bytes, const char* path, sta
     for (std::int32_t i = 0; i < front.players; ++i) {
         filecontents::block block;
         std::uint8_t colour[3];
-        std::int32_t fame = 0;  // read past: players start without fame
-        if (!in.read_bytes(colour, sizeof colour) || !in.read_int(fame) || !in.read_int(block.gold) ||
+        if (!in.read_bytes(colour, sizeof colour) || !in.read_int(block.fame) || !in.read_int(block.gold) ||
             !in.read_int(block.food) || !in.read_int(block.units)) {
             write_log("Error: (mission::load) - file: %s ends early\n", path);
             return false;
@@ -358,6 +364,10 @@ bool mission::prepare_players(state& fresh, const filecontents& contents) {
         // The array index is not set yet, so the server tells no client about these.
         side->set_gold(std::max(block.gold, 0));
         side->set_food(std::max(block.food, 0));
+        // Players start a game without fame; the editor keeps the designer's value so that
+        // it saves what it opened.
+        if (editor_build())
+            side->set_fame(block.fame);
         side->colorize_bins();
         if (!side->get_fog().init(fresh.ground.get_width(), fresh.ground.get_height()))
             write_log("Error: (mission::load) - could not init fog of war for player: %i\n", i);
@@ -366,6 +376,8 @@ bool mission::prepare_players(state& fresh, const filecontents& contents) {
             write_log("Error: (mission::load) - set unit templates for player failed\n");
             return false;
         }
+        if (editor_build())
+            side->release_unused_pictures();
         // Units are owned by player numbers; the editor's numbers are the array indices.
         for (std::int32_t t = 0; t < side->get_unit_template_count(); ++t) {
             unit& copy = *side->get_unit_template(t);
@@ -420,30 +432,38 @@ bool mission::populate(filecontents& contents) {
     return true;
 }
 
-// Places the unit records of one player block into the world: each a copy of its player's
-// template at the record's position on the map. A record that names another player, a
-// template the player lacks or a position that is not a number is skipped.
 bool mission::played_slot(std::int32_t slot) const {
     return std::ranges::any_of(m_networkPlayers, [slot](const netplayerslot& other) { return other.slot == slot; });
 }
 
+// Places the unit records of one player block into the world: each a copy of its player's
+// template at the record's position on the map. A record that names another player, a
+// template the player lacks or a position that is not a number is skipped.
 void mission::spawn_units(std::size_t block, missionreader& records, std::int32_t count) {
     state& now = *m_state;
     player& owner = *now.players[block];
-    bool started = false;
+    std::vector<missionreader> each;
     for (std::int32_t n = 0; n < count; ++n) {
-        missionreader peek = records;
+        each.push_back(records);
+        std::uint8_t skipped[UNIT_RECORD_BYTES];
+        records.read_bytes(skipped, sizeof skipped);
+    }
+    // Units enter at the front of the world list. The editor places its units there too and
+    // saves in list order, so it takes the records last first to keep the file's order.
+    if (editor_build())
+        std::reverse(each.begin(), each.end());
+    bool started = false;
+    for (missionreader& record : each) {
+        missionreader peek = record;
         std::int32_t named = 0;
         peek.read_int(named);
         if (named != static_cast<std::int32_t>(block)) {
             write_log("Error: (mission::load) - a unit record of player %i names player %i\n",
                       static_cast<int>(block), named);
-            std::uint8_t skipped[UNIT_RECORD_BYTES];
-            records.read_bytes(skipped, sizeof skipped);
             continue;
         }
         unit placed;
-        if (!placed.load(records))
+        if (!placed.load(record))
             continue;
         placed.clamp_to_map();
         nodeptr<unit> at = spawn_unit(placed, false);
@@ -503,6 +523,7 @@ bool mission::init(const std::string& name, const std::string& tilesetName, int 
         // Units copied from the player's templates are its own.
         for (std::int32_t t = 0; ok && t < side->get_unit_template_count(); ++t)
             side->get_unit_template(t)->set_owner(i);
+        side->release_unused_pictures();
         fresh->players.push_back(std::move(side));
     }
     free_template_units();

@@ -19,6 +19,7 @@
 #include "world/quadtree.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,9 +45,14 @@ public:
     // copies and units, doodads, fog, food regions. The five unit data files are read into the
     // settings store and the unit templates built from them on the way. The units find their
     // players through theGlobals.theMission, which must be this mission.
-    bool load(const char* path);
+    // A caller that must know the file is good before it gives up what it has passes ready:
+    // it runs once the whole file has been read and checked, before anything enters the world,
+    // and must make this mission the current one. A file refused before it leaves the world
+    // and the current mission alone.
+    bool load(const char* path, const std::function<void()>& ready = nullptr);
     // The same from the file's bytes; path only names the file in log lines.
-    bool load_bytes(std::span<const std::uint8_t> bytes, const char* path);
+    bool load_bytes(std::span<const std::uint8_t> bytes, const char* path,
+                    const std::function<void()>& ready = nullptr);
     // The front part of a mission file, for the mission pickers. With a preview bitmap that
     // bitmap becomes the file's 128 x 128 picture.
     static bool load_header(const char* path, missionheader& out, bitmap* preview = nullptr);

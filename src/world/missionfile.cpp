@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -130,12 +131,18 @@ bool missionwriter::open(const char* path) {
     m_target = platform::resolve_path(path);
     m_temporary = m_target + ".tmp";
     m_failed = false;
+    m_cause.clear();
     m_file = std::fopen(m_temporary.c_str(), "wb");
+    if (m_file == nullptr)
+        write_log("Error: (missionwriter::open) - cannot create %s: %s\n", m_temporary.c_str(), std::strerror(errno));
     return m_file != nullptr;
 }
 
 bool missionwriter::write_bytes(const void* data, std::size_t count) {
     const bool ok = m_file != nullptr && std::fwrite(data, 1, count, m_file) == count;
+    // The first failure's cause is the one worth telling.
+    if (!ok && !m_failed && m_file != nullptr)
+        m_cause = std::strerror(errno);
     m_failed = m_failed || !ok;
     return ok;
 }
@@ -162,14 +169,18 @@ bool missionwriter::commit() {
         return false;
     // fclose flushes the buffered tail, so its result counts as much as any write's.
     const bool closed = std::fclose(m_file) == 0;
+    if (!closed && !m_failed)
+        m_cause = std::strerror(errno);
     m_file = nullptr;
     if (m_failed || !closed) {
-        write_log("Error: (missionwriter::commit) - failed to write mission file: %s\n", m_target.c_str());
+        write_log("Error: (missionwriter::commit) - failed to write mission file: %s: %s\n", m_target.c_str(),
+                  m_cause.c_str());
         std::remove(m_temporary.c_str());
         return false;
     }
     if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        write_log("Error: (missionwriter::commit) - failed to replace mission file: %s\n", m_target.c_str());
+        write_log("Error: (missionwriter::commit) - failed to replace mission file: %s: %s\n", m_target.c_str(),
+                  std::strerror(errno));
         std::remove(m_temporary.c_str());
         return false;
     }

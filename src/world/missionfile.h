@@ -73,6 +73,7 @@ private:
     std::FILE* m_file = nullptr;
     std::string m_target;
     std::string m_temporary;
+    std::string m_cause;  // why the first failed write failed
     bool m_failed = false;
 };
 

@@ -295,6 +295,26 @@ void player::colorize_bins() {
     m_binsTinted = true;
 }
 
+void player::release_unused_pictures() {
+    std::vector<bool> drawn(static_cast<std::size_t>(m_graphics.size()), false);
+    std::vector<bool> shown(static_cast<std::size_t>(m_portraits.size()), false);
+    auto mark = [](std::vector<bool>& used, int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < used.size())
+            used[static_cast<std::size_t>(index)] = true;
+    };
+    for (const unit& kind : m_unitTemplates) {
+        for (int a = 0; a < UNIT_ANIMATION_COUNT; ++a)
+            mark(drawn, kind.get_animation(static_cast<unitanimation>(a)).get_bitmap_index());
+        mark(shown, kind.get_portrait().get_bitmap_index());
+    }
+    for (int i = 0; i < m_graphics.size(); ++i)
+        if (!drawn[static_cast<std::size_t>(i)])
+            m_graphics[i] = bitmap();
+    for (int i = 0; i < m_portraits.size(); ++i)
+        if (!shown[static_cast<std::size_t>(i)])
+            m_portraits[i] = bitmap();
+}
+
 void player::add_unit(unit* member) {
     tell_computer_player(TM_NEW_UNIT, member);
     append(m_units, member);

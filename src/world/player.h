@@ -113,6 +113,10 @@ public:
     // Makes the player's bins fresh copies of the shared bins tinted in the team colour. The
     // shared bins are never tinted, and no other player's pictures change.
     void colorize_bins();
+    // Lets go of the pictures of the player's bins that none of its unit templates names. The
+    // editor draws only its types' standing pictures, and each player's tinted copy of the
+    // whole bin would cost megabytes (a new 64-player mission would hold hundreds).
+    void release_unused_pictures();
     resourcebin<bitmap>& get_graphics_bin() { return m_graphics; }
     resourcebin<bitmap>& get_portrait_bin() { return m_portraits; }
 

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -21,18 +23,18 @@ void append_le(std::string& out, std::uint32_t value, int bytes) {
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-// Two seconds of a quiet 440 Hz tone, 16-bit mono PCM at 22050 Hz.
-std::string tone_pcm() {
+// A quiet 440 Hz tone, 16-bit mono PCM at 22050 Hz: two seconds unless told how many samples.
+std::string tone_pcm(int samples = 44100) {
     std::string pcm;
-    for (int i = 0; i < 44100; ++i) {
+    for (int i = 0; i < samples; ++i) {
         double level = 3000.0 * std::sin(2.0 * 3.14159265 * 440.0 * i / 22050.0);
         append_le(pcm, static_cast<std::uint16_t>(static_cast<std::int16_t>(level)), 2);
     }
     return pcm;
 }
 
-std::string tone_wav() {
-    std::string pcm = tone_pcm();
+std::string tone_wav(int samples = 44100) {
+    std::string pcm = tone_pcm(samples);
     std::string wav = "RIFF";
     append_le(wav, static_cast<std::uint32_t>(36 + pcm.size()), 4);
     wav += "WAVEfmt ";
@@ -139,6 +141,24 @@ TEST_F(mixer, without_a_sound_device_the_game_runs_silently) {
     sound effect;
     EXPECT_TRUE(effect.load(dir.write("sfx/tone.wav", tone_wav()).c_str()));
     EXPECT_TRUE(effect.play());
+}
+
+// A 50 ms track: played once it has ended well within half a second; looping, it still
+// plays then, until it is stopped.
+TEST_F(mixer, a_looping_track_starts_over_until_it_is_stopped) {
+    ASSERT_TRUE(wrapper.initialize(22050, 4));
+    music track;
+    ASSERT_TRUE(track.initialize(dir.write("music/blip.wav", tone_wav(1102)).c_str()));
+    ASSERT_TRUE(track.play());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(track.is_playing());
+
+    track.set_looping(true);
+    ASSERT_TRUE(track.play());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(track.is_playing());
+    ASSERT_TRUE(track.stop());
+    track.close();
 }
 
 } // namespace

@@ -126,4 +126,30 @@ TEST(music, the_editor_starts_at_full_volume) {
     EXPECT_EQ(audio.device.count("set_music_volume 255"), 1);
 }
 
+TEST(music, a_looping_track_asks_the_device_to_play_it_for_ever_until_closed) {
+    audio_setup audio;
+    music track;
+    ASSERT_TRUE(track.initialize("music/theme.ogg"));
+    audio.device.calls.clear();
+    track.set_looping(true);
+    EXPECT_TRUE(track.get_looping());
+    ASSERT_TRUE(track.play());
+    ASSERT_TRUE(track.stop());
+    track.set_looping(false);
+    ASSERT_TRUE(track.play());
+    EXPECT_EQ(audio.device.calls, (calls{"play_music forever", "set_music_volume 128", "pause_music 1", "play_music",
+                                         "set_music_volume 128"}));
+
+    track.set_looping(true);
+    track.close();
+    EXPECT_FALSE(track.get_looping());
+}
+
+TEST(music, with_sound_off_looping_is_ignored) {
+    audio_setup audio(false);
+    music track;
+    track.set_looping(true);
+    EXPECT_FALSE(track.get_looping());
+}
+
 } // namespace

@@ -83,8 +83,8 @@ std::unique_ptr<platform::audio_music> recording_audio::load_song(const std::str
     return std::make_unique<counted<platform::audio_music>>(live_tracks);
 }
 
-bool recording_audio::play_music(platform::audio_music&) {
-    calls.push_back("play_music");
+bool recording_audio::play_music(platform::audio_music&, bool forever) {
+    calls.push_back(forever ? "play_music forever" : "play_music");
     music_is_playing = true;
     return true;
 }

@@ -35,7 +35,8 @@ public:
     bool is_playing(int channel) override;
     std::unique_ptr<platform::audio_music> open_stream(const std::string& path, platform::audio_format format) override;
     std::unique_ptr<platform::audio_music> load_song(const std::string& path) override;
-    bool play_music(platform::audio_music& music) override;
+    // "play_music", or "play_music forever" for a looping track.
+    bool play_music(platform::audio_music& music, bool forever) override;
     bool pause_music(bool paused) override;
     bool set_music_volume(int volume) override;
     bool music_playing() override;

@@ -39,7 +39,7 @@ void editor_world::SetUp() {
     ASSERT_TRUE(theGlobals.theSettings->load(EDITOR_SETTINGS_PATH));
     ASSERT_TRUE(ddraw.init(nullptr, VIEW_WIDTH, VIEW_HEIGHT, 32, false));
     ASSERT_TRUE(edit.init());
-    edit.set_prompts({[this](const std::string& question) {
+    edit.set_prompts({[this](const std::string& question, bool) {
                           questions.push_back(question);
                           return m_answer;
                       },

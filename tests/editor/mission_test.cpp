@@ -15,6 +15,8 @@
 #include "support/temp_dir.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <algorithm>
@@ -283,21 +285,57 @@ INSTANTIATE_TEST_SUITE_P(
                       refusal{"too many players", 65, true, nullptr, "Invalid number of players."},
                       refusal{"answered no", 4, false, "Would you like to make a new map?", nullptr}));
 
-TEST_F(editor_world, a_mission_that_cannot_be_made_or_opened_leaves_none_behind) {
-    log_capture log;
-    EXPECT_FALSE(edit.new_mission("lost", "no_such_tileset", 64, 64, 1, 2));
-    EXPECT_TRUE(log.contains("Error editor::new_mission - Could not initialize mission"));
-    EXPECT_EQ(edit.get_mission(), nullptr);
-    EXPECT_EQ(theGlobals.theMission, nullptr);
+struct failedopen {
+    const char* what;
+    const char* tileset;    // New with this tileset; null: Open
+    const char* fileText;   // Open: what the file holds (null: there is no file)
+    std::size_t cutTo;      // Open: a saved mission cut to so many bytes (0: none)
+    const char* cause;      // in the notice after the words every failure shows
+};
 
-    ASSERT_TRUE(edit.new_mission("open", MEADOW, 64, 64, 1, 2));
-    EXPECT_FALSE(edit.load("missions/none.crp"));
-    EXPECT_TRUE(log.contains("Error editor::load - Could not initialize mission"));
-    EXPECT_EQ(notices, (std::vector<std::string>{"Couldn't not initialize map file", "Couldn't not initialize map file"}));
-    EXPECT_EQ(edit.get_mission(), nullptr);
-    EXPECT_EQ(theGlobals.theMission, nullptr);
-    EXPECT_FALSE(edit.save("missions/none.crp"));
+class failed_new_and_open : public editor_world, public ::testing::WithParamInterface<failedopen> {};
+
+// The new or opened mission is made and checked beside the open one: a failure tells why and
+// leaves the open mission, its placed things and its file as they were.
+TEST_P(failed_new_and_open, keep_the_open_mission_and_tell_why) {
+    const failedopen& failed = GetParam();
+    ASSERT_TRUE(edit.new_mission("kept", MEADOW, 64, 64, 1, 2));
+    mission* kept = edit.get_mission();
+    place_unit(*kept, 1, 0, 50.0f, 50.0f);
+    place_doodad(*kept, 0, 64, 64);
+    std::filesystem::create_directories("missions");
+    if (failed.fileText != nullptr)
+        std::ofstream("missions/broken.crp") << failed.fileText;
+    if (failed.cutTo > 0) {
+        ASSERT_TRUE(edit.save("missions/broken.crp"));
+        std::filesystem::resize_file("missions/broken.crp", failed.cutTo);
+    }
+    log_capture log;
+    const bool made = failed.tileset != nullptr ? edit.new_mission("lost", failed.tileset, 64, 64, 1, 2)
+                                                : edit.load("missions/broken.crp");
+    EXPECT_FALSE(made) << failed.what;
+    EXPECT_TRUE(log.contains(failed.tileset != nullptr ? "Error editor::new_mission - Could not initialize mission"
+                                                       : "Error editor::load - Could not initialize mission"));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], std::string("Couldn't not initialize map file\n") + failed.cause) << failed.what;
+    EXPECT_EQ(edit.get_mission(), kept);
+    EXPECT_EQ(theGlobals.theMission, kept);
+    EXPECT_EQ(theGlobals.theUnitList->count(), 1);
+    EXPECT_EQ(theGlobals.theDoodadList->count(), 1);
+    EXPECT_EQ(edit.get_mission()->get_file_name(), "kept.crp");
+    // The kept mission is whole: it saves with its unit.
+    EXPECT_TRUE(edit.save("missions/kept.crp"));
+    ASSERT_TRUE(edit.load("missions/kept.crp"));
+    EXPECT_EQ(theGlobals.theUnitList->count(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    tilesets_and_files, failed_new_and_open,
+    ::testing::Values(
+        failedopen{"no such tileset", "nosuch", nullptr, 0, "settings::load - failed to open file 'settings/nosuch.ini'"},
+        failedopen{"no such file", nullptr, nullptr, 0, "failed to open mission file: missions/broken.crp"},
+        failedopen{"not a mission", nullptr, "a text file", 0, "file: missions/broken.crp is not a mission file"},
+        failedopen{"cut short", nullptr, nullptr, 20, "file: missions/broken.crp ends early"}));
 
 TEST_F(editor_world, saving_over_a_file_asks_and_no_writes_nothing) {
     ASSERT_TRUE(edit.new_mission("twice", MEADOW, 64, 64, 1, 2));

@@ -1,6 +1,7 @@
 #include "program_world.h"
 
 #include "editormenu.h"
+#include "uidraw.h"
 #include "worldthings.h"
 
 #include "foundation/globals.h"
@@ -271,7 +272,8 @@ TEST_F(editor_commands, keys_scroll_switch_tools_and_players_and_clear_units) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(edit.get_current_player(), 0);
 
-    // Two units placed, one selected; C takes every unit and the selection with them.
+    // Two units placed, one selected; C asks Yes or No first. No (Tab to it, Enter) keeps
+    // them all; Yes (Enter) takes every unit and the selection with them.
     click(40, 40);
     click(140, 40);
     press(KEY_TAB);  // Select
@@ -280,9 +282,73 @@ TEST_F(editor_commands, keys_scroll_switch_tools_and_players_and_clear_units) {
     ASSERT_EQ(theGlobals.theUnitList->count(), 2);
     ASSERT_EQ(edit.get_selected_units().count(), 1);
     press('C');
+    press(KEY_TAB);
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(theGlobals.theUnitList->count(), 2);
+    EXPECT_EQ(edit.get_selected_units().count(), 1);
+    press('C');
+    press(KEY_ENTER);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(theGlobals.theUnitList->count(), 0);
     EXPECT_EQ(edit.get_selected_units().count(), 0);
+}
+
+// The window posts a letter key's character right after the key; a key that opened a dialog
+// through the accelerator table must not type into it.
+TEST_F(editor_commands, the_keys_m_and_p_open_their_dialogs_without_typing_into_them) {
+    open_mission("typed");
+    for (const char key : {'M', 'P'}) {
+        post(MSG_KEY_DOWN, static_cast<std::uintptr_t>(key));
+        post(MSG_CHAR, static_cast<std::uintptr_t>(key - 'A' + 'a'));
+        post(MSG_KEY_UP, static_cast<std::uintptr_t>(key));
+        type(key == 'M' ? "North" : "7");  // replaces the first field's selected text
+        press(KEY_ENTER);
+        press(KEY_ENTER);  // closes a warning, should one come
+    }
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_mission()->get_name(), "North");
+    EXPECT_EQ(edit.get_mission()->get_player_direct(0)->get_color().r, 7);
+}
+
+// The Mission dialog's fields through the window: a click puts the caret between letters, a
+// drag selects, Shift+Home selects to the line's start, Delete and Backspace erase at the
+// caret, and the description takes Return and Up.
+TEST_F(editor_commands, text_fields_place_the_caret_select_and_erase_where_the_user_says) {
+    open_mission("fields");
+    press('M');
+    type("North");
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(edit.get_mission()->get_name(), "North");
+
+    // The name field's text starts 3 pixels inside its box.
+    int left = 0;
+    int y = 0;
+    centre_of(mission_dialog(), {17, 26, 0, 11}, left, y);
+    auto after = [&](const char* prefix) { return left + 3 + ui::text_width(prefix); };
+    press('M');
+    click(after("No"), y);
+    type("X");                             // NoXrth
+    press_with(KEY_SHIFT, KEY_HOME);
+    press(KEY_DELETE);                     // rth
+    press(KEY_END);
+    type("\b");                            // rt
+    post(MSG_LBUTTON_DOWN, MOUSE_LEFT, pack_point(after(""), y + menubar::HEIGHT));
+    move(after("r"), y, MOUSE_LEFT);
+    post(MSG_LBUTTON_UP, 0, pack_point(after("r"), y + menubar::HEIGHT));
+    type("Sou");                           // Sout
+    press(KEY_TAB);
+    type("one");
+    press(KEY_ENTER);
+    type("two");
+    press(KEY_UP);
+    type("!");
+    press(KEY_TAB);  // to OK
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_mission()->get_name(), "Sout");
+    EXPECT_EQ(edit.get_mission()->get_description(), "one!\ntwo");
 }
 
 struct startfailure {

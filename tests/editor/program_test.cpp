@@ -4,6 +4,9 @@
 #include "worldthings.h"
 
 #include "foundation/globals.h"
+#include "foundation/resourcebin.h"
+#include "foundation/settings.h"
+#include "graphics/bitmap.h"
 #include "platform/windowmessages.h"
 #include "support/working_dir.h"
 #include "world/doodad.h"
@@ -246,6 +249,161 @@ TEST_F(editor_program_missions, open_lists_the_missions_and_opens_the_one_clicke
     EXPECT_EQ(program.window().title(), "Morvik - east.crp");
     EXPECT_EQ(edit.get_mission()->get_file_name(), "east.crp");
     EXPECT_EQ(program.mission_name(), "east");
+}
+
+// Each player holds a tinted copy of only the pictures its unit types draw (the editor's
+// types draw one standing picture each), not of the whole unit graphics bin; the shared bin
+// keeps them all. A 512 x 512 mission of 64 players took about 595 MB before, 253 MB now.
+TEST_F(editor_program_missions, players_keep_only_the_pictures_their_unit_types_draw) {
+    auto pictures = [](resourcebin<bitmap>& bin) {
+        int count = 0;
+        for (int i = 0; i < bin.size(); ++i)
+            count += bin[i].has_surface() ? 1 : 0;
+        return count;
+    };
+    // Every sheet of the editor's unit graphics bin, as small solid pictures.
+    for (int i = 0;; ++i) {
+        const std::optional<std::string> sheet =
+            theGlobals.theSettings->get_string(EDITOR_SETTINGS_PATH, "resources", std::to_string(i).c_str());
+        if (!sheet)
+            break;
+        write_picture("gfx/units/" + *sheet, 8, make_rgb(10, 20, 30));
+    }
+    ASSERT_TRUE(theGlobals.theGraphicsBin->initialize(EDITOR_SETTINGS_PATH));
+    const int shared = pictures(*theGlobals.theGraphicsBin);
+    ASSERT_EQ(shared, theGlobals.theGraphicsBin->size());
+    ASSERT_GT(shared, 14);
+    ASSERT_TRUE(edit.new_mission("lean", MEADOW, 64, 64, 1, 3));
+    ASSERT_TRUE(edit.save("missions/lean.crp"));
+    for (bool opened : {false, true}) {
+        if (opened) {
+            press(KEY_ENTER);  // yes, replace the open mission
+            ASSERT_TRUE(edit.load("missions/lean.crp"));
+        }
+        for (int i = 0; i < 3; ++i) {
+            player& side = *edit.get_mission()->get_player_direct(i);
+            EXPECT_EQ(pictures(side.get_graphics_bin()), 14) << i << (opened ? " opened" : " new");
+            const unit& soldier = *side.get_unit_template(0);
+            EXPECT_TRUE(side.get_graphics_bin()[soldier.get_animation(unitanimation::standing).get_bitmap_index()]
+                            .has_surface());
+        }
+    }
+    EXPECT_EQ(pictures(*theGlobals.theGraphicsBin), shared);
+}
+
+// A folder that cannot be written even by root: "missions" is a file.
+void block_missions_folder() {
+    std::filesystem::remove_all("missions");
+    std::ofstream("missions") << "in the way";
+}
+
+// A failed save shows a message box (which takes the next key), and Save As that failed keeps
+// the mission's name, file name and title; once the folder is back, Save writes the file.
+TEST_F(editor_program_missions, a_failed_save_tells_and_keeps_the_name_and_title) {
+    new_mission("kept");
+    EXPECT_EQ(run(), 0);
+    block_missions_folder();
+
+    press_with(KEY_CONTROL, 'S');
+    press('2');  // into the message box, not to the units layer
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_layer(), EDITORLAYER_TERRAIN);
+
+    post(MSG_EDITOR_COMMAND, IDM_SAVE_AS);
+    type("renamed");
+    press(KEY_ENTER);
+    press('2');
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_layer(), EDITORLAYER_TERRAIN);
+    EXPECT_EQ(program.window().title(), "Morvik - kept.crp");
+    EXPECT_EQ(program.mission_name(), "kept");
+    EXPECT_EQ(edit.get_mission()->get_file_name(), "kept.crp");
+
+    std::filesystem::remove("missions");
+    press_with(KEY_CONTROL, 'S');
+    press('2');
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(std::filesystem::exists("missions/kept.crp"));
+    EXPECT_FALSE(std::filesystem::exists("missions/renamed.crp"));
+    EXPECT_EQ(edit.get_layer(), EDITORLAYER_UNITS);
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A mission with every kind of record, made through the window: hills and painted tiles,
+// food, units of two players placed one after the other, a keep at the map's left edge,
+// doodads, a player's start fame, the mission's name and a two-line description. Opening the
+// saved file and saving it again writes the same bytes, however often.
+TEST_F(editor_program_missions, opening_and_saving_again_writes_the_same_bytes) {
+    new_mission("golden", "3");
+    click(TOOLBAR + 32 + 16, PALETTE + 16);  // ISO prefab 1
+    click(8 * 32 + 5, 4 * 32 + 5);
+    press('1');
+    click(cell_x(3), cell_y(3));
+    click(10 * 32 + 5, 10 * 32 + 5);
+    press('2');
+    click(100, 120);
+    click(150, 120);
+    click(200, 120);
+    press('A');  // the second player
+    click(300, 200);
+    press('3');
+    click(cell_x(0), cell_y(0));  // the keep
+    click(5, 5 * 32 + 5);         // its picture would reach off the map's left edge
+    click(cell_x(1), cell_y(1));
+    click(7 * 32 + 5, 9 * 32 + 5);
+    press('4');
+    click(cell_x(1), cell_y(1));
+    click(70, 40);
+    click(cell_x(2), cell_y(2));
+    click(130, 70);
+    click(cell_x(0), cell_y(0));
+    click(5 * 32 + 1, 6 * 32 + 1);
+    right_click(6 * 32 + 1, 6 * 32 + 1);
+    // The first player's start fame 5: from Red, five Tabs reach Fame.
+    press('P');
+    tab(5);
+    type("5");
+    press(KEY_ENTER);
+    press('M');
+    type("Golden");
+    press(KEY_TAB);
+    type("Line one");
+    press(KEY_ENTER);
+    type("two");
+    press(KEY_TAB);  // to OK
+    press(KEY_ENTER);
+    press_with(KEY_CONTROL, 'S');
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(edit.get_mission()->get_player_direct(0)->get_fame(), 5);
+    ASSERT_EQ(theGlobals.theUnitList->count(), 6);
+    // The keep stands where opening the mission would move it: fully on the map.
+    for (unit* each : things_of(*theGlobals.theUnitList)) {
+        if (each->get_type() == MAIN_BUILDING_TYPE) {
+            EXPECT_EQ(each->get_x(), static_cast<float>(each->get_animation().get_frame_width() / 2));
+        }
+    }
+    const std::string made = file_bytes("missions/golden.crp");
+    ASSERT_FALSE(made.empty());
+
+    for (int round = 0; round < 2; ++round) {
+        press_with(KEY_CONTROL, 'O');
+        type("golden");
+        press(KEY_ENTER);
+        press(KEY_ENTER);  // yes, replace the open mission
+        press_with(KEY_CONTROL, 'S');
+        press(KEY_ENTER);  // yes, save over the file
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(edit.get_mission()->get_player_direct(0)->get_fame(), 5);
+        EXPECT_TRUE(file_bytes("missions/golden.crp") == made) << "round " << round;
+    }
 }
 
 } // namespace

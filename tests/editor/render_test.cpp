@@ -148,7 +148,7 @@ TEST_F(editor_frames, the_brush_tool_shows_the_palette_of_each_layer) {
           {W - 70, 140, meadow_colour(0)},
           {bar + 16, 272, meadow_colour(0)},
           {bar + 48, 304, meadow_colour(5)},
-          {bar + 112, 336, meadow_colour(11)}}},
+          {bar + 112, 304, meadow_colour(7)}}},
         // No ISO button off the terrain layer.
         {EDITOR_MENU_UNITS, {{W - 100, 40, BRUSH_DOWN}, {W - 70, 40, BLACK}, {W - 40, 40, SELECT_UP}}},
         // Food is chosen: its icon, and the food cell first in the palette.
@@ -160,6 +160,37 @@ TEST_F(editor_frames, the_brush_tool_shows_the_palette_of_each_layer) {
         edit.render();
         expect_samples(layer.samples, std::to_string(layer.menu).c_str());
     }
+}
+
+// At 640 x 480 two rows of four tiles fit between the palette's top (256) and the pager strip
+// (320 to 336) above the minimap: the 82 tiles are shown a page at a time.
+TEST_F(editor_frames, a_terrain_palette_longer_than_the_tool_bar_pages_up_and_down) {
+    open_mission();
+    edit.set_layer(EDITOR_MENU_TERRAIN);
+    const int bar = W - EDITOR_TOOLBAR_WIDTH;
+    auto page = [&](bool down) { edit.mouse(down ? bar + 96 : bar + 32, 328, 0, false); };
+    page(true);
+    edit.render();
+    expect_samples({{bar + 16, 272, meadow_colour(8)}, {bar + 112, 304, meadow_colour(15)}}, "second page");
+    // A drag across the strip turns no page; a click on a tile chooses the tile shown there.
+    edit.mouse(bar + 96, 328, 0, true);
+    edit.mouse(bar + 48, 272, 0, false);
+    edit.render();
+    expect_samples({{bar + 16, 272, meadow_colour(8)}, {W - 70, 140, meadow_colour(9)}}, "chosen");
+
+    for (int i = 0; i < 20; ++i)
+        page(true);
+    edit.mouse(bar + 48, 304, 0, false);
+    edit.render();
+    // The last page ends with the last row: tiles 76 .. 81.
+    expect_samples({{bar + 16, 272, meadow_colour(76)},
+                    {bar + 48, 304, meadow_colour(81)},
+                    {bar + 80, 304, BLACK},
+                    {W - 70, 140, meadow_colour(81)}},
+                   "last page");
+    page(false);
+    edit.render();
+    expect_samples({{bar + 16, 272, meadow_colour(68)}}, "a page back");
 }
 
 TEST_F(editor_frames, selected_units_are_outlined_inside_the_map_area) {

@@ -204,7 +204,7 @@ struct quiet_audio final : platform::audio_driver {
         return nullptr;
     }
     std::unique_ptr<platform::audio_music> load_song(const std::string&) override { return nullptr; }
-    bool play_music(platform::audio_music&) override { return false; }
+    bool play_music(platform::audio_music&, bool) override { return false; }
     bool pause_music(bool) override { return false; }
     bool set_music_volume(int) override { return true; }
     bool music_playing() override { return false; }
