@@ -155,7 +155,8 @@ bool player::add_gold(std::int32_t delta) {
 }
 
 void player::sound_refusal() const {
-    if (theGlobals.theSfxBin == nullptr)
+    // Only the client plays sounds; the server's bin is empty.
+    if (theGlobals.theSfxBin == nullptr || theGlobals.theBuildMode != buildmode::client)
         return;
     sound& refusal = (*theGlobals.theSfxBin)[REFUSAL_SOUND];
     // From the middle of the view, on the sound's own channel so that it is not started over itself.
