@@ -29,7 +29,6 @@
 #include "network/netmsgids.h"
 #include "pathfinding/pathfinding.h"
 #include "platform/clock.h"
-#include "platform/messagebox.h"
 #include "platform/sync.h"
 #include "server.h"
 #include "world/doodad.h"
@@ -81,9 +80,9 @@ std::vector<netplayerslot> network_players() {
     return players;
 }
 
-void show_game_thread_error(const char* text) {
-    platform::show_message_box("Error!", text, platform::message_icon::error);
-}
+// To the console, never a box: a box would hold the game thread, and kill_game with it,
+// until someone clicked it.
+void show_game_thread_error(const char* text) { console_print("Error! %s\n", text); }
 
 class gamethread {
 public:
@@ -286,8 +285,12 @@ void gamethread::end_game() {
         theGlobals.theSendToAll = nullptr;
     }
     clear_game_world();
-    if (theGlobals.theInterface != nullptr)
+    if (theGlobals.theInterface != nullptr) {
         hud().set_state(GAMESTATE_MENU);
+        // The interface lives on for the next game; its input devices must not outlive the
+        // window they read.
+        hud().get_input().release();
+    }
     // The server lets go of the window before it goes: no one shows or hides it any more.
     host_server().set_game_window(nullptr);
     m_backBuffer.set_surface(nullptr);

@@ -9,6 +9,7 @@
 #include "foundation/thread.h"
 #include "foundation/threadmsgids.h"
 #include "foundation/threadmsgqueue.h"
+#include "interface/gameinterface.h"
 #include "interface/serverlink.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
@@ -246,6 +247,8 @@ TEST_F(game, a_killed_game_leaves_an_empty_world_and_the_next_starts_afresh_in_f
     EXPECT_EQ(host().get_game_state(), SERVERSTATE_LOBBY);
     EXPECT_FALSE(host().is_game_running());
     EXPECT_EQ(host().get_game_window(), nullptr);
+    // The interface stays for the next game; what read the gone window must not.
+    EXPECT_FALSE(theGlobals.theInterface->get_input().devices().is_attached());
     {
         global_lock_guard guard;
         globals& g = theGlobals;
