@@ -127,6 +127,13 @@ std::string serverprocess::unmatched() {
     return m_output.substr(m_matched);
 }
 
+void serverprocess::drain() {
+    for (std::size_t before = std::string::npos; before != m_output.size() + m_errors.size();) {
+        before = m_output.size() + m_errors.size();
+        read_some(0);
+    }
+}
+
 std::string serverprocess::errors() {
     read_some(0);
     return m_errors;
