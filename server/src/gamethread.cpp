@@ -40,6 +40,7 @@
 #include "world/tables.h"
 #include "world/unit.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ namespace {
 
 constexpr std::uint32_t waiting_pass_ms = 100;
 constexpr std::uint32_t unseen_pass_ms = 20;
+// The frame rate and the load are measured over at least this long.
+constexpr std::uint32_t measure_ms = 200;
 // The server's own number as a chat sender.
 constexpr std::uint8_t server_sender = 255;
 
@@ -105,6 +108,9 @@ private:
     bool load_world();
     void possess_computer_players();
     void play(std::uint16_t dt);
+    // Counts the pass; at least every measure_ms, the frame rate and the process's share of
+    // the processor over that time, in percent of one processor.
+    void measure();
     bool to_be_seen() const;
     // Reports the failure once; the thread then only waits to be stopped.
     bool stall(const char* console_line);
@@ -123,6 +129,11 @@ private:
     std::unique_ptr<thread> m_loadingScreenThread;
     std::unique_ptr<thread> m_minimapThread;
     minimapsweep m_minimapSweep;
+    std::uint32_t m_passes = 0;
+    std::uint32_t m_measuredAt = platform::time_ms();
+    std::uint64_t m_cpuAt = platform::process_cpu_ms();
+    float m_frameRate = 0.0f;
+    float m_cpuUsage = 0.0f;
 };
 
 void gamethread::run() {
@@ -251,7 +262,22 @@ void gamethread::possess_computer_players() {
         computer->post(TM_POSSESS, sizeof computer, &computer);
 }
 
+void gamethread::measure() {
+    ++m_passes;
+    const std::uint32_t now = platform::time_ms();
+    const std::uint32_t elapsed = now - m_measuredAt;
+    if (elapsed < measure_ms)
+        return;
+    const std::uint64_t cpu = platform::process_cpu_ms();
+    m_frameRate = static_cast<float>(m_passes) * 1000.0f / static_cast<float>(elapsed);
+    m_cpuUsage = static_cast<float>(cpu - m_cpuAt) * 100.0f / static_cast<float>(elapsed);
+    m_passes = 0;
+    m_measuredAt = now;
+    m_cpuAt = cpu;
+}
+
 void gamethread::play(std::uint16_t dt) {
+    measure();
     update_units(dt);
     // The interface's wish for another state means nothing here: the game runs until the
     // operator ends it.
@@ -265,7 +291,11 @@ void gamethread::play(std::uint16_t dt) {
     }
     build_visible_doodad_list();
     m_minimapSweep.show(hud().get_minimap_surface());
-    draw_game_frame(m_backBuffer, &ddraw, &m_window, dt);
+    const platform::rect view = get_view_rect();
+    char status[96];
+    std::snprintf(status, sizeof status, "%5.1f FPS %4d X %4d Y CPU Usage: %f%%", m_frameRate, view.left, view.top,
+                  m_cpuUsage);
+    draw_game_frame(m_backBuffer, &ddraw, &m_window, dt, status);
 }
 
 bool gamethread::to_be_seen() const { return !m_window.is_hidden() && host_server().is_window_visible(); }
