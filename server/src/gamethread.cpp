@@ -10,6 +10,7 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
 #include "foundation/thread.h"
@@ -30,6 +31,7 @@
 #include "pathfinding/pathfinding.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
+#include "platform/threads.h"
 #include "server.h"
 #include "world/doodad.h"
 #include "world/gameloop.h"
@@ -85,6 +87,17 @@ std::vector<netplayerslot> network_players() {
 
 // To the console, never a box: a box would hold the game thread, and kill_game with it,
 // until someone clicked it.
+// The next game loads the mission and the pictures again: between games the server holds
+// neither.
+void release_game_data() {
+    global_lock_guard guard;
+    delete theGlobals.theMission;
+    theGlobals.theMission = nullptr;
+    for (resourcebin<bitmap>* bin : {theGlobals.theGraphicsBin, theGlobals.thePortraitBin, theGlobals.theDoodadBin})
+        if (bin != nullptr)
+            bin->release();
+}
+
 void show_game_thread_error(const char* text) { console_print("Error! %s\n", text); }
 
 class gamethread {
@@ -315,6 +328,7 @@ void gamethread::end_game() {
         theGlobals.theSendToAll = nullptr;
     }
     clear_game_world();
+    release_game_data();
     if (theGlobals.theInterface != nullptr) {
         hud().set_state(GAMESTATE_MENU);
         // The interface lives on for the next game; its input devices must not outlive the
@@ -358,6 +372,10 @@ void gamethread::stop_minimap_thread() {
 } // namespace
 
 void game_thread(void* queue) {
-    gamethread game(*static_cast<threadmsgqueue*>(queue));
-    game.run();
+    {
+        gamethread game(*static_cast<threadmsgqueue*>(queue));
+        game.run();
+    }
+    // The game's threads have ended and its world is gone: what they freed goes back.
+    platform::release_free_memory();
 }

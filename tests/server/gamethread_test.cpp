@@ -5,10 +5,12 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "foundation/resourcebin.h"
 #include "foundation/thingptrlist.h"
 #include "foundation/thread.h"
 #include "foundation/threadmsgids.h"
 #include "foundation/threadmsgqueue.h"
+#include "graphics/bitmap.h"
 #include "interface/gameinterface.h"
 #include "interface/serverlink.h"
 #include "network/netmsg.h"
@@ -258,6 +260,10 @@ TEST_F(game, a_killed_game_leaves_an_empty_world_and_the_next_starts_afresh_in_f
             EXPECT_EQ(count, 0);
         EXPECT_EQ(g.theArmorTable, nullptr);
         EXPECT_EQ(g.theProjectileTemplates, nullptr);
+        // Between games the server holds no mission and no pictures.
+        EXPECT_EQ(g.theMission, nullptr);
+        EXPECT_EQ(g.theGraphicsBin->size(), 0);
+        EXPECT_EQ(g.theDoodadBin->size(), 0);
     }
     EXPECT_NE(file_text("server/mainlog.txt").find("first game's entry"), std::string::npos);
 
