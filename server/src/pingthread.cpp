@@ -3,15 +3,15 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
-#include "platform/window.h"
-#include "serverwinstuff.h"
 #include "foundation/threadmsgids.h"
 #include "foundation/threadmsgqueue.h"
+#include "network/netmsg.h"
+#include "network/netmsgbuilders.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
+#include "platform/window.h"
 #include "server.h"
+#include "serverwinstuff.h"
 
 namespace {
 
