@@ -95,8 +95,8 @@ protected:
     }
     std::vector<robot*> everyone() { return {first.get(), second.get(), third.get()}; }
 
-    wire_bytes next(int client, const std::function<bool(const wire_bytes&)>& wanted) {
-        return readers[static_cast<std::size_t>(client)]->next_that(net, wanted);
+    wire_bytes next(int client, const std::function<bool(const wire_bytes&)>& wanted, int timeout_ms = 5000) {
+        return readers[static_cast<std::size_t>(client)]->next_that(net, wanted, timeout_ms);
     }
     static bool has_id(const wire_bytes& message, std::uint8_t id) { return !message.empty() && message[0] == id; }
 
@@ -125,8 +125,10 @@ protected:
     void all_loaded() {
         for (robot* client : everyone())
             client->send({NM_READY});
+        // The server loads the mission and its pictures meanwhile: slow under the sanitizers.
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(next(i, [](const wire_bytes& m) { return has_id(m, NM_START_GAME); }), wire_bytes{NM_START_GAME});
+            EXPECT_EQ(next(i, [](const wire_bytes& m) { return has_id(m, NM_START_GAME); }, 30000),
+                      wire_bytes{NM_START_GAME});
         ASSERT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }));
     }
 
