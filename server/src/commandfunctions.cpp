@@ -15,6 +15,7 @@
 #include "startup.h"
 #include "world/missionfile.h"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <vector>
@@ -54,6 +55,13 @@ bool take_name(const std::string& text, std::size_t from, std::string& name, std
 }
 
 server* host() { return theGlobals.theServer; }
+
+// Command words and options are known in any case.
+std::string lower_case(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 void status(console& out, const std::string&) {
     server* game = host();
@@ -95,6 +103,11 @@ const helptext help_texts[] = {
       "\n\t-y/-n:\tSpecifying -y will log messages, -n will not log messages.",
       "\n\t-a:\tAppend to a previous logfile if it exists.", "\n\t-d:\tLog date of messages.",
       "\n\t-t:\tLog time of messages.", "\n\nExample: log -y log.txt -a -d -t"}},
+    {"start", {"\nUsage:\tstart", "\nStarts the game once a map is set and every player is ready."}},
+    {"kill_game", {"\nUsage:\tkill_game", "\nEnds the current game; the players stay connected."}},
+    {"join_ai", {"\nUsage:\tjoin_ai", "\nAdds a computer player to the next game."}},
+    {"hide_window", {"\nUsage:\thide_window", "\nHides the window of the current game."}},
+    {"show_window", {"\nUsage:\tshow_window", "\nShows the window of the current game."}},
     {"map", {"\nUsage:\tmap <filename>", "\nSelects the current map for multiplayer."}},
     {"listmaps", {"\nUsage:\tlistmaps", "\nDisplays a list of the maps you can select for multiplayer."}},
 };
@@ -110,7 +123,7 @@ void help(console& out, const std::string& parameter) {
         out.write(invalid_parameter);
         return;
     }
-    const std::string word = parameter.substr(dash + 1, word_end(parameter, dash + 1) - dash - 1);
+    const std::string word = lower_case(parameter.substr(dash + 1, word_end(parameter, dash + 1) - dash - 1));
     for (const helptext& text : help_texts) {
         if (word == text.command) {
             for (const char* line : text.lines)
@@ -208,7 +221,7 @@ bool read_log_request(console& out, const std::string& parameter, logrequest& re
     for (std::size_t at = parameter.find_first_not_of(' ', next); at != std::string::npos;
          at = parameter.find_first_not_of(' ', next)) {
         next = word_end(parameter, at);
-        const std::string option = parameter.substr(at, next - at);
+        const std::string option = lower_case(parameter.substr(at, next - at));
         if (option == "-a")
             request.append = true;
         else if (option == "-d")
@@ -248,11 +261,12 @@ void logging(console& out, const std::string& parameter) {
         out.write(invalid_parameter);
         return;
     }
-    if (parameter[1] == 'n') {
+    const char option = static_cast<char>(std::tolower(static_cast<unsigned char>(parameter[1])));
+    if (option == 'n') {
         out.set_logging(false);
         out.close_log_file();
         out.write("Logging turned off");
-    } else if (parameter[1] == 'y') {
+    } else if (option == 'y') {
         turn_logging_on(out, parameter);
     } else {
         out.write(invalid_parameter);
@@ -270,7 +284,8 @@ void start(console& out, const std::string&) {
         out.write("The game thread has already been started.");
     } else {
         game->set_waiting(true);
-        if (!game->start_if_ready())
+        // A refusal has said why; waiting for clients would mislead.
+        if (game->start_if_ready() == server::startcheck::waiting)
             out.write("\nServer is ready, waiting for clients...");
     }
 }
@@ -336,6 +351,11 @@ void map(console& out, const std::string& parameter) {
             out.printf("\nCurrent set map: %s", current.c_str());
         return;
     }
+    // The game being played keeps its map, and status shows that one.
+    if (game->is_game_running() || game->get_game_state() != SERVERSTATE_LOBBY) {
+        out.write("\nThe game is already in progress.\n");
+        return;
+    }
     const bool quoted = parameter[0] == '"';
     std::string name;
     std::size_t next = 0;
@@ -351,8 +371,10 @@ void map(console& out, const std::string& parameter) {
         out.printf("\n%s was not found in the missions folder", name.c_str());
     else if (!load_mission_header(path.c_str(), header))
         out.printf("\n%s is not a map the server can read", name.c_str());
-    else
+    else {
         game->set_map(path.c_str());
+        out.printf("\nCurrent set map: %s", path.c_str());
+    }
     if (!quoted)
         out.write("\n");
 }

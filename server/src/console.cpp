@@ -66,10 +66,12 @@ bool console::parse(const char* line) {
     // Line ends are the reader's business: a parameter never carries one.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
     const std::size_t word_end = std::find_if(text.begin(), text.end(), ends_word) - text.begin();
-    const std::string word = text.substr(0, std::min(word_end, field_size));
+    // Commands are known in any case; what follows them keeps the case it was typed in (a
+    // chat line, a file name).
+    std::string word = text.substr(0, std::min(word_end, field_size));
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
     const std::string parameter = word_end < text.size() ? text.substr(word_end + 1, field_size) : std::string();
     if (m_commands != nullptr) {
         for (const consolecommand& command : *m_commands) {

@@ -1,6 +1,6 @@
 #include "gamestartup.h"
 
-#include "client/startupmessage.h"
+#include "consoleoutput.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/resourcebin.h"
@@ -55,7 +55,9 @@ bool load_game_mission(const std::string& path, std::vector<netplayerslot> playe
     theGlobals.theMission->set_network_players(std::move(players));
     if (path.empty() || !theGlobals.theMission->load(path.c_str())) {
         write_game_log("Error: Failed to load mission file: %s\n", path.c_str());
-        show_startup_error("Error: Failed to load mission file");
+        // The operator is at the console; a box would hold the game thread until someone
+        // clicked it, and kill_game with it.
+        console_print("Error: Failed to load mission file: %s\n", path.c_str());
         return false;
     }
     const map& ground = theGlobals.theMission->get_map();

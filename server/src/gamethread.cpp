@@ -10,6 +10,7 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
 #include "foundation/thread.h"
@@ -29,8 +30,8 @@
 #include "network/netmsgids.h"
 #include "pathfinding/pathfinding.h"
 #include "platform/clock.h"
-#include "platform/messagebox.h"
 #include "platform/sync.h"
+#include "platform/threads.h"
 #include "server.h"
 #include "world/doodad.h"
 #include "world/gameloop.h"
@@ -41,6 +42,7 @@
 #include "world/tables.h"
 #include "world/unit.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,8 @@ namespace {
 
 constexpr std::uint32_t waiting_pass_ms = 100;
 constexpr std::uint32_t unseen_pass_ms = 20;
+// The frame rate and the load are measured over at least this long.
+constexpr std::uint32_t measure_ms = 200;
 // The server's own number as a chat sender.
 constexpr std::uint8_t server_sender = 255;
 
@@ -81,9 +85,20 @@ std::vector<netplayerslot> network_players() {
     return players;
 }
 
-void show_game_thread_error(const char* text) {
-    platform::show_message_box("Error!", text, platform::message_icon::error);
+// To the console, never a box: a box would hold the game thread, and kill_game with it,
+// until someone clicked it.
+// The next game loads the mission and the pictures again: between games the server holds
+// neither.
+void release_game_data() {
+    global_lock_guard guard;
+    delete theGlobals.theMission;
+    theGlobals.theMission = nullptr;
+    for (resourcebin<bitmap>* bin : {theGlobals.theGraphicsBin, theGlobals.thePortraitBin, theGlobals.theDoodadBin})
+        if (bin != nullptr)
+            bin->release();
 }
+
+void show_game_thread_error(const char* text) { console_print("Error! %s\n", text); }
 
 class gamethread {
 public:
@@ -106,6 +121,9 @@ private:
     bool load_world();
     void possess_computer_players();
     void play(std::uint16_t dt);
+    // Counts the pass; at least every measure_ms, the frame rate and the process's share of
+    // the processor over that time, in percent of one processor.
+    void measure();
     bool to_be_seen() const;
     // Reports the failure once; the thread then only waits to be stopped.
     bool stall(const char* console_line);
@@ -124,6 +142,11 @@ private:
     std::unique_ptr<thread> m_loadingScreenThread;
     std::unique_ptr<thread> m_minimapThread;
     minimapsweep m_minimapSweep;
+    std::uint32_t m_passes = 0;
+    std::uint32_t m_measuredAt = platform::time_ms();
+    std::uint64_t m_cpuAt = platform::process_cpu_ms();
+    float m_frameRate = 0.0f;
+    float m_cpuUsage = 0.0f;
 };
 
 void gamethread::run() {
@@ -252,7 +275,22 @@ void gamethread::possess_computer_players() {
         computer->post(TM_POSSESS, sizeof computer, &computer);
 }
 
+void gamethread::measure() {
+    ++m_passes;
+    const std::uint32_t now = platform::time_ms();
+    const std::uint32_t elapsed = now - m_measuredAt;
+    if (elapsed < measure_ms)
+        return;
+    const std::uint64_t cpu = platform::process_cpu_ms();
+    m_frameRate = static_cast<float>(m_passes) * 1000.0f / static_cast<float>(elapsed);
+    m_cpuUsage = static_cast<float>(cpu - m_cpuAt) * 100.0f / static_cast<float>(elapsed);
+    m_passes = 0;
+    m_measuredAt = now;
+    m_cpuAt = cpu;
+}
+
 void gamethread::play(std::uint16_t dt) {
+    measure();
     update_units(dt);
     // The interface's wish for another state means nothing here: the game runs until the
     // operator ends it.
@@ -266,7 +304,11 @@ void gamethread::play(std::uint16_t dt) {
     }
     build_visible_doodad_list();
     m_minimapSweep.show(hud().get_minimap_surface());
-    draw_game_frame(m_backBuffer, &ddraw, &m_window, dt);
+    const platform::rect view = get_view_rect();
+    char status[96];
+    std::snprintf(status, sizeof status, "%5.1f FPS %4d X %4d Y CPU Usage: %f%%", m_frameRate, view.left, view.top,
+                  m_cpuUsage);
+    draw_game_frame(m_backBuffer, &ddraw, &m_window, dt, status);
 }
 
 bool gamethread::to_be_seen() const { return !m_window.is_hidden() && host_server().is_window_visible(); }
@@ -286,8 +328,13 @@ void gamethread::end_game() {
         theGlobals.theSendToAll = nullptr;
     }
     clear_game_world();
-    if (theGlobals.theInterface != nullptr)
+    release_game_data();
+    if (theGlobals.theInterface != nullptr) {
         hud().set_state(GAMESTATE_MENU);
+        // The interface lives on for the next game; its input devices must not outlive the
+        // window they read.
+        hud().get_input().release();
+    }
     // The server lets go of the window before it goes: no one shows or hides it any more.
     host_server().set_game_window(nullptr);
     m_backBuffer.set_surface(nullptr);
@@ -325,6 +372,10 @@ void gamethread::stop_minimap_thread() {
 } // namespace
 
 void game_thread(void* queue) {
-    gamethread game(*static_cast<threadmsgqueue*>(queue));
-    game.run();
+    {
+        gamethread game(*static_cast<threadmsgqueue*>(queue));
+        game.run();
+    }
+    // The game's threads have ended and its world is gone: what they freed goes back.
+    platform::release_free_memory();
 }

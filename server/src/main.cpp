@@ -10,6 +10,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thread.h"
+#include "foundation/threadmsgids.h"
 #include "network/netsock.h"
 #include "pingthread.h"
 #include "platform/messagebox.h"
@@ -64,6 +65,8 @@ bool serve(platform::window& host) {
     thread pinger;
     console_reader.start(console_thread);
     pinger.start(ping_client_thread);
+    const pingstuff stuff{&host, naming_limit_ms()};
+    pinger.post(TM_STUFF, sizeof stuff, &stuff);
     run_message_loop(host);
     theGlobals.theServer->kill();
     console_reader.stop();

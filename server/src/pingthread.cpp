@@ -3,31 +3,55 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
-#include "foundation/thingptrlist.h"
 #include "foundation/threadmsgids.h"
 #include "foundation/threadmsgqueue.h"
+#include "network/netmsg.h"
+#include "network/netmsgbuilders.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
+#include "platform/window.h"
 #include "server.h"
+#include "serverwinstuff.h"
 
 namespace {
 
 constexpr std::uint32_t step_ms = 100;
 
-// One step of the walk: pings the record the position stands on and moves on, or, past the
-// end, goes back to the first record. Under the global lock, as every walk of the records.
-void ping_step(thingptrlist<sclient>& clients, nodeptr<sclient>& at, bool& placed) {
+// One step of the walk: pings the record at the place and moves on, or, past the end, goes
+// back to the first record. The place is a count from the front, not a position held while
+// the thread sleeps: the host thread removes records meanwhile, and a position on a removed
+// record would be walked on from a node that is no longer in the list.
+void ping_step(server& host, int& place) {
+    sclient* record = nullptr;
+    int index = 0;
+    // Under the global lock, as every walk of the records.
     global_lock_guard guard;
-    sclient* record = placed ? clients.get(at) : nullptr;
-    placed = true;
+    host.for_each_client([&](sclient& visited) {
+        if (index++ == place)
+            record = &visited;
+    });
     if (record == nullptr) {
-        clients.get_first(at);
+        place = 0;
         return;
     }
     // A connection that is closing (or was never completed) gets no ping.
     if (record->get_socket().is_connected())
         record->send_ping();
-    clients.increment(at);
+    ++place;
+}
+
+// A connection that never names itself would hold its net number, and the lobby, for good.
+void close_silent_connections(server& host, const pingstuff& stuff) {
+    const std::uint32_t now = platform::time_ms();
+    host.for_each_client([&](sclient& record) {
+        if (!record.naming_overdue(now, stuff.naming_limit_ms))
+            return;
+        write_log("ping_client_thread - Connection %i gave no name in time; closing it.\n", record.get_net_number());
+        netmsg told;
+        netmsg_kick_player(&told, "No name was given in time.");
+        record.get_socket().send_netmessage(told);
+        stuff.host->post(MSG_DROP_CLIENT, record.get_net_number());
+    });
 }
 
 } // namespace
@@ -35,8 +59,9 @@ void ping_step(thingptrlist<sclient>& clients, nodeptr<sclient>& at, bool& place
 void ping_client_thread(void* queue) {
     auto& messages = *static_cast<threadmsgqueue*>(queue);
     platform::event* done = nullptr;
-    nodeptr<sclient> at;
-    bool placed = false;
+    pingstuff stuff{nullptr, 0};
+    // The first step only starts the walk, as a step past the end does.
+    int place = -1;
     for (;;) {
         threadmsg message;
         if (messages.peek(message, true)) {
@@ -44,15 +69,15 @@ void ping_client_thread(void* queue) {
                 break;
             if (message.get_id() == TM_START && !message.read(done))
                 write_log("ping_client_thread - Error: TM_START, missing contents.\n");
+            if (message.get_id() == TM_STUFF && !message.read(stuff))
+                write_log("ping_client_thread - Error: TM_STUFF, missing contents.\n");
         }
-        if (server* host = theGlobals.theServer)
-            ping_step(host->get_clients(), at, placed);
+        if (server* host = theGlobals.theServer) {
+            ping_step(*host, place);
+            if (stuff.host != nullptr)
+                close_silent_connections(*host, stuff);
+        }
         platform::sleep_ms(step_ms);
-    }
-    {
-        // Leaving its node may delete a record removed meanwhile.
-        global_lock_guard guard;
-        at.release();
     }
     if (done != nullptr)
         done->set();

@@ -1,5 +1,6 @@
 #include "sclient.h"
 
+#include "consoleoutput.h"
 #include "network/netfields.h"
 #include "network/netmsg.h"
 #include "platform/clock.h"
@@ -16,12 +17,8 @@ bool sclient::set_name(const std::uint8_t* text, std::uint32_t length) {
     if (text == nullptr)
         return false;
     const auto* chars = reinterpret_cast<const char*>(text);
-    std::string name(chars, strnlen(chars, length % 256));
-    for (char& c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
+    // Every client refuses a name with control bytes.
+    std::string name = printable(std::string(chars, strnlen(chars, length % 256)));
     std::lock_guard guard(m_nameMutex);
     m_name = std::move(name);
     return true;
@@ -51,5 +48,13 @@ void sclient::send_ping(std::uint32_t now_ms) {
     if (m_socket.send_netmsg(NM_PING, contents))
         m_lastPingSent = now;
 }
+
+bool sclient::naming_overdue(std::uint32_t now_ms, std::uint32_t limit_ms) {
+    if (now_ms - m_madeAt <= limit_ms || has_name())
+        return false;
+    return !m_overdue.exchange(true);
+}
+
+std::uint32_t sclient::made_now() { return platform::time_ms(); }
 
 void sclient::send_ping() { send_ping(platform::time_ms()); }

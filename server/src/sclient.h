@@ -40,6 +40,10 @@ public:
     void send_ping(std::uint32_t now_ms);
     void send_ping();
 
+    // True once, when the connection has gone longer than limit_ms since it was made without
+    // naming itself (clock in milliseconds).
+    bool naming_overdue(std::uint32_t now_ms, std::uint32_t limit_ms);
+
     void set_ready(bool ready) { m_ready = ready; }
     bool is_ready() const { return m_ready.load(); }
     void set_player_index(std::int32_t index) { m_playerIndex = index; }
@@ -48,12 +52,16 @@ public:
     netsock& get_socket() { return m_socket; }
 
 private:
+    static std::uint32_t made_now();
+
     mutable std::mutex m_nameMutex;
     std::optional<std::string> m_name;
     std::atomic<std::int32_t> m_netNumber{-1};
     std::atomic<std::int32_t> m_ping{0};
     std::atomic<std::uint32_t> m_lastPingSent{0};
     std::uint32_t m_pingInterval = default_ping_interval;
+    const std::uint32_t m_madeAt = made_now();
+    std::atomic<bool> m_overdue{false};
     netsock m_socket{-1};
     std::atomic<bool> m_ready{false};
     std::atomic<std::int32_t> m_playerIndex{-1};

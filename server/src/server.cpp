@@ -68,15 +68,15 @@ bool server::all_ready() {
     return ready;
 }
 
-bool server::start_if_ready() {
+server::startcheck server::start_if_ready() {
     global_lock_guard global;
     std::lock_guard guard(m_lock);
     const int clients = m_clients.count();
     if (clients == 0 || !all_ready() || !m_waiting || m_gameState != SERVERSTATE_LOBBY || m_map.empty())
-        return false;
+        return startcheck::waiting;
     // A connection without a player of the mission would play nobody and break its client.
     if (!has_mission_room(clients))
-        return false;
+        return startcheck::refused;
     number_players();
     console_print("\nServer and clients ready, starting game...");
     m_waiting = false;
@@ -92,7 +92,7 @@ bool server::start_if_ready() {
         // Nothing will load: the lobby is where the players can start again.
         m_gameState = SERVERSTATE_LOBBY;
     }
-    return true;
+    return startcheck::started;
 }
 
 bool server::has_mission_room(int clients) const {

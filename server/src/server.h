@@ -56,9 +56,14 @@ public:
 
     // Every record ready; an empty lobby counts as ready.
     bool all_ready();
+    enum class startcheck {
+        started,
+        waiting,  // for connections, or for them all to be ready
+        refused,  // the map cannot be read or has too few players; the console says which
+    };
     // Starts the game when there are connections, all are ready and the operator asked for
     // the start: numbers the players, sends the mission path, starts the game thread.
-    bool start_if_ready();
+    startcheck start_if_ready();
     // Once all have loaded (and the game thread has): tells everyone to begin.
     bool start_if_loaded();
     bool start_game();

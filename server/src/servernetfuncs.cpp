@@ -25,12 +25,11 @@ netsock* find_owner(int socket) {
 
 void handle_message(const netmsg& message, netsock& from) { server_netmsg_proc(message, &from); }
 
-// Sent, then closed: a game is on and there is no lobby to join.
-void turn_away(int handle) {
+// The reason is sent, then the connection closed.
+void turn_away(int handle, const netmsg& reason) {
     netsock refused(handle);
     refused.set_connected(true);
-    const std::uint8_t in_progress = 1;
-    refused.send_netmsg(NM_GAME_IN_PROGRESS, &in_progress);
+    refused.send_netmessage(reason);
 }
 
 void welcome(server& host, sclient& joined, platform::message_queue* window) {
@@ -61,14 +60,19 @@ void on_accept(platform::message_queue* window, netsock* listener) {
         return;
     }
     server* host = theGlobals.theServer;
+    netmsg reason;
     if (host == nullptr || host->get_game_state() != SERVERSTATE_LOBBY) {
-        turn_away(handle);
+        // A game is on: there is no lobby to join.
+        const std::uint8_t in_progress = 1;
+        reason.set(NM_GAME_IN_PROGRESS, &in_progress);
+        turn_away(handle, reason);
         return;
     }
     sclient* joined = host->add_client(handle);
     if (joined == nullptr) {
         write_net_log("    No net number is free.  Connection refused.\n");
-        netsock refused(handle);
+        netmsg_kick_player(&reason, "Server is full.");
+        turn_away(handle, reason);
         return;
     }
     welcome(*host, *joined, window);

@@ -37,6 +37,8 @@ struct request {
 
     const std::uint8_t* contents() const { return message.get_contents(); }
     std::string sender_name() const { return sender != nullptr ? sender->get_shown_name() : sclient::unnamed; }
+    // The text of a text message, fit for the console and the log.
+    std::string shown_text() const { return printable(text()); }
     // The text of a text message, as sent.
     std::string text() const {
         const int at = netmsg::length_index(message.get_id());
@@ -90,12 +92,12 @@ void chat_all(request& got) {
     netmsg relayed;
     netmsg_chat(&relayed, got.sender->get_net_number(), static_cast<std::uint8_t>(line.size()), line.c_str());
     got.host.send_to_all(relayed);
-    console_print("%s: %s\n", got.sender_name().c_str(), got.text().c_str());
+    console_print("%s: %s\n", got.sender_name().c_str(), got.shown_text().c_str());
 }
 
 void chat_ally(request& got) {
     write_log("server_netmsg_proc - NM_CHAT_ALLY: Not implemented yet.\n");
-    console_print("%s > ALLY: %s\n", got.sender_name().c_str(), got.text().c_str());
+    console_print("%s > ALLY: %s\n", got.sender_name().c_str(), got.shown_text().c_str());
 }
 
 void chat_user(request& got) {
@@ -109,7 +111,8 @@ void chat_user(request& got) {
     netmsg relayed;
     netmsg_chat(&relayed, got.sender->get_net_number(), static_cast<std::uint8_t>(text.size()), text.c_str());
     receiver->get_socket().send_netmessage(relayed);
-    console_print("%s > %s: %s\n", got.sender_name().c_str(), receiver->get_shown_name().c_str(), text.c_str());
+    console_print("%s > %s: %s\n", got.sender_name().c_str(), receiver->get_shown_name().c_str(),
+                  got.shown_text().c_str());
 }
 
 void disconnect(request& got) {

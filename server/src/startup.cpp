@@ -40,6 +40,15 @@ bool load_server_settings(std::uint16_t& port) {
     return true;
 }
 
+std::uint32_t naming_limit_ms() {
+    constexpr std::int32_t default_seconds = 30;
+    const settings* store = theGlobals.theSettings;
+    std::int32_t seconds = store != nullptr ? store->get_int(SERVER_SETTINGS_FILE, "network", "name timeout").value_or(0) : 0;
+    if (seconds <= 0)
+        seconds = default_seconds;
+    return static_cast<std::uint32_t>(seconds) * 1000u;
+}
+
 bool start_host_window(platform::window& host) {
     if (!host.create_hidden("Drosk.NET", host_window_procedure)) {
         write_log("Error: Failed to create main window.\n");

@@ -43,7 +43,8 @@ bool unitsfx::play_complete(int owner, const sound_origin& origin) {
 bool unitsfx::play_attack(const sound_origin& origin) { return play(m_attack, true, origin); }
 
 bool unitsfx::is_playing() const {
-    if (m_lastPlayed < 0)
+    // Only the client plays: elsewhere the bin is empty, and nothing is ever playing.
+    if (m_lastPlayed < 0 || theGlobals.theBuildMode != buildmode::client)
         return false;
     sound* last = sfx(m_lastPlayed);
     return last != nullptr && last->is_playing();

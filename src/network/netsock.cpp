@@ -179,17 +179,27 @@ bool netsock::send_netmsg(std::uint16_t id, const std::uint8_t* contents) {
 }
 
 bool netsock::send_netmessage(const netmsg& message) {
+    // A failing connection is reported once, not once for every message that follows.
     if (!is_connected()) {
-        write_net_log(NETSOCK "send_netmsg - Error: Attempting to send over unconnected socket (0x%08X).\n", address(),
-                      static_cast<unsigned>(get_socket()));
+        if (!m_sendFailing.exchange(true))
+            write_net_log(NETSOCK "send_netmsg - Error: Attempting to send over unconnected socket (0x%08X).\n",
+                          address(), static_cast<unsigned>(get_socket()));
         return false;
     }
     std::array<std::uint8_t, netmsg::max_size> wire;
     message.serialize(wire.data());
     if (int error = m_socket.send(wire.data(), static_cast<std::size_t>(message.get_size())); error != 0) {
-        write_net_log(NETSOCK "send_netmessage - Error while sending message.  Winsock error code: %i\n", address(), error);
+        if (m_sendFailing.exchange(true))
+            return false;
+        if (platform::tcpsocket::is_overflow(error))
+            write_net_log(NETSOCK "send_netmessage - Error: the peer has stopped reading; socket (0x%08X) is closed.\n",
+                          address(), static_cast<unsigned>(get_socket()));
+        else
+            write_net_log(NETSOCK "send_netmessage - Error while sending message.  Winsock error code: %i\n", address(),
+                          error);
         return false;
     }
+    m_sendFailing = false;
     return true;
 }
 
@@ -276,6 +286,7 @@ void netsock::set_connected(bool connected) {
     if (connected && !is_connected()) {
         m_received.clear();
         m_dropping = false;
+        m_sendFailing = false;
     }
     m_connected = connected;
 }

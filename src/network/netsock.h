@@ -56,7 +56,9 @@ public:
     bool check();
 
     bool send_netmsg(std::uint16_t id, const std::uint8_t* contents);
-    // Sends the whole message; messages sent from several threads never interleave.
+    // Sends the whole message; messages sent from several threads never interleave. A peer
+    // that stops reading loses its connection rather than some of its messages (the close
+    // then arrives as a socket event).
     bool send_netmessage(const netmsg& message);
     // Reads at most one message. An invalid id ends the connection: nothing after it can
     // be told apart, so the rest of the stream is dropped and the socket shut down.
@@ -94,4 +96,6 @@ private:
     // The receive side belongs to the thread that handles the socket's events.
     netmsgdecoder m_received;
     bool m_dropping = false;
+    // Set by a failed send, cleared by one that goes out: one log line per failing stretch.
+    std::atomic<bool> m_sendFailing{false};
 };

@@ -9,6 +9,9 @@ namespace platform {
 // unsigned difference, never by order.
 std::uint32_t time_ms();
 
+// Milliseconds of processor time the whole process has used, all its threads together.
+std::uint64_t process_cpu_ms();
+
 // Sleeps the calling thread; 0 only yields the rest of its time slice.
 void sleep_ms(std::uint32_t milliseconds);
 

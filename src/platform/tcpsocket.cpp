@@ -51,6 +51,7 @@ void tcpsocket::close() {
         std::lock_guard guard(m_sendMutex);
         fd = m_fd.exchange(-1);
         m_pending.clear();
+        m_overflowed = false;
         poller = std::move(m_poller);
     }
     if (fd < 0)
@@ -153,12 +154,19 @@ int tcpsocket::send(const void* data, std::size_t size) {
     int fd = m_fd.load();
     if (fd < 0)
         return EBADF;
+    if (m_overflowed)
+        return ENOBUFS;
     if (!m_pending.empty()) {
         if (int error = flush_pending(); error != 0)
             return error;
-        // Refused whole: a message must never go out in part.
-        if (m_pending.size() + size > max_pending)
+        if (m_pending.size() + size > max_pending) {
+            // The peer has stopped reading. Leaving this send out and going on with later ones
+            // would hand it a stream with a hole; the stream ends here instead.
+            m_overflowed = true;
+            m_pending.clear();
+            ::shutdown(fd, SHUT_RDWR);
             return ENOBUFS;
+        }
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::size_t sent = 0;
@@ -230,6 +238,8 @@ bool tcpsocket::is_would_block(int error) {
 }
 
 std::string tcpsocket::describe_error(int error) { return std::strerror(error); }
+
+bool tcpsocket::is_overflow(int error) { return error == ENOBUFS; }
 
 void tcpsocket::discard(int fd, void* buffer, std::size_t size) {
     [[maybe_unused]] ssize_t dropped = ::recv(fd, buffer, size, MSG_DONTWAIT);

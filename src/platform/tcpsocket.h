@@ -59,8 +59,11 @@ public:
     // The local IPv4 address (network byte order) and port (host order); 0 or the error.
     int local_name(std::uint32_t& address_network_order, std::uint16_t& port) const;
 
-    // Sends all size bytes or queues what the kernel does not take. Refused (an error)
-    // while too much is already waiting, which means the peer has stopped reading.
+    // Sends all size bytes or queues what the kernel does not take. When more than
+    // max_pending would wait, the peer has stopped reading: the connection is shut down, what
+    // waited is dropped, and this send and every later one fail with ENOBUFS (until the
+    // socket is opened or adopted again). So the peer never gets a later send without an
+    // earlier one.
     int send(const void* data, std::size_t size);
     // Bytes received (> 0), 0 when the peer has closed, -1 with error set (a would-block
     // code when nothing is there yet).
@@ -71,6 +74,8 @@ public:
     static bool is_would_block(int error);
     // The system's words for a socket error code ("Connection refused"), for the player.
     static std::string describe_error(int error);
+    // The error of a send that found the peer no longer reading (see send).
+    static bool is_overflow(int error);
     // Reads and drops up to size bytes from a socket that no object here owns, so that its
     // data does not keep it readable.
     static void discard(int fd, void* buffer, std::size_t size);
@@ -88,6 +93,7 @@ private:
     // Serialises senders; also guards m_pending and m_poller.
     std::mutex m_sendMutex;
     std::vector<std::uint8_t> m_pending;
+    bool m_overflowed = false;
     std::shared_ptr<socketpoller> m_poller;
 };
 

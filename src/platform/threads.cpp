@@ -1,6 +1,7 @@
 #include "platform/threads.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <new>
 #include <system_error>
@@ -24,5 +25,7 @@ thread_start start_thread(thread_procedure procedure, void* argument) {
     }
     return thread_start::started;
 }
+
+void release_free_memory() { ::malloc_trim(0); }
 
 } // namespace platform

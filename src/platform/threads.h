@@ -11,4 +11,9 @@ enum class thread_start { started, too_many_threads, failed };
 // Runs procedure(argument) on a new detached thread; procedure must not be null.
 thread_start start_thread(thread_procedure procedure, void* argument);
 
+// Hands the memory that ended threads (and everyone else) have freed back to the system. The
+// allocator keeps freed memory per thread for reuse; a program that runs its work on a new
+// set of threads again and again would otherwise grow with every set.
+void release_free_memory();
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "graphics/ddrawwrapper.h"
 #include "interface/gameinterface.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "world/doodad.h"
 #include "world/mission.h"
 #include "world/player.h"
@@ -355,7 +356,8 @@ void build_visible_doodad_list() {
     }
 }
 
-void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* window, std::uint32_t dt) {
+void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* window, std::uint32_t dt,
+                     const char* status_line) {
     surface.clear(BACKGROUND);
     const auto dt_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(dt, INT_MAX));
     mission* current = theGlobals.theMission;
@@ -393,6 +395,10 @@ void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* w
     });
     if (theGlobals.theInterface != nullptr)
         theGlobals.theInterface->draw(surface, dt_ms);
+    if (status_line != nullptr && surface.get_surface() != nullptr) {
+        const platform::text_style style{"Courier New", 20, 500, 0x00FFFFFF};
+        platform::draw_text(*surface.get_surface(), 160, surface.get_height() - 150, status_line, style);
+    }
     if (display != nullptr && window != nullptr)
         display->flip(window);
 }

@@ -53,8 +53,10 @@ void update_units(std::uint32_t dt);
 void update_projectiles(std::uint32_t dt);
 void update_players(std::uint32_t dt);
 void build_visible_doodad_list();
-// Draws the frame into surface and shows it through the display (none headless).
-void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* window, std::uint32_t dt);
+// Draws the frame into surface and shows it through the display (none headless). A status
+// line (the server's frame rate and load) is drawn over the frame, low on the left.
+void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* window, std::uint32_t dt,
+                     const char* status_line = nullptr);
 
 // Box selection, as update_units carries it out unit by unit: when the box holds any of the
 // selecting player's mobile units the selection is exactly those, otherwise every immobile unit

@@ -169,7 +169,8 @@ void set_refusal_notice(std::function<void()> notice) { refusal_notice() = std::
 void player::sound_refusal() const {
     if (refusal_notice())
         refusal_notice()();
-    if (theGlobals.theSfxBin == nullptr)
+    // Only the client plays sounds; the server's bin is empty.
+    if (theGlobals.theSfxBin == nullptr || theGlobals.theBuildMode != buildmode::client)
         return;
     sound& refusal = (*theGlobals.theSfxBin)[REFUSAL_SOUND];
     // From the middle of the view, on the sound's own channel so that it is not started over itself.

@@ -138,10 +138,15 @@ TEST_F(unitsfx_test, picks_among_the_list_and_an_index_beyond_the_bin_is_silent)
 
 TEST_F(unitsfx_test, the_server_picks_but_plays_nothing) {
     theGlobals.theBuildMode = buildmode::server;
+    // The server loads no sounds: its bin is empty, and no effect may be looked up in it.
+    resourcebin<sound> empty;
+    theGlobals.theSfxBin = &empty;
     unitsfx fx;
     fx.add_attack(1);
-    EXPECT_TRUE(fx.play_attack(origin));
+    for (int shot = 0; shot < 3; ++shot)
+        EXPECT_TRUE(fx.play_attack(origin));
     EXPECT_EQ(plays(), 0);
+    EXPECT_FALSE(log.contains("Invalid array index"));
 }
 
 TEST_F(unitsfx_test, a_unit_copies_its_templates_lists) {

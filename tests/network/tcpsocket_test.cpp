@@ -126,7 +126,32 @@ TEST(tcpsocket, what_the_kernel_cannot_take_goes_out_later_in_order) {
     EXPECT_EQ(next_event(window), (socket_event{socket.handle(), SOCKET_EVENT_WRITE, 0}));
     set_socket_buffers(socket.handle(), 4096);
 
-    // The peer reads nothing yet: sends are queued up to the limit, then refused whole.
+    // The peer reads nothing yet: a queue builds up, within the limit.
+    bytes block(1000);
+    std::size_t accepted = 0;
+    for (int round = 0; round < 200; ++round) {
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<std::uint8_t>(accepted + i);
+        ASSERT_EQ(socket.send(block.data(), block.size()), 0);
+        accepted += block.size();
+    }
+    bytes arrived = peer.read(accepted);
+    ASSERT_EQ(arrived.size(), accepted);
+    for (std::size_t i = 0; i < accepted; ++i)
+        ASSERT_EQ(arrived[i], static_cast<std::uint8_t>(i)) << "byte " << i;
+    // Once the queue is out the owner hears that it may send again.
+    EXPECT_EQ(next_event(window), (socket_event{socket.handle(), SOCKET_EVENT_WRITE, 0}));
+    EXPECT_TRUE(peer.read(1, 20).empty());
+}
+
+TEST(tcpsocket, a_peer_that_stops_reading_loses_the_connection_not_a_part_of_the_stream) {
+    loopback_listener listener;
+    platform::message_queue window;
+    platform::tcpsocket socket;
+    loopback_peer peer;
+    connect_socket(socket, window, SOCKET_EVENT_CONNECT | SOCKET_EVENT_CLOSE, listener, peer);
+    set_socket_buffers(socket.handle(), 4096);
+
     bytes block(1000);
     std::size_t accepted = 0;
     int refused = 0;
@@ -137,16 +162,20 @@ TEST(tcpsocket, what_the_kernel_cannot_take_goes_out_later_in_order) {
         if (refused == 0)
             accepted += block.size();
     }
-    EXPECT_EQ(refused, ENOBUFS);
+    EXPECT_TRUE(platform::tcpsocket::is_overflow(refused)) << refused;
     EXPECT_GT(accepted, platform::tcpsocket::max_pending);
+    // Later sends, small ones included, are refused too: none may follow the gap.
+    const std::uint8_t small = 1;
+    EXPECT_TRUE(platform::tcpsocket::is_overflow(socket.send(&small, 1)));
 
+    // The peer finds a start of the stream, in order, then its end.
     bytes arrived = peer.read(accepted);
-    ASSERT_EQ(arrived.size(), accepted);
-    for (std::size_t i = 0; i < accepted; ++i)
+    EXPECT_LT(arrived.size(), accepted);
+    for (std::size_t i = 0; i < arrived.size(); ++i)
         ASSERT_EQ(arrived[i], static_cast<std::uint8_t>(i)) << "byte " << i;
-    // Once the queue is out the owner hears that it may send again.
-    EXPECT_EQ(next_event(window), (socket_event{socket.handle(), SOCKET_EVENT_WRITE, 0}));
-    EXPECT_TRUE(peer.read(1, 20).empty());
+    EXPECT_TRUE(peer.sees_end());
+    // And the owner hears of the close as of any other.
+    EXPECT_EQ(next_event(window), (socket_event{socket.handle(), SOCKET_EVENT_CLOSE, 0}));
 }
 
 TEST(tcpsocket, closing_stops_the_events_of_its_handle) {

@@ -49,7 +49,8 @@ TEST_F(console_lines, lines_run_the_command_of_their_first_word) {
                         "\n\t-t:\tLog time of messages.\n\nExample: log -y log.txt -a -d -t"},
         {"help -kick now", "\nUsage:\tkick (<playername> | \"<playername\") or <playerid> and/or <message>"
                            "\nDisconnects a player from the server."},
-        {"help -start", "Invalid parameter: start"},
+        {"help -start", "\nUsage:\tstart\nStarts the game once a map is set and every player is ready."},
+        {"help -fly", "Invalid parameter: fly"},
         {"help start", "\nInvalid parameter specified."},
         {"helpme", "\nUnrecognized command: helpme"},
         {"Status-Report now", "\nUnrecognized command: status-report"},

@@ -5,10 +5,13 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "foundation/resourcebin.h"
 #include "foundation/thingptrlist.h"
 #include "foundation/thread.h"
 #include "foundation/threadmsgids.h"
 #include "foundation/threadmsgqueue.h"
+#include "graphics/bitmap.h"
+#include "interface/gameinterface.h"
 #include "interface/serverlink.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
@@ -92,8 +95,8 @@ protected:
     }
     std::vector<robot*> everyone() { return {first.get(), second.get(), third.get()}; }
 
-    wire_bytes next(int client, const std::function<bool(const wire_bytes&)>& wanted) {
-        return readers[static_cast<std::size_t>(client)]->next_that(net, wanted);
+    wire_bytes next(int client, const std::function<bool(const wire_bytes&)>& wanted, int timeout_ms = 5000) {
+        return readers[static_cast<std::size_t>(client)]->next_that(net, wanted, timeout_ms);
     }
     static bool has_id(const wire_bytes& message, std::uint8_t id) { return !message.empty() && message[0] == id; }
 
@@ -122,8 +125,10 @@ protected:
     void all_loaded() {
         for (robot* client : everyone())
             client->send({NM_READY});
+        // The server loads the mission and its pictures meanwhile: slow under the sanitizers.
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(next(i, [](const wire_bytes& m) { return has_id(m, NM_START_GAME); }), wire_bytes{NM_START_GAME});
+            EXPECT_EQ(next(i, [](const wire_bytes& m) { return has_id(m, NM_START_GAME); }, 30000),
+                      wire_bytes{NM_START_GAME});
         ASSERT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }));
     }
 
@@ -246,6 +251,8 @@ TEST_F(game, a_killed_game_leaves_an_empty_world_and_the_next_starts_afresh_in_f
     EXPECT_EQ(host().get_game_state(), SERVERSTATE_LOBBY);
     EXPECT_FALSE(host().is_game_running());
     EXPECT_EQ(host().get_game_window(), nullptr);
+    // The interface stays for the next game; what read the gone window must not.
+    EXPECT_FALSE(theGlobals.theInterface->get_input().devices().is_attached());
     {
         global_lock_guard guard;
         globals& g = theGlobals;
@@ -255,6 +262,10 @@ TEST_F(game, a_killed_game_leaves_an_empty_world_and_the_next_starts_afresh_in_f
             EXPECT_EQ(count, 0);
         EXPECT_EQ(g.theArmorTable, nullptr);
         EXPECT_EQ(g.theProjectileTemplates, nullptr);
+        // Between games the server holds no mission and no pictures.
+        EXPECT_EQ(g.theMission, nullptr);
+        EXPECT_EQ(g.theGraphicsBin->size(), 0);
+        EXPECT_EQ(g.theDoodadBin->size(), 0);
     }
     EXPECT_NE(file_text("server/mainlog.txt").find("first game's entry"), std::string::npos);
 

@@ -27,13 +27,34 @@ framing framing_of(std::uint8_t id) {
     case 23: return {3, 2};      // NM_CHAT: sender, length, text
     case 27: return {1};         // NM_START_GAME
     case 29: return {3};         // NM_PLAYER_IS: net number, player index
+    case 19: return {2};         // NM_PLAYER_LOST
+    case 20: return {2};         // NM_PLAYER_WON
+    case 50: return {6};         // NM_PGOLD, NM_PFOOD, NM_PFAME: player, value
+    case 51: return {6};
+    case 52: return {6};
+    case 60: return {12};        // NM_NEW_UNIT
+    case 61: return {6};         // NM_USTOP
+    case 62: return {14};        // NM_UMOVE
+    case 63: return {8};         // NM_UATTACK_UNIT
+    case 68: return {8};         // NM_UUPGRADE
+    case 72: return {10};        // NM_UHARVEST
+    case 75: return {8};         // NM_UBUILD
+    case 77: return {6};         // NM_URECRUIT
+    case 79: return {6};         // NM_UDONE_UPGRADING
+    case 80: return {8};         // NM_UHEALTH
+    case 81: return {7};         // NM_UCOMPLETION
+    case 82: return {16};        // NM_UHERO_STATS
     default: return {0};
     }
 }
 
 } // namespace
 
-robot::robot(std::uint16_t port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+robot::robot(std::uint16_t port) : robot(port, 0) {}
+
+robot::robot(std::uint16_t port, int receive_buffer) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (receive_buffer > 0)
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

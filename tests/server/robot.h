@@ -1,7 +1,7 @@
 #pragma once
 // A player's client as the server tests play it: a plain blocking socket on 127.0.0.1 that
-// sends the wire_bytes it is given and cuts what arrives into the server's messages by a size
-// table of its own, so the tests do not lean on the framing code they check.
+// sends the wire_bytes it is given and cuts what arrives into the server's messages (lobby and
+// game) by a size table of its own, so the tests do not lean on the framing code they check.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +12,9 @@ using wire_bytes = std::vector<std::uint8_t>;
 class robot {
 public:
     explicit robot(std::uint16_t port);
+    // With the socket's receive buffer set to that many bytes first: a reader whose window
+    // fills at once.
+    robot(std::uint16_t port, int receive_buffer);
     ~robot();
     robot(const robot&) = delete;
     robot& operator=(const robot&) = delete;

@@ -66,18 +66,26 @@ const fs::path& game_root() {
     return folder.path();
 }
 
+// Links into to what from has and to lacks; a folder both have is filled in the same way.
+void link_missing(const fs::path& from, const fs::path& to) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        const fs::path target = to / entry.path().filename();
+        if (!fs::exists(target))
+            fs::create_symlink(entry.path(), target);
+        else if (entry.is_directory() && fs::is_directory(target) && !fs::is_symlink(target))
+            link_missing(entry.path(), target);
+    }
+}
+
 } // namespace
 
+void link_game_data(const fs::path& game) { link_missing(game_root(), game); }
+
 servergame::servergame() : m_previous(fs::current_path()) {
-    const fs::path& root = game_root();
     const fs::path game = folder();
     // Everything is shared but the server's folder, where each test's logs go.
     fs::create_directories(game / "server");
-    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
-        if (entry.path().filename() != "server")
-            fs::create_directory_symlink(entry.path(), game / entry.path().filename());
-    }
-    fs::create_directory_symlink(root / "server" / "settings", game / "server" / "settings");
+    link_game_data(game);
     fs::current_path(game);
     server::install_in_globals();
     EXPECT_TRUE(theGlobals.create_all(buildmode::server));

@@ -19,6 +19,11 @@ class hosting;
 // A mission of the folder for three players, 64 x 64, relative to the game root.
 inline constexpr const char* TRIO_MISSION = "missions/trio.crp";
 
+// Fills the folder with links to the shared game folder's files that it does not have: a
+// server program run there finds the game's pictures, settings and missions, and keeps the
+// settings and logs of its own.
+void link_game_data(const std::filesystem::path& game);
+
 // A test's own game folder, the working folder for the object's life, with the server
 // program's globals made in it (and destroyed before the folder goes).
 class servergame {

@@ -3,6 +3,7 @@
 // players on 127.0.0.1.
 
 #include "robot.h"
+#include "servergame.h"
 #include "support/serverprocess.h"
 
 #include "foundation/globals.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <regex>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +32,24 @@ wire_bytes next_without_pings(robot& player) {
     while (!message.empty() && message[0] == NM_PING)
         message = player.next();
     return message;
+}
+
+// The next message with that id, skipping the others; empty when none comes within the time.
+wire_bytes next_with_id(robot& player, std::uint8_t id, int timeout_ms = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        wire_bytes message = player.next(100);
+        if (!message.empty() && message[0] == id)
+            return message;
+    }
+    return {};
+}
+
+std::size_t count_of(const std::string& text, const std::string& fragment) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++count;
+    return count;
 }
 
 class server_program : public ::testing::Test {
@@ -68,8 +88,8 @@ protected:
     }
 
     // A player that has joined and named itself; the server has printed its arrival.
-    std::unique_ptr<robot> join(const std::string& name) {
-        auto player = std::make_unique<robot>(port);
+    std::unique_ptr<robot> join(const std::string& name, int receive_buffer = 0) {
+        auto player = std::make_unique<robot>(port, receive_buffer);
         EXPECT_TRUE(player->is_connected());
         EXPECT_EQ(next_without_pings(*player).at(0), NM_CONNECTED);
         EXPECT_EQ(next_without_pings(*player), wire_bytes{NM_GET_NAME});
@@ -185,9 +205,19 @@ TEST_F(server_program, informational_commands_print_their_texts) {
     expect_answer("STATUS", "\nCurrent map: (none)\nNo players connected\n\n");
     expect_answer("help", "\nUsage:\thelp -<command> to get a description of how to use a command."
                           "\nType list for a complete list of available commands.\n");
-    expect_answer("help -start", "Invalid parameter: start\n");
-    expect_answer("help -map", "\nUsage:\tmap <filename>\nSelects the current map for multiplayer.\n");
-    expect_answer("help start", "\nInvalid parameter specified.\n");
+    // Every command has its help, whatever the case it is asked in.
+    const std::pair<const char*, const char*> helps[] = {
+        {"help -map", "\nUsage:\tmap <filename>\nSelects the current map for multiplayer.\n"},
+        {"help -start", "\nUsage:\tstart\nStarts the game once a map is set and every player is ready.\n"},
+        {"HELP -Kill_Game", "\nUsage:\tkill_game\nEnds the current game; the players stay connected.\n"},
+        {"help -join_ai", "\nUsage:\tjoin_ai\nAdds a computer player to the next game.\n"},
+        {"help -hide_window", "\nUsage:\thide_window\nHides the window of the current game.\n"},
+        {"help -show_window", "\nUsage:\tshow_window\nShows the window of the current game.\n"},
+        {"help -fly", "Invalid parameter: fly\n"},
+        {"help start", "\nInvalid parameter specified.\n"},
+    };
+    for (const auto& [asked, answer] : helps)
+        expect_answer(asked, answer);
     expect_answer("list", "\nCommand List:\nstatus\nquit\nexit\nhelp\nlist\nkick\nsay\nlog\nstart\nkill_game\njoin_ai"
                           "\nhide_window\nshow_window\nmap\nlistmaps\n\n");
     expect_answer("fly away", "\nUnrecognized command: fly\n");
@@ -209,7 +239,7 @@ TEST_F(server_program, map_takes_only_a_mission_of_the_missions_folder) {
     expect_answer("map ../elsewhere.crp", "\n../elsewhere.crp was not found in the missions folder\n");
     expect_answer("map notes.crp", "\nnotes.crp is not a map the server can read\n");
     expect_answer("map", "\nThere is no map currently set.\n");
-    expect_answer("map DUEL.crp", "\n\n");
+    expect_answer("map DUEL.crp", "\nCurrent set map: missions/duel.crp\n\n");
     expect_answer("map", "\nCurrent set map: missions/duel.crp\n");
     expect_answer("map missing.crp", "was not found");
     expect_answer("status", "\nCurrent map: missions/duel.crp\n");
@@ -220,9 +250,9 @@ TEST_F(server_program, say_reaches_every_player_as_the_server) {
     start();
     auto alice = join("alice");
     auto bob = join("bob");
-    expect_answer("say Meet at the Bridge", "\nServer: meet at the bridge\n");
-    // The line was lower-cased as a whole; it carries no line end.
-    const wire_bytes said = numbered_text(NM_CHAT, 255, "meet at the bridge");
+    expect_answer("SAY Meet at the Bridge", "\nServer: Meet at the Bridge\n");
+    // Only the command word is known in any case: the text goes out as typed, without a line end.
+    const wire_bytes said = numbered_text(NM_CHAT, 255, "Meet at the Bridge");
     for (robot* player : {alice.get(), bob.get()}) {
         wire_bytes message = next_without_pings(*player);
         while (!message.empty() && message[0] == NM_PLAYER_JOINED)
@@ -321,6 +351,184 @@ TEST_F(server_program, computer_players_join_with_generated_names) {
     EXPECT_EQ(server->output().find("Player '(unnamed)' not ready."), std::string::npos);
     server->type("quit");
     EXPECT_EQ(server->wait_exit(), 0);
+}
+
+TEST_F(server_program, start_says_why_a_game_cannot_start_and_nothing_more) {
+    start();
+    std::vector<std::unique_ptr<robot>> players;
+    for (const char* name : {"alice", "bob", "carol"}) {
+        players.push_back(join(name));
+        players.back()->send({NM_READY});
+        EXPECT_TRUE(server->wait_for(std::string("Player '") + name + "' ready.\n"));
+    }
+    expect_answer("map duel.crp", "\nCurrent set map: missions/duel.crp\n");
+    expect_answer("start", "\nThe map has room for 2 players, but 3 are connected; the game cannot start.\n");
+    expect_answer("status", "\nCurrent map: missions/duel.crp\n");
+    EXPECT_EQ(server->output().find("Server is ready"), std::string::npos) << server->output();
+}
+
+TEST_F(server_program, chat_reaches_the_console_without_its_control_characters) {
+    start();
+    auto alice = join("alice");
+    auto bob = join("bob");
+    const std::string forged = "hi\nPlayer 'admin' connected.\r\x1b[2J\a\b\x7f";
+    struct chatcase {
+        wire_bytes sent;
+        const char* printed;
+    };
+    const chatcase cases[] = {
+        {text_message(NM_CHAT_ALL, forged), "alice: hi?Player 'admin' connected.??[2J???\n"},
+        {text_message(NM_CHAT_ALLY, forged), "alice > ALLY: hi?Player 'admin' connected.??[2J???\n"},
+        {numbered_text(NM_CHAT_USER, 2, forged), "alice > bob: hi?Player 'admin' connected.??[2J???\n"},
+    };
+    for (const chatcase& chat : cases) {
+        SCOPED_TRACE(chat.printed);
+        alice->send(chat.sent);
+        EXPECT_TRUE(server->wait_for(chat.printed));
+    }
+    const std::string printed = server->output();
+    EXPECT_EQ(printed.find("\nPlayer 'admin'"), std::string::npos);
+    EXPECT_EQ(printed.find_first_of("\r\x1b\a\b\x7f"), std::string::npos);
+    EXPECT_EQ(read_text(game.file("server/mainlog.txt")).find("\nPlayer 'admin'"), std::string::npos);
+    // The players are sent the text as it was written.
+    EXPECT_EQ(next_with_id(*bob, NM_CHAT), numbered_text(NM_CHAT, 1, "alice: " + forged));
+    EXPECT_EQ(next_with_id(*bob, NM_CHAT), numbered_text(NM_CHAT, 1, forged));
+}
+
+TEST_F(server_program, a_player_that_stops_reading_is_closed_while_the_others_get_every_message) {
+    start();
+    // Its window fills at once; from then on the server's queue for it grows.
+    auto stalled = join("stalled", 4096);
+    auto talker = join("talker");
+    const auto chat = [](int number) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%06d", number);
+        return text_message(NM_CHAT_ALL, text + std::string(240, '.'));
+    };
+    std::vector<int> heard;
+    const auto note = [](const wire_bytes& message, std::vector<int>& into) {
+        if (message.size() > 17 && message[0] == NM_CHAT)
+            into.push_back(std::stoi(std::string(message.begin() + 11, message.begin() + 17)));
+    };
+    const auto listen = [&] {
+        while (talker->has_message())
+            note(talker->next(0), heard);
+        // Every chat is printed on the console too.
+        server->drain();
+    };
+    // Until the server gives up on it: past what the kernel buffers of the connection take (a
+    // few megabytes on the loopback) and the server's own queue of a megabyte.
+    constexpr int most = 60000;
+    int sent = 0;
+    bool closed = false;
+    for (; sent < most && !closed; ++sent) {
+        talker->send(chat(sent));
+        listen();
+        closed = server->wait_for("Client 'stalled' disconnected.\n", 0);
+    }
+    ASSERT_TRUE(closed);
+    // The other goes on hearing every message.
+    for (const int last = sent + 100; sent < last; ++sent) {
+        talker->send(chat(sent));
+        listen();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (heard.size() < static_cast<std::size_t>(sent) && std::chrono::steady_clock::now() < deadline) {
+        note(talker->next(100), heard);
+        server->drain();
+    }
+    ASSERT_EQ(heard.size(), static_cast<std::size_t>(sent));
+    for (int i = 0; i < sent; ++i)
+        ASSERT_EQ(heard[static_cast<std::size_t>(i)], i);
+
+    // The one that stopped finds the messages it was sent without a gap, then the end.
+    std::vector<int> got;
+    for (wire_bytes message = stalled->next(); !message.empty(); message = stalled->next())
+        note(message, got);
+    EXPECT_TRUE(stalled->sees_end());
+    EXPECT_GT(got.size(), 0u);
+    EXPECT_LT(got.size(), static_cast<std::size_t>(sent));
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], static_cast<int>(i));
+    // One line for the overflow, none for the messages after it.
+    const std::string net_log = read_text(game.file("server/netlog.txt"));
+    EXPECT_EQ(count_of(net_log, "the peer has stopped reading"), 1u);
+    EXPECT_EQ(count_of(net_log, "Error while sending message"), 0u);
+    RecordProperty("messages_sent", sent);
+}
+
+TEST_F(server_program, silent_connections_are_closed_in_time_and_a_full_lobby_says_so) {
+    write_settings("[network]\ngame port = " + std::to_string(port) + "\nname timeout = 4\n");
+    start();
+    // Every net number taken by connections that never name themselves.
+    std::vector<std::unique_ptr<robot>> silent;
+    for (int i = 0; i < 254; ++i) {
+        silent.push_back(std::make_unique<robot>(port));
+        ASSERT_EQ(next_without_pings(*silent.back()).at(0), NM_CONNECTED) << i;
+    }
+    robot refused(port);
+    EXPECT_EQ(next_without_pings(refused), text_message(NM_KICK_PLAYER, "Server is full."));
+    EXPECT_TRUE(refused.sees_end());
+    for (const std::unique_ptr<robot>& connection : silent) {
+        EXPECT_EQ(next_with_id(*connection, NM_KICK_PLAYER, 10000),
+                  text_message(NM_KICK_PLAYER, "No name was given in time."));
+        EXPECT_TRUE(connection->sees_end());
+    }
+    // The lobby is open again.
+    auto latecomer = join("latecomer");
+    EXPECT_EQ(named_players(1), std::vector<std::string>{"latecomer"});
+    // The ping thread walked the records as they went, without stepping on a removed one.
+    EXPECT_EQ(read_text(game.file("server/mainlog.txt")).find("invalid node problem"), std::string::npos);
+}
+
+TEST_F(server_program, a_game_ended_with_kill_game_lets_the_server_quit_cleanly) {
+    link_game_data(game.path());
+    start(serverprocess::display::dummy);
+    auto alice = join("alice");
+    server->type("join_ai");
+    EXPECT_EQ(named_players(2).size(), 2u);
+    expect_answer("map trio.crp", "\nCurrent set map: missions/trio.crp\n");
+    alice->send({NM_READY});
+    server->type("start");
+    EXPECT_TRUE(server->wait_for("Server and clients ready, starting game..."));
+    EXPECT_FALSE(next_with_id(*alice, NM_MAP_FILENAME).empty());
+    alice->send({NM_READY});
+    ASSERT_FALSE(next_with_id(*alice, NM_START_GAME, 60000).empty()) << server->output();
+
+    // The game keeps the map it was started with.
+    expect_answer("map duel.crp", "\nThe game is already in progress.\n");
+    expect_answer("status", "\nCurrent map: missions/trio.crp\n");
+    // A few seconds of play, read as a client would.
+    const auto played = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < played)
+        alice->next(100);
+    server->type("kill_game");
+    EXPECT_TRUE(server->wait_for("game thread down.\n", 10000));
+    server->type("quit");
+    EXPECT_EQ(server->wait_exit(10000), 0) << server->errors();
+    EXPECT_EQ(server->errors().find("Sanitizer"), std::string::npos) << server->errors();
+    EXPECT_EQ(server->errors().find("runtime error"), std::string::npos) << server->errors();
+}
+
+TEST_F(server_program, a_mission_that_fails_to_load_is_reported_on_the_console_and_the_game_can_be_killed) {
+    link_game_data(game.path());
+    const std::string whole = read_text(game.file("missions/trio.crp"));
+    ASSERT_FALSE(whole.empty());
+    // Cut short at its end: its front still reads, the whole no longer does.
+    game.write("missions/broken.crp", whole.substr(0, whole.size() - 8));
+    start(serverprocess::display::dummy);
+    expect_answer("map broken.crp", "\nCurrent set map: missions/broken.crp\n");
+    server->type("join_ai");
+    EXPECT_EQ(named_players(1).size(), 1u);
+    server->type("start");
+    EXPECT_TRUE(server->wait_for("Error: Failed to load mission file: missions/broken.crp\n", 30000));
+    EXPECT_TRUE(server->wait_for("load_game_mission() Failed\n"));
+    expect_answer("kill_game", "game thread down.\n");
+    expect_answer("status", "\nCurrent map: missions/broken.crp\n");
+    // Nothing waited on a box.
+    EXPECT_EQ(server->errors().find("Failed to load mission file"), std::string::npos) << server->errors();
+    server->type("quit");
+    EXPECT_EQ(server->wait_exit(10000), 0);
 }
 
 } // namespace

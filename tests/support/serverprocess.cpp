@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,11 @@ serverprocess::serverprocess(const std::string& folder, display shown) {
     int error[2];
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(error, O_CLOEXEC) != 0)
         return;
+    // Under the thread sanitizer the server leaves SDL's inside out of the watch, as the test
+    // programs do. Made before the fork: the child may not allocate.
+    const char* sanitizer = std::getenv("TSAN_OPTIONS");
+    const std::string sanitizer_options = (sanitizer != nullptr ? std::string(sanitizer) + ":" : std::string()) +
+                                          "suppressions=" DROSK_SOURCE_DIR "/tests/support/tsan_sdl.supp";
     m_pid = ::fork();
     if (m_pid == 0) {
         ::dup2(input[0], STDIN_FILENO);
@@ -48,6 +54,7 @@ serverprocess::serverprocess(const std::string& folder, display shown) {
             ::unsetenv("SDL_VIDEODRIVER");
         else
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("TSAN_OPTIONS", sanitizer_options.c_str(), 1);
         ::execl(DROSK_SERVER_PROGRAM, DROSK_SERVER_PROGRAM, static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -125,6 +132,13 @@ bool serverprocess::wait_for(const std::string& fragment, int timeout_ms) {
 std::string serverprocess::unmatched() {
     read_some(0);
     return m_output.substr(m_matched);
+}
+
+void serverprocess::drain() {
+    for (std::size_t before = std::string::npos; before != m_output.size() + m_errors.size();) {
+        before = m_output.size() + m_errors.size();
+        read_some(0);
+    }
 }
 
 std::string serverprocess::errors() {

@@ -26,6 +26,9 @@ public:
     bool wait_for(const std::string& fragment, int timeout_ms = 5000);
     // What the server printed after the last match so far (without waiting).
     std::string unmatched();
+    // Takes in what the server has written so far, without waiting: a server that prints a lot
+    // would otherwise stop at a full pipe while the test does something else.
+    void drain();
     const std::string& output() const { return m_output; }
     // Standard error so far.
     std::string errors();

@@ -96,6 +96,27 @@ TEST_F(GameLoop, AFrameUpdatedButNotDrawnListsNothingTwice) {
     EXPECT_TRUE(listed(*theGlobals.theVisibleUnitList).empty());
 }
 
+TEST_F(GameLoop, TheServersStatusLineIsDrawnOverTheFrameLowOnTheLeft) {
+    // White pixels in the line's rows (150 above the bottom, 20 high), left of x 160 and from it.
+    const auto white_in_rows = [](bitmap& surface, bool from_line_start) {
+        int white = 0;
+        for (int y = surface.get_height() - 150; y < surface.get_height() - 130; ++y)
+            for (int x = from_line_start ? 160 : 0; x < (from_line_start ? surface.get_width() : 160); ++x) {
+                const rgb pixel = surface.get_pixel(x, y);
+                white += pixel.r == 255 && pixel.g == 255 && pixel.b == 255 ? 1 : 0;
+            }
+        return white;
+    };
+    bitmap surface;
+    ASSERT_TRUE(surface.create(320, 240));
+    draw_game_frame(surface, nullptr, nullptr, simworld::frame_ms);
+    const int left = white_in_rows(surface, false);
+    const int right = white_in_rows(surface, true);
+    draw_game_frame(surface, nullptr, nullptr, simworld::frame_ms, " 50.0 FPS    0 X    0 Y CPU Usage: 3.5%");
+    EXPECT_EQ(white_in_rows(surface, false), left);
+    EXPECT_GT(white_in_rows(surface, true), right + 20);
+}
+
 TEST(GameLoopJudge, ExactlyOneSecondDoesNotJudgeTheNextFrameDoes) {
     simworld world(2);
     world.place(0, TYPE_KEEP, at(10), at(10));

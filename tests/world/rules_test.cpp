@@ -312,6 +312,14 @@ TEST(rules, hero_levels_travel_in_wire_order) {
     std::array<std::uint8_t, 10> back{};
     pack_hero_levels(back.data(), levels);
     EXPECT_EQ(back, wire);
+
+    // Out of a byte's range a level is sent as the nearest byte, not its low byte: 256 would
+    // arrive as 0 and -1 as 255.
+    levels = herolevels{256, -1, 300, 0, 0, 0, 0, 0, 0, 0};
+    pack_hero_levels(back.data(), levels);
+    EXPECT_EQ(back[0], 255);
+    EXPECT_EQ(back[1], 0);
+    EXPECT_EQ(back[3], 255);  // entry 2 travels fourth
 }
 
 } // namespace
