@@ -396,7 +396,7 @@ void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* w
     if (theGlobals.theInterface != nullptr)
         theGlobals.theInterface->draw(surface, dt_ms);
     if (status_line != nullptr && surface.get_surface() != nullptr) {
-        const platform::text_style style{"Courier New", 20, 500, 0x00FFFFFF};
+        const platform::text_style style{.face = "Courier New", .height = 20, .weight = 500, .colour = 0x00FFFFFF};
         platform::draw_text(*surface.get_surface(), 160, surface.get_height() - 150, status_line, style);
     }
     if (display != nullptr && window != nullptr)
