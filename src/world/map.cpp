@@ -39,13 +39,26 @@ long long floor_div(long long value, long long divisor) {
 // The tileset is left empty: its pictures belong to one map, and the copy loads its own.
 map::map(const map& other)
     : m_width(other.m_width), m_height(other.m_height), m_tiles(other.m_tiles), m_food(other.m_food),
-      m_doodadTemplates(other.m_doodadTemplates) {}
+      m_doodadTemplates(other.m_doodadTemplates) {
+    take_levels();
+}
 
 void map::clear() {
     m_width = 0;
     m_height = 0;
     m_tiles.clear();
     m_food.clear();
+    m_levels.clear();
+}
+
+int map::level_of(std::int32_t tile) const {
+    const tiledata* data = m_tileset.get_tile(tile);
+    return data != nullptr ? data->get_height_level() : NO_LEVEL;
+}
+
+void map::take_levels() {
+    m_levels.resize(m_tiles.size());
+    std::transform(m_tiles.begin(), m_tiles.end(), m_levels.begin(), [this](std::int32_t tile) { return level_of(tile); });
 }
 
 bool map::load(missionreader& in) {
@@ -110,6 +123,7 @@ bool map::load(missionreader& in) {
     m_height = height;
     m_tiles = std::move(tiles);
     m_food = std::move(food);
+    take_levels();
     return true;
 }
 
@@ -134,6 +148,7 @@ bool map::init(int width, int height, int level, const std::string& tilesetName)
     const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     m_tiles.assign(cells, start);
     m_food.assign(cells, NO_FOOD);
+    take_levels();
     return true;
 }
 
@@ -274,6 +289,7 @@ bool modify_tile_index(map& ground, int column, int row, int index) {
         return false;
     }
     ground.m_tiles[ground.cell(column, row)] = index;
+    ground.m_levels[ground.cell(column, row)] = ground.level_of(index);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "world/doodad.h"
 #include "world/tileset.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +48,10 @@ public:
     // -1, with a log line, for a cell outside the map.
     int get_tile(int x, int y) const;
     int get_tile_foodstuff(int x, int y) const;
+    // The height level of the cell's tile, kept beside the tiles because every moving sight
+    // reads a square of them; NO_LEVEL for a cell outside the map or without a tile.
+    static constexpr int NO_LEVEL = INT_MIN;
+    int get_height_level(int x, int y) const { return contains(x, y) ? m_levels[cell(x, y)] : NO_LEVEL; }
     // Adds delta to the cell's food, kept within 0 .. the tile's food maximum. A cell without
     // food takes food only from a positive delta.
     void modify_tile_foodstuff(int x, int y, int delta);
@@ -84,10 +89,16 @@ bool modify_tile_food(map& ground, int column, int row, int amount);
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
     }
     void clear();
+    // NO_LEVEL for a tile the tileset does not have.
+    int level_of(std::int32_t tile) const;
+    void take_levels();
 
     int m_width = 0;
     int m_height = 0;
     std::vector<std::int32_t> m_tiles;
+    // The height level of every cell's tile, in the order of m_tiles; rebuilt wherever the tiles
+    // or the tileset change.
+    std::vector<int> m_levels;
     std::vector<std::int32_t> m_food;
     std::vector<doodad> m_doodadTemplates;
     tileset m_tileset;

@@ -32,18 +32,6 @@ std::int32_t keep_within(std::int32_t value, std::int32_t low, std::int32_t high
     return std::min(std::max(value, low), high);
 }
 
-// The height level of the cell's tile; fills level and gives true only for a cell on the map
-// with a tile.
-bool cell_level(const map& ground, int x, int y, int& level) {
-    if (x < 0 || y < 0 || x >= ground.get_width() || y >= ground.get_height())
-        return false;
-    const tiledata* tile = ground.get_tileset().get_tile(ground.get_tile(x, y));
-    if (tile == nullptr)
-        return false;
-    level = tile->get_height_level();
-    return true;
-}
-
 // A cell of the map as a sight sees it: row first, so that a sight's cells come in ascending
 // order.
 struct seencell {
@@ -52,7 +40,7 @@ struct seencell {
     bool operator<(const seencell& other) const { return y != other.y ? y < other.y : x < other.x; }
 };
 
-constexpr int NO_LEVEL = INT_MIN;
+constexpr int NO_LEVEL = map::NO_LEVEL;
 
 // Replaces out with every cell a sight of the given reach from (cx, cy) sees, in ascending
 // order. Circular sight looks past no cell higher than the unit's own: stepping from the cell
@@ -60,15 +48,15 @@ constexpr int NO_LEVEL = INT_MIN;
 // once into levels, as every line of sight crosses the same cells again.
 void seen_cells(const map& ground, int cx, int cy, int reach, std::vector<seencell>& out, std::vector<int>& levels) {
     out.clear();
-    int own_level = 0;
-    if (!cell_level(ground, cx, cy, own_level))
+    const int own_level = ground.get_height_level(cx, cy);
+    if (own_level == NO_LEVEL)
         return;
     // Beyond the map's longer side a sight sees nothing more.
     reach = std::min(reach, std::max(ground.get_width(), ground.get_height()));
     if (reach < 0)
         return;
     const int side = 2 * reach + 1;
-    levels.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), NO_LEVEL);
+    levels.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
     auto level_at = [&levels, side, reach](int i, int j) -> int& {
         return levels[static_cast<std::size_t>(j + reach) * static_cast<std::size_t>(side) +
                       static_cast<std::size_t>(i + reach)];
@@ -76,8 +64,7 @@ void seen_cells(const map& ground, int cx, int cy, int reach, std::vector<seence
     int highest = own_level;
     for (int j = -reach; j <= reach; ++j)
         for (int i = -reach; i <= reach; ++i)
-            if (int& level = level_at(i, j); cell_level(ground, cx + i, cy + j, level))
-                highest = std::max(highest, level);
+            highest = std::max(highest, level_at(i, j) = ground.get_height_level(cx + i, cy + j));
     // With nothing higher than the unit in the square no line of sight is blocked.
     const bool hidden_by_heights = highest > own_level;
     // Off the map, or without a tile, a cell blocks nothing.

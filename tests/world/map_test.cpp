@@ -218,6 +218,41 @@ TEST_F(map_test, modify_tile_index_sets_cells_inside_the_map_only) {
     EXPECT_EQ(ground.get_tile(1, 2), 0);
 }
 
+// Sight reads the kept height levels instead of the tiles: they must follow every change of
+// tiles or tileset.
+TEST_F(map_test, height_levels_follow_the_tiles_through_load_init_brush_and_copy) {
+    dir.write("settings/levels.ini", tile_section(0, 1, 1, 1, 1, 0, 0, 3) + tile_section(1, 1, 1, 1, 1, 0, 2, 0) +
+                                         tile_section(2, 1, 1, 1, 1, 0, 1, 0) + tile_section(3, 1, 1, 1, 1, 0, 0, 0));
+    dir.write_strip("levels", 32, 64 * 4);
+    auto expect_levels_of_tiles = [](const map& ground, const char* when) {
+        for (int y = 0; y < ground.get_height(); ++y)
+            for (int x = 0; x < ground.get_width(); ++x) {
+                const tiledata* tile = ground.get_tileset().get_tile(ground.get_tile(x, y));
+                ASSERT_EQ(ground.get_height_level(x, y), tile != nullptr ? tile->get_height_level() : map::NO_LEVEL)
+                    << when << " cell " << x << "," << y;
+            }
+        for (auto [x, y] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{ground.get_width(), 0},
+                            std::pair{0, ground.get_height()}})
+            EXPECT_EQ(ground.get_height_level(x, y), map::NO_LEVEL) << when;
+    };
+    map loaded;
+    ASSERT_TRUE(load(loaded, map_section(64, 128, "levels").data()));
+    ASSERT_NE(loaded.get_height_level(1, 0), loaded.get_height_level(2, 0)); // the fixture has two levels
+    expect_levels_of_tiles(loaded, "loaded");
+    map ground;
+    ASSERT_TRUE(ground.init(64, 64, 1, "levels"));
+    expect_levels_of_tiles(ground, "new");
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(modify_tile_index(ground, i, (i * 7) % 64, i % 4));
+    expect_levels_of_tiles(ground, "brushed");
+    const map copy(ground); // without its tileset the copy's cells have no tile
+    expect_levels_of_tiles(copy, "copied");
+    EXPECT_EQ(copy.get_height_level(0, 0), map::NO_LEVEL);
+    log_capture log;
+    EXPECT_FALSE(load(loaded, map_section(64, 64, "nowhere").data()));
+    expect_levels_of_tiles(loaded, "refused");
+}
+
 TEST_F(map_test, save_writes_the_exact_section_and_loads_back) {
     map ground;
     ASSERT_TRUE(ground.init(64, 128, 1, "ground"));
