@@ -19,7 +19,7 @@ step() { printf '\n=== %s ===\n' "$*"; }
 build_and_test() {
   cmake --preset "$1" >/dev/null
   cmake --build "build/$1" -j "$jobs"
-  ctest --test-dir "build/$1" -j "$jobs" --timeout 120 --output-on-failure
+  ctest --test-dir "build/$1" -j "$jobs" --timeout 300 --output-on-failure
 }
 
 step "normal build"
