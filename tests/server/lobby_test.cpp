@@ -41,6 +41,10 @@ public:
 
 class lobby : public ::testing::Test {
 protected:
+    // A game a test started ends while its log capture is still there to take the game
+    // thread's last lines.
+    ~lobby() override { net.host().kill(); }
+
     // A mission of that many players, under missions/.
     static std::string make_map(const char* name, int players) {
         EXPECT_TRUE(install_generated_world());
