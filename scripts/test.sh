@@ -39,8 +39,15 @@ for fuzzer in build/asan/fuzz/*_fuzz; do
   corpus=$(mktemp -d)
   cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "--- $name ($seconds s)"
-  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$PWD/build/asan/" "$corpus" 2>&1 | tail -n 3
-  rm -rf "$corpus"
+  log="$corpus.log"
+  # The fuzzer's closing figures when it finds nothing; its whole report when it does.
+  if "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$PWD/build/asan/" "$corpus" >"$log" 2>&1; then
+    tail -n 3 "$log"
+    rm -rf "$corpus" "$log"
+  else
+    grep -v -e '^#' -e 'Uses:' "$log" | tail -n 80
+    exit 1
+  fi
 done
 
 step "all tests passed"
