@@ -4,11 +4,13 @@
 #include "network/cclient.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
+#include "network/netmsgformat.h"
 #include "network/netmsgids.h"
 #include "network/netsock.h"
 #include "network/unitnetmsgproc.h"
 
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -26,30 +28,40 @@ bool find_record(thingptrlist<cclient>& records, std::int32_t net_number, nodept
     return false;
 }
 
-void player_joined(const netmsg& message, aiconnection& connection) {
-    const std::uint8_t* contents = message.get_contents();
+void player_joined(const netmsgs::player_joined& message, aiconnection& connection) {
     cclient joiner;
-    joiner.set_net_number(contents[0]);
-    joiner.set_name(contents[1], contents + 2);
-    joiner.set_local_number(contents[0] == connection.net_number ? 0 : 1);
+    joiner.set_net_number(message.number);
+    joiner.set_name(static_cast<std::uint32_t>(message.words.size()),
+                    reinterpret_cast<const std::uint8_t*>(message.words.data()));
+    joiner.set_local_number(message.number == connection.net_number ? 0 : 1);
     nodeptr<cclient> front;
     connection.records.get_first(front);
     connection.records.add_copy(front, joiner);
 }
 
-void player_disconnected(std::uint8_t net_number, aiconnection& connection) {
+void player_disconnected(const netmsgs::player_disconnected& message, aiconnection& connection) {
     std::lock_guard guard(connection.records);
     nodeptr<cclient> at;
-    if (find_record(connection.records, net_number, at))
+    if (find_record(connection.records, message.number, at))
         connection.records.remove(at);
 }
 
-void player_is(const std::uint8_t* contents, aiconnection& connection) {
+void player_is(const netmsgs::player_is& message, aiconnection& connection) {
     std::lock_guard guard(connection.records);
     nodeptr<cclient> at;
-    if (find_record(connection.records, contents[0], at))
-        connection.records.get(at)->set_local_number(contents[1] == no_player_slot ? -1 : contents[1]);
+    if (find_record(connection.records, message.net_number, at))
+        connection.records.get(at)->set_local_number(message.player_index == no_player_slot ? -1
+                                                                                           : message.player_index);
 }
+
+// Hands the message, read as its description, to handle with the connection.
+template <class Message>
+void read_as(const netmsg& message, aiconnection& connection, void (*handle)(const Message&, aiconnection&)) {
+    if (const std::optional<Message> read = netmsgs::decode<Message>(message))
+        handle(*read, connection);
+}
+
+void connected(const netmsgs::connected& message, aiconnection& connection) { connection.net_number = message.net_number; }
 
 void send_name(netsock& socket, const std::string& name) {
     netmsg reply;
@@ -69,22 +81,23 @@ void ai_client_netmsg_proc(const netmsg& message, netsock& socket, aiconnection&
         return;
     switch (id) {
     case NM_CONNECTED:
-        connection.net_number = message.get_contents()[0];
+        read_as<netmsgs::connected>(message, connection, connected);
         break;
     case NM_PING:
-        socket.send_netmsg(NM_PONG, message.get_contents());
+        if (const std::optional<netmsgs::ping> ping = netmsgs::decode<netmsgs::ping>(message))
+            socket.send_netmessage(netmsgs::encode(netmsgs::pong{ping->sent}));
         break;
     case NM_GET_NAME:
         send_name(socket, connection.name);
         break;
     case NM_PLAYER_JOINED:
-        player_joined(message, connection);
+        read_as<netmsgs::player_joined>(message, connection, player_joined);
         break;
     case NM_PLAYER_DISCONNECTED:
-        player_disconnected(message.get_contents()[0], connection);
+        read_as<netmsgs::player_disconnected>(message, connection, player_disconnected);
         break;
     case NM_PLAYER_IS:
-        player_is(message.get_contents(), connection);
+        read_as<netmsgs::player_is>(message, connection, player_is);
         break;
     case NM_NOP:
     case NM_UNUSED_21:

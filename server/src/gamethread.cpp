@@ -27,6 +27,7 @@
 #include "interface/serverlink.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
+#include "network/netmsgformat.h"
 #include "network/netmsgids.h"
 #include "pathfinding/pathfinding.h"
 #include "platform/clock.h"
@@ -67,10 +68,9 @@ void send_to_every_client(const netmsg& message) {
 
 // The window's chat line: the operator's text goes to every client as the server's.
 bool send_chat_line(const netmsg& typed) {
-    const std::uint8_t* contents = typed.get_contents();
+    const std::optional<netmsgs::chat_all> line = netmsgs::decode<netmsgs::chat_all>(typed);
     netmsg said;
-    if (typed.get_id() != NM_CHAT_ALL || contents == nullptr ||
-        !netmsg_chat(&said, server_sender, contents[0], reinterpret_cast<const char*>(contents + 1)))
+    if (!line || !netmsg_chat(&said, server_sender, static_cast<std::uint8_t>(line->words.size()), line->words.c_str()))
         return false;
     send_to_every_client(said);
     return true;

@@ -26,7 +26,7 @@ namespace host {
 std::intptr_t game_window_procedure(platform::window& target, const platform::window_message& message) {
     switch (message.id) {
     case platform::MSG_SOCKET_EVENT:
-        return net_proc(&target.queue(), message.wparam, message.lparam);
+        return server_net_proc(&target.queue(), message.wparam, message.lparam);
     case platform::MSG_CLOSE:
         // Closing only hides: the game goes on, unseen, until the operator shows it again.
         if (theGlobals.theServer != nullptr)

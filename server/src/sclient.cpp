@@ -1,8 +1,8 @@
 #include "sclient.h"
 
 #include "consoleoutput.h"
-#include "network/netfields.h"
 #include "network/netmsg.h"
+#include "network/netmsgformat.h"
 #include "platform/clock.h"
 
 #include <cstring>
@@ -43,9 +43,7 @@ void sclient::send_ping(std::uint32_t now_ms) {
     const std::uint32_t now = now_ms & stamp_mask;
     if (((now - m_lastPingSent.load()) & stamp_mask) <= m_pingInterval)
         return;
-    std::uint8_t contents[3];
-    netfields::put_stamp(contents, now);
-    if (m_socket.send_netmsg(NM_PING, contents))
+    if (m_socket.send_netmessage(netmsgs::encode(netmsgs::ping{{now}})))
         m_lastPingSent = now;
 }
 

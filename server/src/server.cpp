@@ -9,6 +9,7 @@
 #include "gamethread.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
+#include "network/netmsgformat.h"
 #include "platform/window.h"
 #include "world/missionfile.h"
 
@@ -114,9 +115,9 @@ void server::number_players() {
     std::int32_t index = 0;
     for_each_client([&](sclient& record) { record.set_player_index(index++); });
     for_each_client([&](sclient& numbered) {
-        const std::uint8_t contents[2] = {numbered.get_net_number(),
-                                          static_cast<std::uint8_t>(numbered.get_player_index())};
-        for_each_client([&](sclient& told) { told.get_socket().send_netmsg(NM_PLAYER_IS, contents); });
+        const netmsg told_message = netmsgs::encode(netmsgs::player_is{
+            numbered.get_net_number(), static_cast<std::uint8_t>(numbered.get_player_index())});
+        for_each_client([&](sclient& told) { told.get_socket().send_netmessage(told_message); });
     });
 }
 
@@ -245,11 +246,11 @@ void server::remove_client(nodeptr<sclient>& position) {
     if (leaving == nullptr)
         return;
     if (leaving->has_name()) {
-        const std::uint8_t contents[1] = {leaving->get_net_number()};
+        const netmsg left = netmsgs::encode(netmsgs::player_disconnected{leaving->get_net_number()});
         // Not to the leaver: its connection is gone.
         for_each_client([&](sclient& record) {
             if (&record != leaving)
-                record.get_socket().send_netmsg(NM_PLAYER_DISCONNECTED, contents);
+                record.get_socket().send_netmessage(left);
         });
     }
     console_print("Client '%s' disconnected.\n", leaving->get_shown_name().c_str());

@@ -4,6 +4,7 @@
 #include "foundation/log.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
+#include "network/netmsgformat.h"
 #include "network/netproc.h"
 #include "network/netsock.h"
 #include "network/netsocklist.h"
@@ -23,8 +24,6 @@ netsock* find_owner(int socket) {
     return theGlobals.theNetsockList != nullptr ? theGlobals.theNetsockList->find(socket) : nullptr;
 }
 
-void handle_message(const netmsg& message, netsock& from) { server_netmsg_proc(message, &from); }
-
 // The reason is sent, then the connection closed.
 void turn_away(int handle, const netmsg& reason) {
     netsock refused(handle);
@@ -35,8 +34,7 @@ void turn_away(int handle, const netmsg& reason) {
 void welcome(server& host, sclient& joined, platform::message_queue* window) {
     netsock& socket = joined.get_socket();
     socket.async_select(window, connection_events);
-    const std::uint8_t number = joined.get_net_number();
-    socket.send_netmsg(NM_CONNECTED, &number);
+    socket.send_netmessage(netmsgs::encode(netmsgs::connected{joined.get_net_number()}));
     socket.send_netmsg(NM_GET_NAME, nullptr);
     host.for_each_client([&](sclient& record) {
         if (!record.has_name())
@@ -60,17 +58,15 @@ void on_accept(platform::message_queue* window, netsock* listener) {
         return;
     }
     server* host = theGlobals.theServer;
-    netmsg reason;
     if (host == nullptr || host->get_game_state() != SERVERSTATE_LOBBY) {
         // A game is on: there is no lobby to join.
-        const std::uint8_t in_progress = 1;
-        reason.set(NM_GAME_IN_PROGRESS, &in_progress);
-        turn_away(handle, reason);
+        turn_away(handle, netmsgs::encode(netmsgs::game_in_progress{}));
         return;
     }
     sclient* joined = host->add_client(handle);
     if (joined == nullptr) {
         write_net_log("    No net number is free.  Connection refused.\n");
+        netmsg reason;
         netmsg_kick_player(&reason, "Server is full.");
         turn_away(handle, reason);
         return;
@@ -85,7 +81,7 @@ void on_close(platform::message_queue* window, std::uintptr_t socket, std::intpt
         return;
     }
     // Hands on what arrived before the close, then marks the socket closed.
-    net_proc(window, socket, event, handle_message);
+    net_proc(window, socket, event, server_netmsg_proc);
     nodeptr<sclient> at;
     if (theGlobals.theServer != nullptr && find_client_by_socket(at, owner))
         theGlobals.theServer->remove_client(at);
@@ -93,9 +89,7 @@ void on_close(platform::message_queue* window, std::uintptr_t socket, std::intpt
 
 } // namespace
 
-namespace host {
-
-std::intptr_t net_proc(platform::message_queue* window, std::uintptr_t socket, std::intptr_t event) {
+std::intptr_t server_net_proc(platform::message_queue* window, std::uintptr_t socket, std::intptr_t event) {
     const auto handle = static_cast<int>(socket);
     const auto what = static_cast<std::uint32_t>(event) & 0xFFFFu;
     const auto error = static_cast<int>((static_cast<std::uint32_t>(event) >> 16) & 0xFFFFu);
@@ -112,7 +106,7 @@ std::intptr_t net_proc(platform::message_queue* window, std::uintptr_t socket, s
         if (owner == nullptr)
             write_net_log("    Dumping data. No netsock associated with recieving socket.  (Not my stuff, don't send it to "
                           "me)\n");
-        ::net_proc(window, socket, event, handle_message);
+        net_proc(window, socket, event, server_netmsg_proc);
         break;
     case platform::SOCKET_EVENT_CLOSE:
         on_close(window, socket, event, owner);
@@ -121,7 +115,7 @@ std::intptr_t net_proc(platform::message_queue* window, std::uintptr_t socket, s
         if (error == 0)
             write_net_log(owner != nullptr ? "    FD_CONNECT: Connection has been made.\n"
                                            : "    ... but it's not my socket.\n");
-        ::net_proc(window, socket, event, handle_message);
+        net_proc(window, socket, event, server_netmsg_proc);
         break;
     case platform::SOCKET_EVENT_WRITE:
         write_net_log("    FD_WRITE: Not cared for.\n");
@@ -132,5 +126,3 @@ std::intptr_t net_proc(platform::message_queue* window, std::uintptr_t socket, s
     }
     return 0;
 }
-
-} // namespace host

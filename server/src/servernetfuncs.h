@@ -9,11 +9,7 @@ namespace platform {
 class message_queue;
 }
 
-// The client program has a net_proc of its own.
-namespace host {
-
 // socket is the event's wparam, event its lparam (event | error << 16); window is the queue
-// the event came from, where accepted connections post their events too. Returns 0.
-std::intptr_t net_proc(platform::message_queue* window, std::uintptr_t socket, std::intptr_t event);
-
-} // namespace host
+// the event came from, where accepted connections post their events too. Reads go through
+// the network layer's net_proc straight to server_netmsg_proc. Returns 0.
+std::intptr_t server_net_proc(platform::message_queue* window, std::uintptr_t socket, std::intptr_t event);

@@ -5,9 +5,9 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
-#include "network/netfields.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
+#include "network/netmsgformat.h"
 #include "platform/clock.h"
 #include "server.h"
 #include "serverunitorders.h"
@@ -16,6 +16,7 @@
 #include "world/player.h"
 #include "world/unit.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -35,21 +36,14 @@ struct request {
     const netmsg& message;
     sclient* sender;  // null when the connection has no record
 
-    const std::uint8_t* contents() const { return message.get_contents(); }
     std::string sender_name() const { return sender != nullptr ? sender->get_shown_name() : sclient::unnamed; }
-    // The text of a text message, fit for the console and the log.
-    std::string shown_text() const { return printable(text()); }
-    // The text of a text message, as sent.
-    std::string text() const {
-        const int at = netmsg::length_index(message.get_id());
-        return std::string(reinterpret_cast<const char*>(contents() + at + 1), contents()[at]);
-    }
 };
 
 // A pong from a connection without a record is nobody's.
 void pong(request& got) {
-    if (got.sender != nullptr)
-        got.sender->set_ping(netfields::get_stamp(got.contents()), platform::time_ms() & stamp_mask);
+    const std::optional<netmsgs::pong> answer = netmsgs::decode<netmsgs::pong>(got.message);
+    if (got.sender != nullptr && answer)
+        got.sender->set_ping(answer->sent.milliseconds, platform::time_ms() & stamp_mask);
 }
 
 void my_name(request& got) {
@@ -57,7 +51,11 @@ void my_name(request& got) {
         write_log("Clients not allowed to change names right now.\n");
         return;
     }
-    got.sender->set_name(got.contents() + 1, got.contents()[0]);
+    const std::optional<netmsgs::my_name> named = netmsgs::decode<netmsgs::my_name>(got.message);
+    if (!named)
+        return;
+    got.sender->set_name(reinterpret_cast<const std::uint8_t*>(named->words.data()),
+                         static_cast<std::uint32_t>(named->words.size()));
     const std::string name = got.sender->get_shown_name();
     netmsg joined;
     netmsg_player_joined(&joined, got.sender->get_net_number(), name.c_str());
@@ -85,34 +83,40 @@ void not_ready(request& got) {
 void surrender(request&) { write_log("server_netmsg_proc - NM_SURRENDER: Not implemented yet.\n"); }
 
 void chat_all(request& got) {
-    std::string line = got.sender_name() + ": " + got.text();
+    const std::optional<netmsgs::chat_all> said = netmsgs::decode<netmsgs::chat_all>(got.message);
+    if (!said)
+        return;
+    std::string line = got.sender_name() + ": " + said->words;
     // Cut, not wrapped: the length byte says at most 255.
     if (line.size() > max_text)
         line.resize(max_text);
     netmsg relayed;
     netmsg_chat(&relayed, got.sender->get_net_number(), static_cast<std::uint8_t>(line.size()), line.c_str());
     got.host.send_to_all(relayed);
-    console_print("%s: %s\n", got.sender_name().c_str(), got.shown_text().c_str());
+    console_print("%s: %s\n", got.sender_name().c_str(), printable(said->words).c_str());
 }
 
 void chat_ally(request& got) {
     write_log("server_netmsg_proc - NM_CHAT_ALLY: Not implemented yet.\n");
-    console_print("%s > ALLY: %s\n", got.sender_name().c_str(), got.shown_text().c_str());
+    if (const std::optional<netmsgs::chat_ally> said = netmsgs::decode<netmsgs::chat_ally>(got.message))
+        console_print("%s > ALLY: %s\n", got.sender_name().c_str(), printable(said->words).c_str());
 }
 
 void chat_user(request& got) {
-    const std::uint8_t receiver_number = got.contents()[0];
-    sclient* receiver = got.host.get_client_by_id(receiver_number);
+    const std::optional<netmsgs::chat_user> said = netmsgs::decode<netmsgs::chat_user>(got.message);
+    if (!said)
+        return;
+    sclient* receiver = got.host.get_client_by_id(said->number);
     if (receiver == nullptr) {
-        write_log("server_netmsg_proc - NM_CHAT_USER: Couldn't find client number %i.\n", receiver_number);
+        write_log("server_netmsg_proc - NM_CHAT_USER: Couldn't find client number %i.\n", said->number);
         return;
     }
-    const std::string text = got.text();
     netmsg relayed;
-    netmsg_chat(&relayed, got.sender->get_net_number(), static_cast<std::uint8_t>(text.size()), text.c_str());
+    netmsg_chat(&relayed, got.sender->get_net_number(), static_cast<std::uint8_t>(said->words.size()),
+                said->words.c_str());
     receiver->get_socket().send_netmessage(relayed);
     console_print("%s > %s: %s\n", got.sender_name().c_str(), receiver->get_shown_name().c_str(),
-                  got.shown_text().c_str());
+                  printable(said->words).c_str());
 }
 
 void disconnect(request& got) {
@@ -143,7 +147,7 @@ void trade(request& got, std::int32_t kind, const char* invalid_player) {
 void buy(request& got) { trade(got, CMD_BUY, "server_netmsg_proc - NM_PBUY: Invalid player.\n"); }
 void sell(request& got) { trade(got, CMD_SELL, "server_netmsg_proc - NM_PSELL: Invalid player.\n"); }
 
-void unit_order(request& got) { host::unit_netmsg_proc(got.message, got.sender->get_net_number()); }
+void unit_order(request& got) { server_unit_netmsg_proc(got.message, got.sender->get_net_number()); }
 
 struct handling {
     const char* name;
@@ -180,7 +184,7 @@ const handling* handling_of(std::uint16_t id) {
     case NM_DISCONNECT: return &disconnect_handling;
     case NM_PBUY: return &buy_handling;
     case NM_PSELL: return &sell_handling;
-    default: return host::is_unit_order(id) ? &order_handling : nullptr;
+    default: return is_unit_order(id) ? &order_handling : nullptr;
     }
 }
 
@@ -200,7 +204,7 @@ bool find_client_by_socket(nodeptr<sclient>& position, const netsock* socket) {
     return false;
 }
 
-void server_netmsg_proc(const netmsg& message, netsock* from) {
+void server_netmsg_proc(const netmsg& message, netsock& from) {
     server* host = theGlobals.theServer;
     if (host == nullptr)
         return;
@@ -216,7 +220,7 @@ void server_netmsg_proc(const netmsg& message, netsock* from) {
     }
     // The position keeps the record alive while it is handled.
     nodeptr<sclient> at;
-    sclient* sender = find_client_by_socket(at, from) ? host->get_clients().get(at) : nullptr;
+    sclient* sender = find_client_by_socket(at, &from) ? host->get_clients().get(at) : nullptr;
     if (handled->needs_sender && sender == nullptr) {
         write_log("server_netmsg_proc - %s: Unable to find associated client.\n", handled->name);
         return;

@@ -10,6 +10,6 @@ class netmsg;
 class netsock;
 class sclient;
 
-void server_netmsg_proc(const netmsg& message, netsock* from);
+void server_netmsg_proc(const netmsg& message, netsock& from);
 // Puts the position on the record that owns the socket; false when none does.
 bool find_client_by_socket(nodeptr<sclient>& position, const netsock* socket);

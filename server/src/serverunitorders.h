@@ -11,12 +11,7 @@
 
 class netmsg;
 
-// The client program has a unit_netmsg_proc of its own.
-namespace host {
-
 bool is_unit_order(std::uint16_t id);
 // sender: the net number of the connection the order came from, which in a network game is
 // its player's number.
-void unit_netmsg_proc(const netmsg& message, std::int32_t sender);
-
-} // namespace host
+void server_unit_netmsg_proc(const netmsg& message, std::int32_t sender);

@@ -25,7 +25,7 @@ void drop_client(std::uint8_t net_number) {
 std::intptr_t host_window_procedure(platform::window& window, const platform::window_message& message) {
     switch (message.id) {
     case platform::MSG_SOCKET_EVENT:
-        return host::net_proc(&window.queue(), message.wparam, message.lparam);
+        return server_net_proc(&window.queue(), message.wparam, message.lparam);
     case platform::MSG_DESTROY:
     case MSG_SERVER_QUIT:
         window.post_quit(0);

@@ -6,9 +6,9 @@
 #include "foundation/thingptrlist.h"
 #include "interface/gameinterface.h"
 #include "network/cclient.h"
-#include "network/netfields.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
+#include "network/netmsgformat.h"
 #include "network/netsock.h"
 #include "network/unitnetmsgproc.h"
 #include "world/datafiles.h"
@@ -45,10 +45,11 @@ bool clean_text(std::string_view text, const char* message_name) {
     return true;
 }
 
-// The text of a message: a length byte at length_index, then the bytes.
-std::string_view text_of(const netmsg& message, int length_index) {
-    const std::uint8_t* contents = message.get_contents();
-    return std::string_view(reinterpret_cast<const char*>(contents + length_index + 1), contents[length_index]);
+// Hands the message, read as its description, to handle.
+template <class Message, class Handler>
+void read_as(const netmsg& message, Handler handle) {
+    if (const std::optional<Message> read = netmsgs::decode<Message>(message))
+        handle(*read);
 }
 
 // The server names a mission file under the game's folder; anything else could open, or
@@ -88,11 +89,11 @@ bool find_record(thingptrlist<cclient>& records, std::int32_t net_number, const 
 
 const char* shown_name(const cclient& record) { return record.get_name() != nullptr ? record.get_name() : ""; }
 
-void connected(const std::uint8_t* contents) {
-    if (!valid_net_number(contents[0], "NM_CONNECTED"))
+void connected(const netmsgs::connected& message) {
+    if (!valid_net_number(message.net_number, "NM_CONNECTED"))
         return;
     raise_net_event(NM_CONNECTED);
-    theGlobals.theLocalPlayer = contents[0];
+    theGlobals.theLocalPlayer = message.net_number;
 }
 
 void send_name(netsock& socket) {
@@ -105,8 +106,8 @@ void send_name(netsock& socket) {
         socket.send_netmessage(reply);
 }
 
-void mission_file(const netmsg& message) {
-    const std::string path(text_of(message, 0));
+void mission_file(const netmsgs::map_filename& message) {
+    const std::string& path = message.words;
     if (!clean_text(path, "NM_MAP_FILENAME"))
         return;
     if (!safe_mission_path(path)) {
@@ -118,9 +119,9 @@ void mission_file(const netmsg& message) {
         theGlobals.theInterface->set_mission_file(path.c_str());
 }
 
-void player_joined(const netmsg& message) {
-    const std::uint8_t net_number = message.get_contents()[0];
-    const std::string_view name = text_of(message, 1);
+void player_joined(const netmsgs::player_joined& message) {
+    const std::uint8_t net_number = message.number;
+    const std::string_view name = message.words;
     thingptrlist<cclient>* records = theGlobals.theNetPlayerAssocList;
     if (records == nullptr || !valid_net_number(net_number, "NM_PLAYER_JOINED") ||
         !clean_text(name, "NM_PLAYER_JOINED"))
@@ -137,7 +138,8 @@ void player_joined(const netmsg& message) {
                   net_number);
 }
 
-void player_disconnected(std::uint8_t net_number) {
+void player_disconnected(const netmsgs::player_disconnected& message) {
+    const std::uint8_t net_number = message.number;
     thingptrlist<cclient>* records = theGlobals.theNetPlayerAssocList;
     if (records == nullptr)
         return;
@@ -151,17 +153,17 @@ void player_disconnected(std::uint8_t net_number) {
     records->remove(at);
 }
 
-void player_is(const std::uint8_t* contents) {
+void player_is(const netmsgs::player_is& message) {
     thingptrlist<cclient>* records = theGlobals.theNetPlayerAssocList;
     if (records == nullptr)
         return;
-    const std::uint8_t net_number = contents[0];
+    const std::uint8_t net_number = message.net_number;
     std::lock_guard guard(*records);
     nodeptr<cclient> at;
     if (!find_record(*records, net_number, "NM_PLAYER_IS", at))
         return;
     cclient& record = *records->get(at);
-    const std::int32_t slot = contents[1] == no_player_slot ? -1 : contents[1];
+    const std::int32_t slot = message.player_index == no_player_slot ? -1 : message.player_index;
     record.set_local_number(slot);
     write_log("client_netmsg_proc - NM_PLAYER_IS - Set player '%s' (net num %i) to local num %i.\n",
               shown_name(record), net_number, slot);
@@ -173,40 +175,41 @@ player* message_player(std::uint8_t number) {
     return theGlobals.theMission != nullptr ? theGlobals.theMission->get_player(number) : nullptr;
 }
 
-void resource(std::uint16_t id, const std::uint8_t* contents) {
-    player* target = message_player(contents[0]);
+template <netmsgid Id>
+void resource(const netmsgs::playeramount<Id>& message) {
+    player* target = message_player(message.player);
     if (target == nullptr) {
         write_log("client_netmsg_proc - Invalid Player in message NM_PGOLD.\n");
         return;
     }
-    const std::int32_t value = netfields::get_i32(contents + 1);
-    if (id == NM_PGOLD)
-        target->set_gold(value);
-    else if (id == NM_PFOOD)
-        target->set_food(value);
+    if constexpr (Id == NM_PGOLD)
+        target->set_gold(message.amount);
+    else if constexpr (Id == NM_PFOOD)
+        target->set_food(message.amount);
     else
-        target->set_fame(value);
+        target->set_fame(message.amount);
 }
 
-void outcome(std::uint16_t id, std::uint8_t number) {
-    player* target = message_player(number);
+template <netmsgid Id>
+void outcome(const netmsgs::numberonly<Id>& message) {
+    player* target = message_player(message.number);
     if (target == nullptr)
         return;
-    if (id == NM_PLAYER_LOST)
+    if constexpr (Id == NM_PLAYER_LOST)
         target->set_lost();
     else
         target->set_won();
 }
 
-void kicked(const netmsg& message) {
-    const std::string_view reason = text_of(message, 0);
+void kicked(const netmsgs::kick_player& message) {
+    const std::string& reason = message.words;
     if (theGlobals.theInterface != nullptr)
         theGlobals.theInterface->set_kick_reason(clean_text(reason, "NM_KICK_PLAYER") ? std::string(reason) : "");
     raise_net_event(NM_KICK_PLAYER);
 }
 
-void chat(const netmsg& message) {
-    const std::string_view line = text_of(message, 1);
+void chat(const netmsgs::chat& message) {
+    const std::string& line = message.words;
     if (theGlobals.theInterface != nullptr && clean_text(line, "NM_CHAT"))
         theGlobals.theInterface->add_chat_line(static_cast<std::uint32_t>(line.size()),
                                                reinterpret_cast<const std::uint8_t*>(line.data()));
@@ -223,7 +226,7 @@ void client_netmsg_proc(const netmsg& message, netsock& socket) {
         return;
     }
     if (is_unit_netmsg(id)) {
-        unit_netmsg_proc(message);
+        client_unit_netmsg_proc(message);
         return;
     }
     switch (id) {
@@ -232,13 +235,15 @@ void client_netmsg_proc(const netmsg& message, netsock& socket) {
     case NM_UNUSED_55:
         break;
     case NM_CONNECTED:
-        connected(contents);
+        read_as<netmsgs::connected>(message, connected);
         break;
     case NM_PING:
-        socket.send_netmsg(NM_PONG, contents);
+        read_as<netmsgs::ping>(message, [&](const netmsgs::ping& ping) {
+            socket.send_netmessage(netmsgs::encode(netmsgs::pong{ping.sent}));
+        });
         break;
     case NM_KICK_PLAYER:
-        kicked(message);
+        read_as<netmsgs::kick_player>(message, kicked);
         break;
     case NM_GAME_IN_PROGRESS:
     case NM_START_GAME:
@@ -248,28 +253,34 @@ void client_netmsg_proc(const netmsg& message, netsock& socket) {
         send_name(socket);
         break;
     case NM_MAP_FILENAME:
-        mission_file(message);
+        read_as<netmsgs::map_filename>(message, mission_file);
         break;
     case NM_PLAYER_JOINED:
-        player_joined(message);
+        read_as<netmsgs::player_joined>(message, player_joined);
         break;
     case NM_PLAYER_DISCONNECTED:
-        player_disconnected(contents[0]);
+        read_as<netmsgs::player_disconnected>(message, player_disconnected);
         break;
     case NM_PLAYER_LOST:
+        read_as<netmsgs::player_lost>(message, outcome<NM_PLAYER_LOST>);
+        break;
     case NM_PLAYER_WON:
-        outcome(id, contents[0]);
+        read_as<netmsgs::player_won>(message, outcome<NM_PLAYER_WON>);
         break;
     case NM_CHAT:
-        chat(message);
+        read_as<netmsgs::chat>(message, chat);
         break;
     case NM_PLAYER_IS:
-        player_is(contents);
+        read_as<netmsgs::player_is>(message, player_is);
         break;
     case NM_PGOLD:
+        read_as<netmsgs::pgold>(message, resource<NM_PGOLD>);
+        break;
     case NM_PFOOD:
+        read_as<netmsgs::pfood>(message, resource<NM_PFOOD>);
+        break;
     case NM_PFAME:
-        resource(id, contents);
+        read_as<netmsgs::pfame>(message, resource<NM_PFAME>);
         break;
     default:
         write_log("client_netmsg_proc - Unhandled message: %i\n", id);

@@ -1,45 +1,14 @@
 #include "network/netmsgbuilders.h"
 
 #include "foundation/log.h"
-#include "network/netfields.h"
 #include "network/netmsg.h"
+#include "network/netmsgformat.h"
 
-#include <array>
 #include <cstring>
 
 namespace {
 
 constexpr std::size_t max_text = 255;
-
-// Collects a message's contents field by field.
-class contents_writer {
-public:
-    contents_writer& u8(std::uint8_t value) {
-        m_bytes[m_size++] = value;
-        return *this;
-    }
-    contents_writer& u16(std::uint16_t value) {
-        netfields::put_u16(&m_bytes[m_size], value);
-        m_size += 2;
-        return *this;
-    }
-    contents_writer& i32(std::int32_t value) {
-        netfields::put_i32(&m_bytes[m_size], value);
-        m_size += 4;
-        return *this;
-    }
-    contents_writer& text(const char* text, std::size_t length) {
-        u8(static_cast<std::uint8_t>(length));
-        std::memcpy(&m_bytes[m_size], text, length);
-        m_size += length;
-        return *this;
-    }
-    const std::uint8_t* data() const { return m_bytes.data(); }
-
-private:
-    std::array<std::uint8_t, netmsg::max_size> m_bytes{};
-    std::size_t m_size = 0;
-};
 
 bool has_message(const netmsg* p_nmsg, const char* builder) {
     if (p_nmsg == nullptr)
@@ -53,16 +22,16 @@ bool has_text(const char* text, const char* builder, const char* argument) {
     return text != nullptr;
 }
 
-bool player_amount(netmsg* p_nmsg, const char* builder, std::uint8_t id, std::int32_t amount, std::uint8_t playerNumber) {
-    return has_message(p_nmsg, builder) && p_nmsg->set(id, contents_writer().u8(playerNumber).i32(amount).data());
+template <class Message>
+bool fill(netmsg* p_nmsg, const char* builder, const Message& message) {
+    if (!has_message(p_nmsg, builder))
+        return false;
+    *p_nmsg = netmsgs::encode(message);
+    return true;
 }
 
-// Three reserved bytes, then the unit id.
-contents_writer unit_contents(std::uint16_t unitId) {
-    contents_writer writer;
-    writer.u8(0).u8(0).u8(0).u16(unitId);
-    return writer;
-}
+// At most length bytes of the text, and none past its end.
+netmsgs::text text_of(const char* text, std::size_t length) { return netmsgs::text(text, strnlen(text, length)); }
 
 std::uint16_t coordinate(double pixels) {
     if (!(pixels > 0))  // also NaN
@@ -72,17 +41,24 @@ std::uint16_t coordinate(double pixels) {
     return static_cast<std::uint16_t>(pixels);
 }
 
-bool unit_order(netmsg* p_nmsg, const char* builder, std::uint8_t id, std::uint16_t unitId) {
-    return has_message(p_nmsg, builder) && p_nmsg->set(id, unit_contents(unitId).data());
+template <netmsgid Id>
+bool unit_order(netmsg* p_nmsg, const char* builder, std::uint16_t unitId) {
+    return fill(p_nmsg, builder, netmsgs::unitonly<Id>{{unitId}});
 }
 
-bool unit_order(netmsg* p_nmsg, const char* builder, std::uint8_t id, std::uint16_t unitId, std::uint16_t other) {
-    return has_message(p_nmsg, builder) && p_nmsg->set(id, unit_contents(unitId).u16(other).data());
+template <netmsgid Id>
+bool unit_order(netmsg* p_nmsg, const char* builder, std::uint16_t unitId, std::uint16_t other) {
+    return fill(p_nmsg, builder, netmsgs::unitpair<Id>{{unitId}, other});
 }
 
-bool unit_order_at(netmsg* p_nmsg, const char* builder, std::uint8_t id, std::uint16_t unitId, double x, double y) {
-    return has_message(p_nmsg, builder) &&
-           p_nmsg->set(id, unit_contents(unitId).u16(coordinate(x)).u16(coordinate(y)).data());
+template <netmsgid Id>
+bool unit_order_at(netmsg* p_nmsg, const char* builder, std::uint16_t unitId, double x, double y) {
+    return fill(p_nmsg, builder, netmsgs::unitpoint<Id>{{unitId}, coordinate(x), coordinate(y)});
+}
+
+template <netmsgid Id>
+bool player_amount(netmsg* p_nmsg, const char* builder, std::int32_t amount, std::uint8_t playerNumber) {
+    return fill(p_nmsg, builder, netmsgs::playeramount<Id>{playerNumber, amount});
 }
 
 } // namespace
@@ -91,120 +67,105 @@ bool netmsg_chat_all(netmsg* p_nmsg, std::uint8_t length, const char* p_chatMsg)
     if (!has_message(p_nmsg, "netmsg_chat_all") || !has_text(p_chatMsg, "netmsg_chat_all", "p_chatMsg"))
         return false;
     // The given length is trusted only as far as the text reaches.
-    std::size_t sent = strnlen(p_chatMsg, length);
-    return p_nmsg->set(NM_CHAT_ALL, contents_writer().text(p_chatMsg, sent).data());
+    return fill(p_nmsg, "netmsg_chat_all", netmsgs::chat_all{text_of(p_chatMsg, length)});
 }
 
 bool netmsg_my_name(netmsg* p_nmsg, const char* p_playerName) {
     if (!has_message(p_nmsg, "netmsg_my_name") || !has_text(p_playerName, "netmsg_my_name", "p_playerName"))
         return false;
-    std::size_t sent = strnlen(p_playerName, max_text);
-    return p_nmsg->set(NM_MY_NAME, contents_writer().text(p_playerName, sent).data());
+    return fill(p_nmsg, "netmsg_my_name", netmsgs::my_name{text_of(p_playerName, max_text)});
 }
 
 bool netmsg_unit_move(netmsg* p_nmsg, std::uint16_t unitId, double x0, double y0, double x1, double y1) {
-    if (!has_message(p_nmsg, "netmsg_unit_move"))
-        return false;
-    contents_writer writer = unit_contents(unitId);
-    writer.u16(coordinate(x0)).u16(coordinate(y0)).u16(coordinate(x1)).u16(coordinate(y1));
-    return p_nmsg->set(NM_UMOVE, writer.data());
+    return fill(p_nmsg, "netmsg_unit_move",
+                netmsgs::umove{{unitId}, coordinate(x0), coordinate(y0), coordinate(x1), coordinate(y1)});
 }
 
 bool netmsg_unit_stop(netmsg* p_nmsg, std::uint16_t unitId) {
-    return unit_order(p_nmsg, "netmsg_unit_stop", NM_USTOP, unitId);
+    return unit_order<NM_USTOP>(p_nmsg, "netmsg_unit_stop", unitId);
 }
 
 bool netmsg_unit_attack_unit(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t targetId) {
-    return unit_order(p_nmsg, "netmsg_unit_attack_unit", NM_UATTACK_UNIT, unitId, targetId);
+    return unit_order<NM_UATTACK_UNIT>(p_nmsg, "netmsg_unit_attack_unit", unitId, targetId);
 }
 
 bool netmsg_unit_attack_area(netmsg* p_nmsg, std::uint16_t unitId, double x, double y) {
-    return unit_order_at(p_nmsg, "netmsg_unit_attack_area", NM_UATTACK_AREA, unitId, x, y);
+    return unit_order_at<NM_UATTACK_AREA>(p_nmsg, "netmsg_unit_attack_area", unitId, x, y);
 }
 
 bool netmsg_unit_follow(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t targetId) {
-    return unit_order(p_nmsg, "netmsg_unit_follow", NM_UFOLLOW, unitId, targetId);
+    return unit_order<NM_UFOLLOW>(p_nmsg, "netmsg_unit_follow", unitId, targetId);
 }
 
 bool netmsg_unit_guard(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t targetId) {
-    return unit_order(p_nmsg, "netmsg_unit_guard", NM_UGUARD, unitId, targetId);
+    return unit_order<NM_UGUARD>(p_nmsg, "netmsg_unit_guard", unitId, targetId);
 }
 
 bool netmsg_unit_upgrade(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t upgraderId) {
-    return unit_order(p_nmsg, "netmsg_unit_upgrade", NM_UUPGRADE, unitId, upgraderId);
+    return unit_order<NM_UUPGRADE>(p_nmsg, "netmsg_unit_upgrade", unitId, upgraderId);
 }
 
 bool netmsg_unit_hold(netmsg* p_nmsg, std::uint16_t unitId) {
-    return unit_order(p_nmsg, "netmsg_unit_hold", NM_UHOLD, unitId);
+    return unit_order<NM_UHOLD>(p_nmsg, "netmsg_unit_hold", unitId);
 }
 
 bool netmsg_unit_harvest(netmsg* p_nmsg, std::uint16_t unitId, double x, double y) {
-    return unit_order_at(p_nmsg, "netmsg_unit_harvest", NM_UHARVEST, unitId, x, y);
+    return unit_order_at<NM_UHARVEST>(p_nmsg, "netmsg_unit_harvest", unitId, x, y);
 }
 
 bool netmsg_unit_deposit(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t storehouseId) {
-    return unit_order(p_nmsg, "netmsg_unit_deposit", NM_UDEPOSIT, unitId, storehouseId);
+    return unit_order<NM_UDEPOSIT>(p_nmsg, "netmsg_unit_deposit", unitId, storehouseId);
 }
 
 bool netmsg_unit_construct(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t templateIndex, double x, double y) {
-    if (!has_message(p_nmsg, "netmsg_unit_construct"))
-        return false;
-    contents_writer writer = unit_contents(unitId);
-    writer.u16(templateIndex).u16(coordinate(x)).u16(coordinate(y));
-    return p_nmsg->set(NM_UCONSTRUCT, writer.data());
+    return fill(p_nmsg, "netmsg_unit_construct", netmsgs::uconstruct{{unitId}, templateIndex, coordinate(x), coordinate(y)});
 }
 
 bool netmsg_unit_build(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t buildingId) {
-    return unit_order(p_nmsg, "netmsg_unit_build", NM_UBUILD, unitId, buildingId);
+    return unit_order<NM_UBUILD>(p_nmsg, "netmsg_unit_build", unitId, buildingId);
 }
 
 bool netmsg_unit_recruit(netmsg* p_nmsg, std::uint16_t unitId) {
-    return unit_order(p_nmsg, "netmsg_unit_recruit", NM_URECRUIT, unitId);
+    return unit_order<NM_URECRUIT>(p_nmsg, "netmsg_unit_recruit", unitId);
 }
 
 bool netmsg_recruit_hero(netmsg* p_nmsg, std::uint16_t unitId, std::uint8_t heroTemplateIndex) {
-    if (!has_message(p_nmsg, "netmsg_recruit_hero"))
-        return false;
-    return p_nmsg->set(NM_URECRUIT_HERO, unit_contents(unitId).u8(heroTemplateIndex).data());
+    return fill(p_nmsg, "netmsg_recruit_hero", netmsgs::urecruit_hero{{unitId}, heroTemplateIndex});
 }
 
 bool netmsg_player_joined(netmsg* p_nmsg, std::uint8_t netNumber, const char* p_playerName) {
     if (!has_message(p_nmsg, "netmsg_player_joined") || !has_text(p_playerName, "netmsg_player_joined", "p_playerName"))
         return false;
-    std::size_t sent = strnlen(p_playerName, max_text);
-    return p_nmsg->set(NM_PLAYER_JOINED, contents_writer().u8(netNumber).text(p_playerName, sent).data());
+    return fill(p_nmsg, "netmsg_player_joined", netmsgs::player_joined{netNumber, text_of(p_playerName, max_text)});
 }
 
 bool netmsg_chat(netmsg* p_nmsg, std::uint8_t sender, std::uint8_t length, const char* p_chatMsg) {
     if (!has_message(p_nmsg, "netmsg_chat") || !has_text(p_chatMsg, "netmsg_chat", "p_chatMsg"))
         return false;
-    std::size_t sent = strnlen(p_chatMsg, length);
-    return p_nmsg->set(NM_CHAT, contents_writer().u8(sender).text(p_chatMsg, sent).data());
+    return fill(p_nmsg, "netmsg_chat", netmsgs::chat{sender, text_of(p_chatMsg, length)});
 }
 
 bool netmsg_map_filename(netmsg* p_nmsg, const char* p_mapFilename) {
     if (!has_message(p_nmsg, "netmsg_map_filename") || !has_text(p_mapFilename, "netmsg_map_filename", "p_mapFilename"))
         return false;
-    std::size_t sent = strnlen(p_mapFilename, max_text);
-    return p_nmsg->set(NM_MAP_FILENAME, contents_writer().text(p_mapFilename, sent).data());
+    return fill(p_nmsg, "netmsg_map_filename", netmsgs::map_filename{text_of(p_mapFilename, max_text)});
 }
 
 bool netmsg_kick_player(netmsg* p_nmsg, const char* p_reason) {
     if (!has_message(p_nmsg, "netmsg_kick_player"))
         return false;
     const char* reason = p_reason != nullptr ? p_reason : "You have been kicked from the server";
-    std::size_t sent = strnlen(reason, max_text);
-    return p_nmsg->set(NM_KICK_PLAYER, contents_writer().text(reason, sent).data());
+    return fill(p_nmsg, "netmsg_kick_player", netmsgs::kick_player{text_of(reason, max_text)});
 }
 
 bool netmsg_player_gold(netmsg* p_nmsg, std::int32_t gold, std::uint8_t playerNumber) {
-    return player_amount(p_nmsg, "netmsg_player_gold", NM_PGOLD, gold, playerNumber);
+    return player_amount<NM_PGOLD>(p_nmsg, "netmsg_player_gold", gold, playerNumber);
 }
 
 bool netmsg_player_food(netmsg* p_nmsg, std::int32_t food, std::uint8_t playerNumber) {
-    return player_amount(p_nmsg, "netmsg_player_food", NM_PFOOD, food, playerNumber);
+    return player_amount<NM_PFOOD>(p_nmsg, "netmsg_player_food", food, playerNumber);
 }
 
 bool netmsg_player_fame(netmsg* p_nmsg, std::int32_t fame, std::uint8_t playerNumber) {
-    return player_amount(p_nmsg, "netmsg_player_fame", NM_PFAME, fame, playerNumber);
+    return player_amount<NM_PFAME>(p_nmsg, "netmsg_player_fame", fame, playerNumber);
 }

@@ -4,54 +4,47 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
-#include "network/netfields.h"
 #include "network/netmsg.h"
+#include "network/netmsgformat.h"
 #include "world/command.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/unit.h"
 
 #include <bit>
+#include <optional>
+#include <type_traits>
 
 namespace {
-
-// Offsets in the contents, after the reserved bytes and the unit id.
-constexpr int after_id = netfields::unit_id_offset + 2;
 
 // The player byte of NM_NEW_UNIT that the server sends for a player it has not set up.
 constexpr std::uint8_t uninitialized_player = 204;
 
-std::uint16_t u16_after_id(const std::uint8_t* contents, int field) {
-    return netfields::get_u16(contents + after_id + 2 * field);
-}
-
 // A second unit named by the message (target, building); logged when the client has none.
-unit* other_unit(const std::uint8_t* contents, std::uint16_t id) {
-    unit* found = find_unit_by_id(u16_after_id(contents, 0));
+unit* other_unit(std::uint16_t other, std::uint16_t id) {
+    unit* found = find_unit_by_id(other);
     if (found == nullptr)
         write_log("unit_netmsg_proc - Invalid Target ID in Message: %i\n", id);
     return found;
 }
 
-void new_unit(const std::uint8_t* contents) {
+void new_unit(const netmsgs::new_unit& message) {
     mission* current = theGlobals.theMission;
     if (current == nullptr) {
         write_log("unit_netmsg_proc - theMission uninitialize for NM_NEW_UNIT.\n");
         return;
     }
-    const std::uint32_t unit_id = netfields::get_unit_id(contents);
-    const std::uint8_t player_number = contents[after_id];
-    const std::uint8_t template_index = contents[after_id + 1];
+    const std::uint32_t unit_id = message.unit.id;
     // Player 0 stands for the local player in a lookup; the server never sends it.
-    player* owner = player_number != 0 ? current->get_player(player_number) : nullptr;
+    player* owner = message.player != 0 ? current->get_player(message.player) : nullptr;
     if (owner == nullptr) {
-        write_log(player_number == uninitialized_player
+        write_log(message.player == uninitialized_player
                       ? "unit_netmsg_proc - Player Number Uninitialized in NM_NEW_UNIT.\n"
                       : "unit_netmsg_proc - Invalid Player Number Data found in NM_NEW_UNIT.\n");
         return;
     }
-    const unit* unit_template = template_index < theGlobals.theUnitTemplateCount
-                                    ? owner->get_unit_template(template_index)
+    const unit* unit_template = message.template_index < theGlobals.theUnitTemplateCount
+                                    ? owner->get_unit_template(message.template_index)
                                     : nullptr;
     if (unit_template == nullptr) {
         write_log("unit_netmsg_proc - Unit Type Uninitialized in NM_NEW_UNIT.\n");
@@ -65,27 +58,9 @@ void new_unit(const std::uint8_t* contents) {
     unit fresh(unit_id);
     fresh = *unit_template;
     fresh.set_owner(owner->get_number());
-    fresh.place_at(u16_after_id(contents, 1), u16_after_id(contents, 2));
+    fresh.place_at(message.x, message.y);
     fresh.clamp_to_map();
     spawn_unit(fresh, false);
-}
-
-// The building's tech names the type the unit becomes, among the unit owner's templates.
-void upgrade(unit& upgraded, const std::uint8_t* contents) {
-    unit* building = find_unit_by_id(u16_after_id(contents, 0));
-    mission* current = theGlobals.theMission;
-    player* owner = current != nullptr && upgraded.get_owner() > 0 ? current->get_player(upgraded.get_owner()) : nullptr;
-    const std::uint32_t tech = building != nullptr ? building->get_tech() : 0;
-    const unit* new_type = owner != nullptr && tech != 0 ? owner->get_unit_template(std::countr_zero(tech)) : nullptr;
-    if (building == nullptr || new_type == nullptr) {
-        write_log("unit_netmsg_proc - Invalid Data found in NM_NEW_UNIT.\n");
-        return;
-    }
-    upgraded.set_position(static_cast<std::int32_t>(building->get_x()), static_cast<std::int32_t>(building->get_y()));
-    // On a client the upgrade's target is the new type itself: the server has chosen it.
-    upgraded.order_target(CMD_UPGRADE, const_cast<unit*>(new_type), false);
-    upgraded.set_progress(0);
-    building->order_target(CMD_DO_UPGRADE, &upgraded, false);
 }
 
 void file_hero(unit& hero) {
@@ -104,65 +79,93 @@ void file_hero(unit& hero) {
     heroes.add(at, &hero);
 }
 
-void hero_stats(unit& hero, const std::uint8_t* contents) {
+// The building's tech names the type the unit becomes, among the unit owner's templates.
+void apply(unit& upgraded, const netmsgs::uupgrade& message) {
+    unit* building = find_unit_by_id(message.other);
+    mission* current = theGlobals.theMission;
+    player* owner = current != nullptr && upgraded.get_owner() > 0 ? current->get_player(upgraded.get_owner()) : nullptr;
+    const std::uint32_t tech = building != nullptr ? building->get_tech() : 0;
+    const unit* new_type = owner != nullptr && tech != 0 ? owner->get_unit_template(std::countr_zero(tech)) : nullptr;
+    if (building == nullptr || new_type == nullptr) {
+        write_log("unit_netmsg_proc - Invalid Data found in NM_NEW_UNIT.\n");
+        return;
+    }
+    upgraded.set_position(static_cast<std::int32_t>(building->get_x()), static_cast<std::int32_t>(building->get_y()));
+    // On a client the upgrade's target is the new type itself: the server has chosen it.
+    upgraded.order_target(CMD_UPGRADE, const_cast<unit*>(new_type), false);
+    upgraded.set_progress(0);
+    building->order_target(CMD_DO_UPGRADE, &upgraded, false);
+}
+
+void apply(unit& hero, const netmsgs::uhero_stats& message) {
     herolevels levels{};
-    unpack_hero_levels(levels, contents + after_id);
+    unpack_hero_levels(levels, message.levels.data());
     hero.set_hero_levels(levels);
     hero.promote();
     file_hero(hero);
 }
 
-void health(unit& changed, std::uint16_t value) {
+void apply(unit& changed, const netmsgs::uhealth& message) {
     // A dying unit's health is the server's no more: a late message must not bring it back.
     if (changed.get_state() == US_DYING || changed.get_state() == US_DEAD)
         return;
-    changed.set_health(value);
+    changed.set_health(message.health);
 }
 
-void apply(unit& target, std::uint16_t id, const std::uint8_t* contents) {
-    switch (id) {
-    case NM_USTOP:
+void apply(unit& target, const netmsgs::umove& message) {
+    target.set_position(message.x0, message.y0);
+    target.order_point(CMD_MOVE, message.x1, message.y1, false);
+}
+
+void apply(unit& target, const netmsgs::uharvest& message) {
+    target.set_position(message.x, message.y);
+    target.order_point(CMD_HARVEST, message.x, message.y, false);
+}
+
+template <netmsgid Id>
+void apply(unit& target, const netmsgs::unitonly<Id>&) {
+    if constexpr (Id == NM_USTOP)
         target.order(CMD_STOP, false);
-        break;
-    case NM_UMOVE:
-        target.set_position(u16_after_id(contents, 0), u16_after_id(contents, 1));
-        target.order_point(CMD_MOVE, u16_after_id(contents, 2), u16_after_id(contents, 3), false);
-        break;
-    case NM_UATTACK_UNIT:
-        if (unit* victim = other_unit(contents, id))
-            target.order_target(CMD_ATTACK, victim, false);
-        break;
-    case NM_UUPGRADE:
-        upgrade(target, contents);
-        break;
-    case NM_UHARVEST:
-        target.set_position(u16_after_id(contents, 0), u16_after_id(contents, 1));
-        target.order_point(CMD_HARVEST, u16_after_id(contents, 0), u16_after_id(contents, 1), false);
-        break;
-    case NM_UDEPOSIT:
-        target.order(CMD_DEPOSIT, false);
-        break;
-    case NM_UBUILD:
-        if (unit* building = other_unit(contents, id))
-            target.order_target(CMD_BUILD, building, false);
-        break;
-    case NM_URECRUIT:
+    else if constexpr (Id == NM_URECRUIT)
         target.order(CMD_RECRUIT, false);
-        break;
-    case NM_UDONE_UPGRADING:
+    else if constexpr (Id == NM_UDONE_UPGRADING)
         target.set_progress(-1);
-        break;
-    case NM_UHEALTH:
-        health(target, u16_after_id(contents, 0));
-        break;
-    case NM_UCOMPLETION:
-        target.set_progress_percent(contents[after_id]);
-        break;
-    case NM_UHERO_STATS:
-        hero_stats(target, contents);
-        break;
-    default:
-        break;
+}
+
+// An attack or a build step on the second unit; the storehouse of a deposit is the server's
+// business.
+template <netmsgid Id>
+void apply(unit& target, const netmsgs::unitpair<Id>& message) {
+    if constexpr (Id == NM_UDEPOSIT) {
+        target.order(CMD_DEPOSIT, false);
+    } else if (unit* other = other_unit(message.other, Id)) {
+        target.order_target(Id == NM_UATTACK_UNIT ? CMD_ATTACK : CMD_BUILD, other, false);
+    }
+}
+
+void apply(unit& target, const netmsgs::ucompletion& message) { target.set_progress_percent(message.percent); }
+
+template <class Message>
+void take(const netmsg& netmessage) {
+    const std::optional<Message> message = netmsgs::decode<Message>(netmessage);
+    if (!message) {
+        write_log("unit_netmsg_proc - Message %i cut short.\n", Message::id);
+        return;
+    }
+    // The frame's update runs on this thread, but the program's other threads read the world
+    // too, and the rules change it only under this lock.
+    global_lock_guard guard;
+    if constexpr (std::is_same_v<Message, netmsgs::new_unit>) {
+        new_unit(*message);
+    } else {
+        unit* target = find_unit_by_id(message->unit.id);
+        if (target == nullptr) {
+            write_log("unit_netmsg_proc - Invalid Unit ID in Message: %i\n", Message::id);
+            return;
+        }
+        // Acts on the new order in this very frame, whatever cool-down it was in.
+        target->set_timer(0);
+        apply(*target, *message);
     }
 }
 
@@ -190,33 +193,23 @@ bool is_unit_netmsg(std::uint16_t id) {
     }
 }
 
-void unit_netmsg_proc(const netmsg& message) {
-    const std::uint16_t id = message.get_id();
+void client_unit_netmsg_proc(const netmsg& message) {
+    switch (message.get_id()) {
+    case NM_NEW_UNIT: take<netmsgs::new_unit>(message); break;
+    case NM_USTOP: take<netmsgs::ustop>(message); break;
+    case NM_UMOVE: take<netmsgs::umove>(message); break;
+    case NM_UATTACK_UNIT: take<netmsgs::uattack_unit>(message); break;
+    case NM_UUPGRADE: take<netmsgs::uupgrade>(message); break;
+    case NM_UHARVEST: take<netmsgs::uharvest>(message); break;
+    case NM_UDEPOSIT: take<netmsgs::udeposit>(message); break;
+    case NM_UBUILD: take<netmsgs::ubuild>(message); break;
+    case NM_URECRUIT: take<netmsgs::urecruit>(message); break;
+    case NM_UDONE_UPGRADING: take<netmsgs::udone_upgrading>(message); break;
+    case NM_UHEALTH: take<netmsgs::uhealth>(message); break;
+    case NM_UCOMPLETION: take<netmsgs::ucompletion>(message); break;
+    case NM_UHERO_STATS: take<netmsgs::uhero_stats>(message); break;
     // A site being built reaches the client as a new unit; the order itself tells it nothing.
-    if (id == NM_UCONSTRUCT)
-        return;
-    if (!is_unit_netmsg(id) || id == NM_UREPAIR) {
-        write_log("unit_netmsg_proc - Unhandled message: %i\n", id);
-        return;
+    case NM_UCONSTRUCT: break;
+    default: write_log("unit_netmsg_proc - Unhandled message: %i\n", message.get_id()); break;
     }
-    const std::uint8_t* contents = message.get_contents();
-    if (contents == nullptr || message.get_size() < netmsg::table_size(id)) {
-        write_log("unit_netmsg_proc - Message %i cut short.\n", id);
-        return;
-    }
-    // The frame's update runs on this thread, but the program's other threads read the world
-    // too, and the rules change it only under this lock.
-    global_lock_guard guard;
-    if (id == NM_NEW_UNIT) {
-        new_unit(contents);
-        return;
-    }
-    unit* target = find_unit_by_id(netfields::get_unit_id(contents));
-    if (target == nullptr) {
-        write_log("unit_netmsg_proc - Invalid Unit ID in Message: %i\n", id);
-        return;
-    }
-    // Acts on the new order in this very frame, whatever cool-down it was in.
-    target->set_timer(0);
-    apply(*target, id, contents);
 }

@@ -14,4 +14,4 @@ class netmsg;
 // The unit messages a client's dispatcher hands on here: those the server sends, and
 // NM_UREPAIR, which nothing handles.
 bool is_unit_netmsg(std::uint16_t id);
-void unit_netmsg_proc(const netmsg& message);
+void client_unit_netmsg_proc(const netmsg& message);

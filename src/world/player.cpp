@@ -5,8 +5,7 @@
 #include "foundation/globals.h"
 #include "foundation/thread.h"
 #include "foundation/threadmsgids.h"
-#include "network/netfields.h"
-#include "network/netmsg.h"
+#include "network/netmsgformat.h"
 #include "world/command.h"
 #include "world/map.h"
 #include "world/mission.h"
@@ -36,17 +35,16 @@ std::int32_t trade_rate(int which) {
 }
 
 // The server tells every client about a player's change; other programs keep it to themselves.
-void send_to_all(std::uint16_t id, const std::uint8_t* contents) {
+template <class Message>
+void send_to_all(const Message& message) {
     if (theGlobals.theBuildMode != buildmode::server || !theGlobals.theSendToAll)
         return;
-    theGlobals.theSendToAll(netmsg(id, contents));
+    theGlobals.theSendToAll(netmsgs::encode(message));
 }
 
-void send_amount(std::uint16_t id, std::int32_t number, std::int32_t amount) {
-    std::uint8_t contents[5];
-    contents[0] = static_cast<std::uint8_t>(number);
-    netfields::put_i32(contents + 1, amount);
-    send_to_all(id, contents);
+template <netmsgid Id>
+void send_amount(std::int32_t number, std::int32_t amount) {
+    send_to_all(netmsgs::playeramount<Id>{static_cast<std::uint8_t>(number), amount});
 }
 
 void append(thingptrlist<unit>& list, unit* member) {
@@ -115,19 +113,19 @@ player& player::operator=(const player& other) {
 void player::store_food(std::int32_t food) {
     m_food.store(food, relaxed);
     if (m_arrayIndex >= 0)
-        send_amount(NM_PFOOD, get_number(), food);
+        send_amount<NM_PFOOD>(get_number(), food);
 }
 
 void player::store_gold(std::int32_t gold) {
     m_gold.store(gold, relaxed);
     if (m_arrayIndex >= 0)
-        send_amount(NM_PGOLD, get_number(), gold);
+        send_amount<NM_PGOLD>(get_number(), gold);
 }
 
 void player::store_fame(std::int32_t fame) {
     m_fame.store(fame, relaxed);
     if (m_arrayIndex >= 0)
-        send_amount(NM_PFAME, get_number(), fame);
+        send_amount<NM_PFAME>(get_number(), fame);
 }
 
 bool player::add_food(std::int32_t delta) {
@@ -369,13 +367,11 @@ void player::update_fog() {
 }
 
 void player::set_lost() {
-    const std::uint8_t number = static_cast<std::uint8_t>(get_number());
-    send_to_all(NM_PLAYER_LOST, &number);
+    send_to_all(netmsgs::player_lost{static_cast<std::uint8_t>(get_number())});
     m_lost.store(true, relaxed);
 }
 
 void player::set_won() {
-    const std::uint8_t number = static_cast<std::uint8_t>(get_number());
-    send_to_all(NM_PLAYER_WON, &number);
+    send_to_all(netmsgs::player_won{static_cast<std::uint8_t>(get_number())});
     m_won.store(true, relaxed);
 }

@@ -191,7 +191,7 @@ clientgame replay_as_client(const std::vector<sentmessage>& sent) {
             global_lock_guard guard;
             if (message.get_id() == NM_UMOVE)
                 check_move(*next, game);
-            unit_netmsg_proc(message);
+            client_unit_netmsg_proc(message);
         }
         world.run_frames(1);
     }

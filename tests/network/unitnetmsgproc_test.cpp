@@ -17,7 +17,7 @@
 
 namespace {
 
-void receive(const bytes& wire_image) { unit_netmsg_proc(message_of(wire_image)); }
+void receive(const bytes& wire_image) { client_unit_netmsg_proc(message_of(wire_image)); }
 
 class unit_messages : public ::testing::Test {
 protected:

@@ -41,7 +41,7 @@ bool hosting::pump_until(const std::function<bool()>& done, int timeout_ms) {
         // Short waits: some conditions change on other threads, without a socket event.
         platform::window_message message;
         if (m_window.wait(10) && m_window.peek(message, true))
-            host::net_proc(&m_window, message.wparam, message.lparam);
+            server_net_proc(&m_window, message.wparam, message.lparam);
     }
     return true;
 }

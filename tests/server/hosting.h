@@ -1,7 +1,7 @@
 #pragma once
 // The server's side of the socket tests: the server object (theServer, made here when the
 // globals have none), a listener on an ephemeral port of 127.0.0.1 and the host window's
-// queue, whose socket events the test hands to the server's net_proc as the host thread does.
+// queue, whose socket events the test hands to server_net_proc as the host thread does.
 
 #include "network/netsock.h"
 #include "platform/messagequeue.h"

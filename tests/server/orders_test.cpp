@@ -115,7 +115,7 @@ TEST_F(orders, each_order_message_becomes_that_order_on_the_named_unit) {
         ASSERT_TRUE(c.build(message)) << c.name;
         unit& ordered = c.ordered();
         const float x_before = ordered.get_x();
-        host::unit_netmsg_proc(message, sender);
+        server_unit_netmsg_proc(message, sender);
         EXPECT_EQ(ordered.get_command_kind(), c.kind) << c.name;
         EXPECT_EQ(ordered.get_x(), x_before) << c.name;
         if (c.target != nullptr) {
@@ -127,7 +127,7 @@ TEST_F(orders, each_order_message_becomes_that_order_on_the_named_unit) {
     // Each order replaces what the unit was doing.
     netmsg stop;
     ASSERT_TRUE(netmsg_unit_stop(&stop, id_of(soldier)));
-    host::unit_netmsg_proc(stop, sender);
+    server_unit_netmsg_proc(stop, sender);
     EXPECT_EQ(soldier.get_command_kind(), CMD_STOP);
 }
 
@@ -157,7 +157,7 @@ TEST_F(orders, orders_that_name_no_unit_of_the_sender_or_carry_bad_data_change_n
     for (const auto& c : refused) {
         netmsg message;
         ASSERT_TRUE(c.build(message)) << c.name;
-        host::unit_netmsg_proc(message, c.from);
+        server_unit_netmsg_proc(message, c.from);
         EXPECT_TRUE(log.contains(c.line)) << c.name;
     }
     for (unit* member : world.units())
