@@ -6,7 +6,8 @@
 
 #include <string>
 
-musicwrapper::musicwrapper() : musicwrapper(platform::make_mixer_audio()) {}
+musicwrapper::musicwrapper()
+    : musicwrapper(platform::make_mixer_audio([](const std::string& line) { write_log("%s", line.c_str()); })) {}
 
 musicwrapper::musicwrapper(std::unique_ptr<platform::audio_driver> driver) : m_driver(std::move(driver)) {}
 

@@ -1,13 +1,14 @@
 #include "platform/audio.h"
 
-#include "foundation/log.h"
 #include "platform/files.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -77,6 +78,7 @@ private:
 
 class mixer_audio final : public audio_driver {
 public:
+    explicit mixer_audio(audio_log log) : m_log(std::move(log)) {}
     ~mixer_audio() override { close(); }
 
     bool open(int samplingRate, int channels) override {
@@ -91,7 +93,7 @@ public:
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
             if (!opened)
                 return false;
-            write_log("Audio: no sound device could be opened; the game plays without sound\n");
+            report("Audio: no sound device could be opened; the game plays without sound\n");
         }
         m_channels = Mix_AllocateChannels(channels);
         m_open = true;
@@ -121,7 +123,7 @@ public:
             chunk = Mix_LoadWAV_RW(source, 1);
         }
         if (chunk == nullptr) {
-            write_log("Audio: could not decode %s: %s\n", path.c_str(), Mix_GetError());
+            report("Audio: could not decode %s: %s\n", path.c_str(), Mix_GetError());
             return nullptr;
         }
         return std::make_shared<mixer_sample>(chunk);
@@ -184,7 +186,7 @@ public:
             return false;
         // The mixer's loop count: -1 plays the track for ever.
         if (Mix_PlayMusic(static_cast<mixer_music&>(music).track(), forever ? -1 : 0) != 0) {
-            write_log("Audio: could not start the music: %s\n", Mix_GetError());
+            report("Audio: could not start the music: %s\n", Mix_GetError());
             return false;
         }
         return true;
@@ -213,15 +215,26 @@ public:
     float cpu_usage() override { return 0.0f; }
 
 private:
-    static bool open_device(int samplingRate) {
+    void report(const char* format, ...) const __attribute__((format(printf, 2, 3))) {
+        if (!m_log)
+            return;
+        char line[1024];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        m_log(line);
+    }
+
+    bool open_device(int samplingRate) const {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            write_log("Audio: no sound device: %s\n", SDL_GetError());
+            report("Audio: no sound device: %s\n", SDL_GetError());
             return false;
         }
         // A decoder missing here only makes its own files fail to load.
         Mix_Init(MIX_INIT_OGG | MIX_INIT_MOD | MIX_INIT_MP3);
         if (Mix_OpenAudio(samplingRate, AUDIO_S16SYS, 2, 1024) != 0) {
-            write_log("Audio: could not open the sound device at %i Hz: %s\n", samplingRate, Mix_GetError());
+            report("Audio: could not open the sound device at %i Hz: %s\n", samplingRate, Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
@@ -232,7 +245,7 @@ private:
 
     bool device_open_for(const std::string& path) const {
         if (!m_open)
-            write_log("Audio: cannot load %s: the sound device is not open\n", path.c_str());
+            report("Audio: cannot load %s: the sound device is not open\n", path.c_str());
         return m_open;
     }
 
@@ -240,7 +253,7 @@ private:
         if (!device_open_for(path))
             return false;
         if (format == audio_format::wma) {
-            write_log("Audio: cannot load %s: wma files are not supported\n", path.c_str());
+            report("Audio: cannot load %s: wma files are not supported\n", path.c_str());
             return false;
         }
         return true;
@@ -257,21 +270,22 @@ private:
         return MUS_WAV;
     }
 
-    static std::unique_ptr<audio_music> wrap(Mix_Music* track, const std::string& path, bytes source) {
+    std::unique_ptr<audio_music> wrap(Mix_Music* track, const std::string& path, bytes source) const {
         if (track == nullptr) {
-            write_log("Audio: could not open the music %s: %s\n", path.c_str(), Mix_GetError());
+            report("Audio: could not open the music %s: %s\n", path.c_str(), Mix_GetError());
             return nullptr;
         }
         return std::make_unique<mixer_music>(track, std::move(source));
     }
 
+    audio_log m_log;
     bool m_open = false;
     int m_channels = 0;
 };
 
 } // namespace
 
-std::unique_ptr<audio_driver> make_mixer_audio() { return std::make_unique<mixer_audio>(); }
+std::unique_ptr<audio_driver> make_mixer_audio(audio_log log) { return std::make_unique<mixer_audio>(std::move(log)); }
 
 bool cd_set_play_mode(char, int) { return false; }
 bool cd_play(char, int) { return false; }

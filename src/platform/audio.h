@@ -3,6 +3,7 @@
 // The game talks to it only through audio_driver, so tests can put a recording driver in
 // place of the real mixer.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,8 +68,12 @@ public:
     virtual float cpu_usage() = 0;
 };
 
+// Where the device's failures are told, one finished line at a time; the engine's log lives in a
+// higher layer, which passes its writer in. Empty: not told.
+using audio_log = std::function<void(const std::string& line)>;
+
 // The real device, through SDL_mixer. SDL's dummy audio driver gives a silent one.
-std::unique_ptr<audio_driver> make_mixer_audio();
+std::unique_ptr<audio_driver> make_mixer_audio(audio_log log);
 
 // Sets how a CD drive plays its tracks (0 = continuous). There is no CD audio here: the call
 // reports false and changes nothing.

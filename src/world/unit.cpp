@@ -7,7 +7,7 @@
 #include "world/mission.h"
 #include "world/missionfile.h"
 #include "world/player.h"
-#include "network/unitbroadcasts.h"
+#include "world/unitbroadcasts.h"
 
 #include <algorithm>
 #include <atomic>

@@ -10,7 +10,7 @@
 #include "world/simulation.h"
 #include "world/tables.h"
 #include "world/unit.h"
-#include "network/unitbroadcasts.h"
+#include "world/unitbroadcasts.h"
 
 #include <algorithm>
 #include <array>

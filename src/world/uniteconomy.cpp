@@ -12,7 +12,7 @@
 #include "world/player.h"
 #include "world/simulation.h"
 #include "world/tileset.h"
-#include "network/unitbroadcasts.h"
+#include "world/unitbroadcasts.h"
 
 #include <climits>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "world/quadtree.h"
 #include "world/simulation.h"
 #include "world/unit.h"
-#include "network/unitbroadcasts.h"
+#include "world/unitbroadcasts.h"
 
 #include <algorithm>
 #include <array>

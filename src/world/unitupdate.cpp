@@ -10,7 +10,7 @@
 #include "world/player.h"
 #include "world/quadtree.h"
 #include "world/simulation.h"
-#include "network/unitbroadcasts.h"
+#include "world/unitbroadcasts.h"
 
 #include <climits>
 #include <cmath>

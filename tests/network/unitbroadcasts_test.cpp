@@ -2,8 +2,8 @@
 
 #include "foundation/globals.h"
 #include "network/netmsg.h"
-#include "network/unitbroadcasts.h"
 #include "support/log_capture.h"
+#include "world/unitbroadcasts.h"
 #include "world/command.h"
 
 #include <gtest/gtest.h>

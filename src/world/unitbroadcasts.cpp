@@ -1,4 +1,4 @@
-#include "network/unitbroadcasts.h"
+#include "world/unitbroadcasts.h"
 
 #include "foundation/log.h"
 #include "network/netfields.h"
