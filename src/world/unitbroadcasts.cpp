@@ -1,37 +1,25 @@
 #include "world/unitbroadcasts.h"
 
 #include "foundation/log.h"
-#include "network/netfields.h"
 #include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
+#include "network/netmsgformat.h"
 #include "world/simulation.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace {
 
 constexpr std::uint32_t max_wire_id = 0xFFFFu;
 
-// A unit message's contents: three reserved bytes and the unit id, then the rest.
-using unitcontents = std::array<std::uint8_t, netmsg::max_size>;
-
-unitcontents unit_contents(std::uint16_t unitId) {
-    unitcontents contents{};
-    netfields::put_u16(&contents[netfields::unit_id_offset], unitId);
-    return contents;
-}
-
-// The byte after the unit id.
-constexpr std::size_t after_id = netfields::unit_id_offset + 2;
-
-bool fill(netmsg* p_nmsg, const char* builder, std::uint8_t id, const unitcontents& contents) {
+template <class Message>
+bool fill(netmsg* p_nmsg, const char* builder, const Message& message) {
     if (p_nmsg == nullptr) {
         write_log("%s - Error: p_nmsg is NULL.  Can't fill it out\n", builder);
         return false;
     }
-    return p_nmsg->set(id, contents.data());
+    *p_nmsg = netmsgs::encode(message);
+    return true;
 }
 
 std::optional<std::uint16_t> wire_id(const unit& member) {
@@ -60,48 +48,47 @@ void broadcast(const unit& about, Build build) {
         send_to_all(message);
 }
 
+// Builds the message of that description for the unit's id, with the fields after it.
+template <class Message, class... Rest>
+auto described(Rest... rest) {
+    return [=](netmsg* message, std::uint16_t id) {
+        *message = netmsgs::encode(Message{{id}, rest...});
+        return true;
+    };
+}
+
 // A message about two units: the first one's id, then the other's.
-template <class Build>
-void broadcast(const unit& about, const unit& other, Build build) {
+template <class Message>
+void broadcast_pair(const unit& about, const unit& other) {
     if (simulation_mode() != simmode::server)
         return;
-    const std::optional<std::uint16_t> other_id = wire_id(other);
-    if (other_id)
-        broadcast(about, [&](netmsg* message, std::uint16_t id) { return build(message, id, *other_id); });
+    if (const std::optional<std::uint16_t> other_id = wire_id(other))
+        broadcast(about, described<Message>(*other_id));
 }
 
 } // namespace
 
 bool netmsg_new_unit(netmsg* p_nmsg, std::uint16_t unitId, std::uint8_t playerNumber, std::uint8_t templateIndex,
                      std::uint16_t x, std::uint16_t y) {
-    unitcontents contents = unit_contents(unitId);
-    contents[after_id] = playerNumber;
-    contents[after_id + 1] = templateIndex;
-    netfields::put_u16(&contents[after_id + 2], x);
-    netfields::put_u16(&contents[after_id + 4], y);
-    return fill(p_nmsg, "netmsg_new_unit", NM_NEW_UNIT, contents);
+    return fill(p_nmsg, "netmsg_new_unit", netmsgs::new_unit{{unitId}, playerNumber, templateIndex, x, y});
 }
 
 bool netmsg_unit_done_upgrading(netmsg* p_nmsg, std::uint16_t unitId) {
-    return fill(p_nmsg, "netmsg_unit_done_upgrading", NM_UDONE_UPGRADING, unit_contents(unitId));
+    return fill(p_nmsg, "netmsg_unit_done_upgrading", netmsgs::udone_upgrading{{unitId}});
 }
 
 bool netmsg_unit_health(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t health) {
-    unitcontents contents = unit_contents(unitId);
-    netfields::put_u16(&contents[after_id], health);
-    return fill(p_nmsg, "netmsg_unit_health", NM_UHEALTH, contents);
+    return fill(p_nmsg, "netmsg_unit_health", netmsgs::uhealth{{unitId}, health});
 }
 
 bool netmsg_unit_completion(netmsg* p_nmsg, std::uint16_t unitId, std::uint8_t percent) {
-    unitcontents contents = unit_contents(unitId);
-    contents[after_id] = percent;
-    return fill(p_nmsg, "netmsg_unit_completion", NM_UCOMPLETION, contents);
+    return fill(p_nmsg, "netmsg_unit_completion", netmsgs::ucompletion{{unitId}, percent});
 }
 
 bool netmsg_unit_hero_stats(netmsg* p_nmsg, std::uint16_t unitId, const herolevels& levels) {
-    unitcontents contents = unit_contents(unitId);
-    pack_hero_levels(&contents[after_id], levels);
-    return fill(p_nmsg, "netmsg_unit_hero_stats", NM_UHERO_STATS, contents);
+    netmsgs::uhero_stats message{{unitId}, {}};
+    pack_hero_levels(message.levels.data(), levels);
+    return fill(p_nmsg, "netmsg_unit_hero_stats", message);
 }
 
 void broadcast_new_unit(const unit& spawned) {
@@ -113,37 +100,37 @@ void broadcast_new_unit(const unit& spawned) {
 }
 
 void broadcast_unit_stop(const unit& stopped) {
-    broadcast(stopped, netmsg_unit_stop);
+    broadcast(stopped, described<netmsgs::ustop>());
 }
 
 void broadcast_unit_move(const unit& mover, std::int32_t to_x, std::int32_t to_y) {
-    broadcast(mover, [&](netmsg* message, std::uint16_t id) {
-        return netmsg_unit_move(message, id, wire_coordinate(mover.get_x()), wire_coordinate(mover.get_y()), to_x, to_y);
-    });
+    broadcast(mover, described<netmsgs::umove>(wire_coordinate(mover.get_x()), wire_coordinate(mover.get_y()),
+                                               wire_coordinate(to_x), wire_coordinate(to_y)));
 }
 
 void broadcast_unit_attack(const unit& attacker, const unit& target) {
-    broadcast(attacker, target, netmsg_unit_attack_unit);
+    broadcast_pair<netmsgs::uattack_unit>(attacker, target);
 }
 
 void broadcast_unit_upgrade(const unit& upgraded, const unit& building) {
-    broadcast(upgraded, building, netmsg_unit_upgrade);
+    broadcast_pair<netmsgs::uupgrade>(upgraded, building);
 }
 
 void broadcast_unit_harvest(const unit& harvester) {
-    broadcast(harvester, [&](netmsg* message, std::uint16_t id) {
-        return netmsg_unit_harvest(message, id, wire_coordinate(harvester.get_x()), wire_coordinate(harvester.get_y()));
-    });
+    broadcast(harvester,
+              described<netmsgs::uharvest>(wire_coordinate(harvester.get_x()), wire_coordinate(harvester.get_y())));
 }
 
 void broadcast_unit_deposit(const unit& harvester, const unit& storehouse) {
-    broadcast(harvester, storehouse, netmsg_unit_deposit);
+    broadcast_pair<netmsgs::udeposit>(harvester, storehouse);
 }
 
-void broadcast_unit_build(const unit& builder, const unit& building) { broadcast(builder, building, netmsg_unit_build); }
+void broadcast_unit_build(const unit& builder, const unit& building) {
+    broadcast_pair<netmsgs::ubuild>(builder, building);
+}
 
 void broadcast_unit_recruit(const unit& building) {
-    broadcast(building, netmsg_unit_recruit);
+    broadcast(building, described<netmsgs::urecruit>());
 }
 
 void broadcast_unit_done_upgrading(const unit& upgraded) { broadcast(upgraded, netmsg_unit_done_upgrading); }
