@@ -106,7 +106,12 @@ bool not_in_list(thingptrlist<unit>& units, const unit* wanted) {
     return true;
 }
 
-gameinterface::gameinterface() = default;
+// The world's frame and the network handler sit below the interface: each finds the interface
+// shown through the globals, the one place that knows this class.
+gameinterface::gameinterface() {
+    set_shown_interface_finder([]() -> frameinterface* { return theGlobals.theInterface; });
+    set_net_interface_finder([]() -> netinterface* { return theGlobals.theInterface; });
+}
 
 gameinterface::~gameinterface() {
     m_chatLines.clear();

@@ -17,7 +17,9 @@
 #include "interface/interfacemodes.h"
 #include "interface/resourcemeter.h"
 #include "menus/menu.h"
+#include "network/netinterface.h"
 #include "platform/surface.h"
+#include "world/frameinterface.h"
 
 #include <array>
 #include <cstdint>
@@ -38,7 +40,7 @@ class window;
 // True when the unit is not in the list.
 bool not_in_list(thingptrlist<unit>& units, const unit* wanted);
 
-class gameinterface {
+class gameinterface : public frameinterface, public netinterface {
 public:
     static constexpr int drag_none = -1111111;  // every corner of the drag box when none is drawn
     static constexpr int capture_size = 49;     // typed characters held for one frame
@@ -46,7 +48,7 @@ public:
     static constexpr int group_height = 42;
 
     gameinterface();
-    virtual ~gameinterface();
+    ~gameinterface() override;
     gameinterface(const gameinterface&) = delete;
     gameinterface& operator=(const gameinterface&) = delete;
 
@@ -67,16 +69,16 @@ public:
     gamestate get_requested_state() const { return m_requestedState; }
     ifmode get_mode() const { return m_mode; }
     void set_mode(ifmode mode) { m_mode = mode; }
-    void set_net_event(std::uint16_t id) { m_lastNetEvent = id; }
+    void set_net_event(std::uint16_t id) override { m_lastNetEvent = id; }
     std::int16_t get_net_event() const { return static_cast<std::int16_t>(m_lastNetEvent); }
     // The reason the server gave with its last kick, shown when the game is left.
-    void set_kick_reason(std::string reason) { m_kickReason = std::move(reason); }
+    void set_kick_reason(std::string reason) override { m_kickReason = std::move(reason); }
     const std::string& get_kick_reason() const { return m_kickReason; }
     // Tells the player that the server has closed the connection, or kicked them (the net
     // event says which) with its reason; the event and the reason are then forgotten.
     void tell_connection_end();
     // A copy is kept; null forgets the name.
-    void set_mission_file(const char* name);
+    void set_mission_file(const char* name) override;
     const char* get_mission_file() const { return m_missionFile.empty() ? nullptr : m_missionFile.c_str(); }
     void release_menu_surfaces();
     bool restore_menu_surfaces();
@@ -84,7 +86,7 @@ public:
     // The view: top-left corner of the viewport in world pixels, kept on the map.
     void setup_view(const map& world);
     void set_view(int x, int y, bool centred);
-    platform::rect get_view_rect() const;
+    platform::rect get_view_rect() const override;
     float get_view_x() const { return m_viewX; }
     float get_view_y() const { return m_viewY; }
     // The pointing pixel: the cursor image's corner plus its hotspot.
@@ -92,26 +94,26 @@ public:
     int get_mouse_y() const;
     // SELECT pressed in this frame's poll, or a building place clicked.
     bool clicked() const;
-    platform::rect get_drag_rect() const { return m_dragRect; }
+    platform::rect get_drag_rect() const override { return m_dragRect; }
     void set_drag_rect(const platform::rect& box) { m_dragRect = box; }
     void request_box_select() { m_boxSelect = true; }
     // The box-selection request, cleared by taking it.
-    bool take_box_select();
+    bool take_box_select() override;
     bool rebind_key(int command) { return m_input.request_rebind(command); }
     std::string get_key_name(int command) const { return m_input.get_key_name(command); }
     dinput& get_input() { return m_input; }
 
     // Selection and control groups. The lists refer to units of the unit list and own none.
-    thingptrlist<unit>& get_selection() { return m_selection; }
+    thingptrlist<unit>& get_selection() override { return m_selection; }
     // Deselects and removes every unit of the list.
-    void clear_selection(thingptrlist<unit>& units);
-    void set_selection_count(int count) { m_selectionCount = count; }
+    void clear_selection(thingptrlist<unit>& units) override;
+    void set_selection_count(int count) override { m_selectionCount = count; }
     int get_selection_count() const { return m_selectionCount; }
     // Adds and selects the unit at the end of the selection.
     void add_to_selection(unit& member);
     // Heroes first, then higher rank first.
     void sort_selection(thingptrlist<unit>& units);
-    void sort_selection();
+    void sort_selection() override;
     void assign_group(int group);
     void recall_group(int group);
     thingptrlist<unit>& get_group(int group) { return m_groups[static_cast<std::size_t>(group)]; }
@@ -137,14 +139,14 @@ public:
     // The frame's characters for their owner, which ends the capture; null for anyone else.
     const char* take_text(int owner);
     // A received chat text of length bytes (not terminated).
-    void add_chat_line(std::uint32_t length, const std::uint8_t* text);
+    void add_chat_line(std::uint32_t length, const std::uint8_t* text) override;
     chatfield& get_chat_input() { return m_chatInput; }
     thingptrlist<chatfield>& get_chat_lines() { return m_chatLines; }
 
     // Drawing. draw paints the interface's part of the frame by mode and acts on the menus'
     // choices; the game frame calls draw_selection_circles between the ground and the units.
-    bool draw(bitmap& surface, int elapsed_ms);
-    void draw_selection_circles(bitmap& surface);
+    bool draw(bitmap& surface, int elapsed_ms) override;
+    void draw_selection_circles(bitmap& surface) override;
     // Plays the order confirmation once, centred on the world point.
     void place_confirm(int world_x, int world_y);
     bitmap& get_minimap_surface() { return m_minimap; }

@@ -4,8 +4,8 @@
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
-#include "interface/gameinterface.h"
 #include "network/cclient.h"
+#include "network/netinterface.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
 #include "network/netmsgformat.h"
@@ -15,12 +15,16 @@
 #include "world/mission.h"
 #include "world/player.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
+
+// Atomic: every interface made installs it again, while the network thread may be reading it.
+std::atomic<netinterface* (*)()> theNetInterfaceFinder{nullptr};
 
 // The slot byte of NM_PLAYER_IS for a connection that plays no mission player.
 constexpr std::uint8_t no_player_slot = 255;
@@ -68,8 +72,8 @@ bool safe_mission_path(std::string_view path) {
 }
 
 void raise_net_event(std::uint16_t id) {
-    if (theGlobals.theInterface != nullptr)
-        theGlobals.theInterface->set_net_event(id);
+    if (netinterface* shown = net_interface())
+        shown->set_net_event(id);
 }
 
 // Puts at on the first record with the net number, newest first, skipping records the list
@@ -115,8 +119,8 @@ void mission_file(const netmsgs::map_filename& message) {
         return;
     }
     raise_net_event(NM_MAP_FILENAME);
-    if (theGlobals.theInterface != nullptr)
-        theGlobals.theInterface->set_mission_file(path.c_str());
+    if (netinterface* shown = net_interface())
+        shown->set_mission_file(path.c_str());
 }
 
 void player_joined(const netmsgs::player_joined& message) {
@@ -203,19 +207,26 @@ void outcome(const netmsgs::numberonly<Id>& message) {
 
 void kicked(const netmsgs::kick_player& message) {
     const std::string& reason = message.words;
-    if (theGlobals.theInterface != nullptr)
-        theGlobals.theInterface->set_kick_reason(clean_text(reason, "NM_KICK_PLAYER") ? std::string(reason) : "");
+    if (netinterface* shown = net_interface())
+        shown->set_kick_reason(clean_text(reason, "NM_KICK_PLAYER") ? std::string(reason) : "");
     raise_net_event(NM_KICK_PLAYER);
 }
 
 void chat(const netmsgs::chat& message) {
     const std::string& line = message.words;
-    if (theGlobals.theInterface != nullptr && clean_text(line, "NM_CHAT"))
-        theGlobals.theInterface->add_chat_line(static_cast<std::uint32_t>(line.size()),
-                                               reinterpret_cast<const std::uint8_t*>(line.data()));
+    netinterface* shown = net_interface();
+    if (shown != nullptr && clean_text(line, "NM_CHAT"))
+        shown->add_chat_line(static_cast<std::uint32_t>(line.size()), reinterpret_cast<const std::uint8_t*>(line.data()));
 }
 
 } // namespace
+
+netinterface* net_interface() {
+    netinterface* (*finder)() = theNetInterfaceFinder.load();
+    return finder != nullptr ? finder() : nullptr;
+}
+
+void set_net_interface_finder(netinterface* (*finder)()) { theNetInterfaceFinder = finder; }
 
 void client_netmsg_proc(const netmsg& message, netsock& socket) {
     const std::uint16_t id = message.get_id();

@@ -5,10 +5,10 @@
 #include "foundation/thingptrlist.h"
 #include "graphics/bitmap.h"
 #include "graphics/ddrawwrapper.h"
-#include "interface/gameinterface.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "world/doodad.h"
+#include "world/frameinterface.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/projectile.h"
@@ -16,6 +16,7 @@
 #include "world/unit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,8 @@ constexpr std::int32_t JUDGE_PERIOD_MS = 1000;
 constexpr rgb BACKGROUND = make_rgb(58, 51, 37);
 
 gameloopstate theLoop;
+// Atomic: every interface made installs it again, while a server's game thread may be drawing.
+std::atomic<frameinterface* (*)()> theInterfaceFinder{nullptr};
 
 player* local_player() {
     mission* current = theGlobals.theMission;
@@ -147,7 +150,7 @@ bool judge_due(std::uint32_t dt) {
     return true;
 }
 
-platform::rect world_drag_rect(const gameinterface& shown, const platform::rect& view) {
+platform::rect world_drag_rect(const frameinterface& shown, const platform::rect& view) {
     const platform::rect drag = shown.get_drag_rect();
     return platform::rect{drag.left + view.left, drag.top + view.top, drag.right + view.left,
                           drag.bottom + view.top};
@@ -171,14 +174,21 @@ void bury(thingptrlist<unit>& units, nodeptr<unit>& at) {
 
 gameloopstate& game_loop() { return theLoop; }
 
+frameinterface* shown_interface() {
+    frameinterface* (*finder)() = theInterfaceFinder.load();
+    return finder != nullptr ? finder() : nullptr;
+}
+
+void set_shown_interface_finder(frameinterface* (*finder)()) { theInterfaceFinder = finder; }
+
 void reset_game_loop() { theLoop = gameloopstate{}; }
 
 void clear_game_world() {
     global_lock_guard guard;
     globals& g = theGlobals;
     empty(g.theVisibleUnitList);
-    if (g.theInterface != nullptr)
-        g.theInterface->clear_selection(g.theInterface->get_selection());
+    if (frameinterface* shown = shown_interface())
+        shown->clear_selection(shown->get_selection());
     empty(g.theSpareProjectileList);
     empty(g.theVisibleProjectileList);
     empty(g.theProjectileList);
@@ -192,7 +202,8 @@ void clear_game_world() {
 }
 
 platform::rect get_view_rect() {
-    return theGlobals.theInterface != nullptr ? theGlobals.theInterface->get_view_rect() : platform::rect{};
+    const frameinterface* shown = shown_interface();
+    return shown != nullptr ? shown->get_view_rect() : platform::rect{};
 }
 
 boxselection::boxselection(thingptrlist<unit>& selection, const platform::rect& box)
@@ -254,7 +265,7 @@ void update_units(std::uint32_t dt) {
     std::unique_ptr<judge> judged;
     if (judging)
         judged = std::make_unique<judge>(*current, judged_players(*current));
-    gameinterface* shown = theGlobals.theInterface;
+    frameinterface* shown = shown_interface();
     std::unique_ptr<boxselection> box;
     if (shown != nullptr && shown->take_box_select()) {
         shown->clear_selection(shown->get_selection());
@@ -372,8 +383,9 @@ void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* w
         if (local != nullptr && tiles != nullptr)
             item.draw(surface, get_view_rect().left, get_view_rect().top, dt_ms, local->get_fog(), *tiles);
     });
-    if (theGlobals.theInterface != nullptr)
-        theGlobals.theInterface->draw_selection_circles(surface);
+    frameinterface* shown = shown_interface();
+    if (shown != nullptr)
+        shown->draw_selection_circles(surface);
     if (current != nullptr) {
         const platform::rect view = get_view_rect();
         for (std::int32_t index = 0; index < current->get_player_count(); ++index) {
@@ -393,8 +405,8 @@ void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* w
     draw_and_empty(theGlobals.theVisibleProjectileList, [&](projectile& shot) {
         shot.draw(surface, get_view_rect().left, get_view_rect().top, dt_ms);
     });
-    if (theGlobals.theInterface != nullptr)
-        theGlobals.theInterface->draw(surface, dt_ms);
+    if (shown != nullptr)
+        shown->draw(surface, dt_ms);
     if (status_line != nullptr && surface.get_surface() != nullptr) {
         const platform::text_style style{.face = "Courier New", .height = 20, .weight = 500, .colour = 0x00FFFFFF};
         platform::draw_text(*surface.get_surface(), 160, surface.get_height() - 150, status_line, style);
