@@ -242,7 +242,7 @@ void gamethread::load_game() {
 }
 
 bool gamethread::load_world() {
-    if (!host::load_game_mission(host_server().get_map(), network_players()))
+    if (!host::server_load_game_mission(host_server().get_map(), network_players()))
         return stall("load_game_mission() Failed\n");
     if (!load_template_projectiles())
         return stall("load_game_template_projectiles\n");
@@ -344,7 +344,7 @@ void gamethread::end_game() {
 
 void gamethread::start_loading_screen() {
     m_loadingScreenThread = std::make_unique<thread>();
-    m_loadingScreenThread->start(host::loading_screen_thread);
+    m_loadingScreenThread->start(host::server_loading_screen_thread);
     const loadingscreenstuff stuff{&m_window, &m_backBuffer};
     m_loadingScreenThread->post(TM_STUFF, sizeof stuff, &stuff);
 }
