@@ -268,11 +268,10 @@ bool gamethread::load_world() {
 void gamethread::possess_computer_players() {
     thingptrlist<thread>& players = host_server().get_ai_threads();
     // Held for the walk: a computer player removed meanwhile is deleted only after it.
-    std::lock_guard guard(players);
-    nodeptr<thread> at;
-    players.get_first(at);
-    for (thread* computer = players.get(at); computer != nullptr; players.increment(at), computer = players.get(at))
-        computer->post(TM_POSSESS, sizeof computer, &computer);
+    for (thread& computer : players.locked()) {
+        thread* posted = &computer;
+        posted->post(TM_POSSESS, sizeof posted, &posted);
+    }
 }
 
 void gamethread::measure() {

@@ -162,11 +162,8 @@ std::vector<T*> contents_of(thingptrlist<T>* list) {
     std::vector<T*> things;
     if (list == nullptr)
         return things;
-    std::lock_guard guard(*list);
-    nodeptr<T> at;
-    list->get_first(at);
-    for (T* thing = list->get(at); thing != nullptr; list->increment(at), thing = list->get(at))
-        things.push_back(thing);
+    for (T& thing : list->locked())
+        things.push_back(&thing);
     return things;
 }
 

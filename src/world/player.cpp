@@ -49,13 +49,6 @@ void send_amount(std::uint16_t id, std::int32_t number, std::int32_t amount) {
     send_to_all(id, contents);
 }
 
-void append(thingptrlist<unit>& list, unit* member) {
-    nodeptr<unit> end;
-    list.get_last(end);
-    list.increment(end);
-    list.add(end, member);
-}
-
 // The map's extent in pixels along one axis, when there is a mission to measure.
 std::optional<long long> map_extent(bool across) {
     const mission* current = theGlobals.theMission;

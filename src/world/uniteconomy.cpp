@@ -641,13 +641,10 @@ bool unit::may_recruit_hero(player& payer, const unit& hero_type) const {
 }
 
 bool unit::has_upgrader_of_category(player& payer, std::int32_t wanted) {
-    thingptrlist<unit>& units = payer.get_units();
-    nodeptr<unit> at;
-    units.get_first(at);
-    for (unit* member = units.get(at); member != nullptr; units.increment(at), member = units.get(at)) {
-        if (!member->is_complete() || !member->get_status().upgrader)
+    for (const unit& member : payer.get_units().locked()) {
+        if (!member.is_complete() || !member.get_status().upgrader)
             continue;
-        const unit* offered = payer.get_unit_template(lowest_tech_bit(member->tech));
+        const unit* offered = payer.get_unit_template(lowest_tech_bit(member.tech));
         if (offered != nullptr && offered->category == wanted)
             return true;
     }
