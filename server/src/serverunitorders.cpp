@@ -13,8 +13,7 @@
 
 namespace {
 
-// Offsets in the contents, after the reserved bytes and the unit id.
-constexpr int after_id = netfields::unit_id_offset + 2;
+using netfields::after_id;
 
 std::int32_t field(const std::uint8_t* contents, int index) {
     return netfields::get_u16(contents + after_id + 2 * index);

@@ -8,6 +8,8 @@ namespace netfields {
 
 // Unit messages carry three reserved bytes after the id, so the unit id is at contents 3-4.
 inline constexpr int unit_id_offset = 3;
+// Where a unit message's own fields start.
+inline constexpr int after_id = unit_id_offset + 2;
 
 inline void put_u16(std::uint8_t* at, std::uint16_t value) {
     at[0] = static_cast<std::uint8_t>(value);

@@ -23,8 +23,7 @@ unitcontents unit_contents(std::uint16_t unitId) {
     return contents;
 }
 
-// The byte after the unit id.
-constexpr std::size_t after_id = netfields::unit_id_offset + 2;
+using netfields::after_id;
 
 bool fill(netmsg* p_nmsg, const char* builder, std::uint8_t id, const unitcontents& contents) {
     if (p_nmsg == nullptr) {

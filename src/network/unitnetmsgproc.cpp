@@ -15,8 +15,7 @@
 
 namespace {
 
-// Offsets in the contents, after the reserved bytes and the unit id.
-constexpr int after_id = netfields::unit_id_offset + 2;
+using netfields::after_id;
 
 // The player byte of NM_NEW_UNIT that the server sends for a player it has not set up.
 constexpr std::uint8_t uninitialized_player = 204;

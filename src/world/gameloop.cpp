@@ -32,13 +32,6 @@ player* local_player() {
     return current != nullptr && current->get_player_count() > 0 ? current->get_player(0) : nullptr;
 }
 
-const tileset* world_tiles() {
-    if (theGlobals.theMission == nullptr)
-        return nullptr;
-    const tileset& tiles = theGlobals.theMission->get_map().get_tileset();
-    return tiles.get_tile_width() > 0 && tiles.get_tile_height() > 0 ? &tiles : nullptr;
-}
-
 // Inserts thing before the first element whose key is greater than its own, so that equal
 // keys keep the order in which they came.
 template <class T, class Key>

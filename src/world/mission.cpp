@@ -195,6 +195,13 @@ std::vector<foodregion> find_food_regions(const map& ground, std::vector<bool>& 
 
 } // namespace
 
+const tileset* world_tiles() {
+    if (theGlobals.theMission == nullptr)
+        return nullptr;
+    const tileset& tiles = theGlobals.theMission->get_map().get_tileset();
+    return tiles.get_tile_width() > 0 && tiles.get_tile_height() > 0 ? &tiles : nullptr;
+}
+
 struct mission::state {
     float regrowth = 0.0f;  // food steps not yet taken
     std::int32_t foodRegenRate = 0;
