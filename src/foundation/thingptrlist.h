@@ -20,8 +20,8 @@
 //     for (unit& u : list.locked()) { ...; }
 //     list.for_each([](unit& u) { return !found; });  // the same; false stops the walk
 // Its body must not take the global lock unless it holds it already (lock order), nor take
-// another list's lock unless it holds the global lock (two threads each holding one list and
-// waiting for the other's would deadlock). Elements the body adds or removes are seen or
+// another list's lock where some thread may hold that one while it waits for this one (holding
+// the global lock around such walks rules it out). Elements the body adds or removes are seen or
 // skipped as a per-element walk would; the walk keeps its current node alive. Walks that must
 // not hold the list's lock while they work stay per-element.
 
