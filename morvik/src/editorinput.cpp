@@ -50,13 +50,6 @@ bool is_in(thingptrlist<T>& list, const T* thing) {
     return std::find(things.begin(), things.end(), thing) != things.end();
 }
 
-template <class T>
-void add_to_front(thingptrlist<T>& list, T* thing) {
-    nodeptr<T> front;
-    list.get_first(front);
-    list.add(front, thing);
-}
-
 // A press toggles each thing under the point in or out of the selection; a drag only adds.
 template <class T, class Contains>
 void pick(thingptrlist<T>& world, thingptrlist<T>& selection, int x, int y, bool moving, Contains contains) {
@@ -64,7 +57,7 @@ void pick(thingptrlist<T>& world, thingptrlist<T>& selection, int x, int y, bool
         if (!contains(*each, x, y))
             continue;
         if (!is_in(selection, each))
-            add_to_front(selection, each);
+            prepend(selection, each);
         else if (!moving)
             remove_thing(selection, each);
     }

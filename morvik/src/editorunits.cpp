@@ -14,36 +14,21 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace {
 
 constexpr const char* UNITS_FILE = "morvik/settings/units.ini";
 constexpr const char* ANIMATIONS_FILE = "morvik/settings/unitanimations.ini";
 
-struct unitkey {
-    const char* key;
-    void (*apply)(unit&, std::int32_t);
-};
+// The editor's units file is older than the game's: of the game's keys it has these, with
+// the attack delay still under its former name.
+constexpr std::array<const char*, 16> UNIT_KEYS{
+    "Cost",         "AttackSpeed",   "MaxHealth",    "Damage",         "MoveSpeed",      "Range",
+    "Sight",        "Armor",         "FoodCapacity", "Regeneration",   "SelectionLeft",  "SelectionTop",
+    "SelectionRight", "SelectionBottom", "Capabilities", "Tech"};
 
-// Every key a type must have; the four selection keys are read together below.
-constexpr std::array<unitkey, 16> UNIT_KEYS{{
-    {"Cost", [](unit& u, std::int32_t v) { u.set_cost(v); }},
-    {"AttackSpeed", [](unit& u, std::int32_t v) { u.set_attack_delay(v); }},
-    {"MaxHealth", [](unit& u, std::int32_t v) { u.set_max_health(v); }},
-    {"Damage", [](unit& u, std::int32_t v) { u.set_damage(v); }},
-    {"MoveSpeed", [](unit& u, std::int32_t v) { u.set_move_speed(v); }},
-    {"Range", [](unit& u, std::int32_t v) { u.set_range(v); }},
-    {"Sight", [](unit& u, std::int32_t v) { u.set_sight(v); }},
-    {"Armor", [](unit& u, std::int32_t v) { u.set_armor(v); }},
-    {"FoodCapacity", [](unit& u, std::int32_t v) { u.set_food_capacity(v); }},
-    {"Regeneration", [](unit& u, std::int32_t v) { u.set_regeneration(v); }},
-    {"SelectionLeft", nullptr},
-    {"SelectionTop", nullptr},
-    {"SelectionRight", nullptr},
-    {"SelectionBottom", nullptr},
-    {"Capabilities", [](unit& u, std::int32_t v) { u.set_capabilities(static_cast<std::uint32_t>(v)); }},
-    {"Tech", [](unit& u, std::int32_t v) { u.set_tech(static_cast<std::uint32_t>(v)); }},
-}};
+const char* game_key(const char* key) { return std::string_view(key) == "AttackSpeed" ? "AttackDelay" : key; }
 
 // The standing picture is built only when its section has the first four keys; then the
 // other six are required as well.
@@ -61,9 +46,9 @@ bool has_all(const settings& store, const char* file, const std::string& section
 
 bool check_type(const settings& store, const std::string& type, int number) {
     bool usable = true;
-    for (const unitkey& required : UNIT_KEYS)
-        if (!store.get_int(UNITS_FILE, type.c_str(), required.key)) {
-            write_log("Error: '%s' setting not found for unit type '%s'\n", required.key, type.c_str());
+    for (const char* required : UNIT_KEYS)
+        if (!store.get_int(UNITS_FILE, type.c_str(), required)) {
+            write_log("Error: '%s' setting not found for unit type '%s'\n", required, type.c_str());
             usable = false;
         }
     if (!store.get_string(EDITOR_SETTINGS_PATH, "toolbar", std::to_string(number).c_str())) {
@@ -84,15 +69,12 @@ void build_template(const settings& store, const std::string& type, int number, 
     auto value = [&](const char* file, const std::string& section, const char* key) {
         return store.get_int(file, section.c_str(), key).value_or(0);
     };
-    for (const unitkey& required : UNIT_KEYS)
-        if (required.apply != nullptr)
-            required.apply(out, value(UNITS_FILE, type, required.key));
+    for (const char* required : UNIT_KEYS)
+        apply_unit_key(out, game_key(required), value(UNITS_FILE, type, required));
     out.set_type(number);
     out.set_owner(-1);
     if (std::optional<std::int32_t> buildSpeed = store.get_int(UNITS_FILE, type.c_str(), "BuildSpeed"))
         out.set_build_speed(*buildSpeed);
-    out.set_selection_rect(value(UNITS_FILE, type, "SelectionLeft"), value(UNITS_FILE, type, "SelectionTop"),
-                           value(UNITS_FILE, type, "SelectionRight"), value(UNITS_FILE, type, "SelectionBottom"));
     out.set_health(static_cast<float>(out.get_max_health()));
 
     const std::string standing = type + " Standing";

@@ -9,10 +9,8 @@
 template <class T>
 std::vector<T*> things_of(thingptrlist<T>& list) {
     std::vector<T*> things;
-    nodeptr<T> at;
-    list.get_first(at);
-    for (T* each = list.get(at); each != nullptr; list.increment(at), each = list.get(at))
-        things.push_back(each);
+    for (T& each : list.locked())
+        things.push_back(&each);
     return things;
 }
 

@@ -82,7 +82,7 @@ bool to_be_seen(const platform::window& shown) {
 
 namespace host {
 
-void loading_screen_thread(void* argument) {
+void server_loading_screen_thread(void* argument) {
     auto& queue = *static_cast<threadmsgqueue*>(argument);
     platform::event* done = thread_procedure_start(queue);
     if (done == nullptr)

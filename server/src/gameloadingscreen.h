@@ -7,6 +7,6 @@
 // loadingscreenstuff (the game window and the back buffer, both the sender's).
 namespace host {
 
-void loading_screen_thread(void* queue);
+void server_loading_screen_thread(void* queue);
 
 } // namespace host

@@ -49,7 +49,7 @@ bool load_unit_graphics_bin() {
     return true;
 }
 
-bool load_game_mission(const std::string& path, std::vector<netplayerslot> players) {
+bool server_load_game_mission(const std::string& path, std::vector<netplayerslot> players) {
     delete theGlobals.theMission;
     theGlobals.theMission = new mission();
     theGlobals.theMission->set_network_players(std::move(players));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// The client program has start-up functions of these names.
+// The client and the editor have start-up functions of like names.
 namespace host {
 
 // The graphics, portrait and doodad bins named in [settings files]; every graphics and doodad
@@ -17,6 +17,6 @@ bool load_unit_graphics_bin();
 // Replaces theGlobals.theMission with the mission at path (the server's map), played by the
 // given connections, points the interface at its map and starts the server's own fog of war
 // afresh. The new mission stays in place also after a failed load.
-bool load_game_mission(const std::string& path, std::vector<netplayerslot> players);
+bool server_load_game_mission(const std::string& path, std::vector<netplayerslot> players);
 
 } // namespace host

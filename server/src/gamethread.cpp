@@ -242,7 +242,7 @@ void gamethread::load_game() {
 }
 
 bool gamethread::load_world() {
-    if (!host::load_game_mission(host_server().get_map(), network_players()))
+    if (!host::server_load_game_mission(host_server().get_map(), network_players()))
         return stall("load_game_mission() Failed\n");
     if (!load_template_projectiles())
         return stall("load_game_template_projectiles\n");
@@ -268,11 +268,10 @@ bool gamethread::load_world() {
 void gamethread::possess_computer_players() {
     thingptrlist<thread>& players = host_server().get_ai_threads();
     // Held for the walk: a computer player removed meanwhile is deleted only after it.
-    std::lock_guard guard(players);
-    nodeptr<thread> at;
-    players.get_first(at);
-    for (thread* computer = players.get(at); computer != nullptr; players.increment(at), computer = players.get(at))
-        computer->post(TM_POSSESS, sizeof computer, &computer);
+    for (thread& computer : players.locked()) {
+        thread* posted = &computer;
+        posted->post(TM_POSSESS, sizeof posted, &posted);
+    }
 }
 
 void gamethread::measure() {
@@ -344,7 +343,7 @@ void gamethread::end_game() {
 
 void gamethread::start_loading_screen() {
     m_loadingScreenThread = std::make_unique<thread>();
-    m_loadingScreenThread->start(host::loading_screen_thread);
+    m_loadingScreenThread->start(host::server_loading_screen_thread);
     const loadingscreenstuff stuff{&m_window, &m_backBuffer};
     m_loadingScreenThread->post(TM_STUFF, sizeof stuff, &stuff);
 }

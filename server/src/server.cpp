@@ -57,10 +57,8 @@ std::string server::get_map() const {
 
 void server::for_each_client(const std::function<void(sclient&)>& visit) {
     global_lock_guard global;
-    nodeptr<sclient> at;
-    m_clients.get_first(at);
-    for (sclient* record = m_clients.get(at); record != nullptr; m_clients.increment(at), record = m_clients.get(at))
-        visit(*record);
+    for (sclient& record : m_clients.locked())
+        visit(record);
 }
 
 bool server::all_ready() {

@@ -133,12 +133,9 @@ void trade(request& got, std::int32_t kind, const char* invalid_player) {
         write_log("%s", invalid_player);
         return;
     }
-    thingptrlist<unit>& units = trader->get_units();
-    nodeptr<unit> at;
-    units.get_first(at);
-    for (unit* member = units.get(at); member != nullptr; units.increment(at), member = units.get(at)) {
-        if (member->get_status().storehouse) {
-            member->order(kind, false);
+    for (unit& member : trader->get_units().locked()) {
+        if (member.get_status().storehouse) {
+            member.order(kind, false);
             return;
         }
     }

@@ -25,19 +25,10 @@ bool trains_soldiers(const unit& member) {
 }
 
 bool contains(thingptrlist<unit>& list, const unit* member) {
-    nodeptr<unit> at;
-    list.get_first(at);
-    for (unit* listed = list.get(at); listed != nullptr; list.increment(at), listed = list.get(at))
-        if (listed == member)
+    for (unit& listed : list.locked())
+        if (&listed == member)
             return true;
     return false;
-}
-
-void append(thingptrlist<unit>& list, unit* member) {
-    nodeptr<unit> end;
-    list.get_last(end);
-    list.increment(end);
-    list.add(end, member);
 }
 
 // The position goes on to the next unit of from.
@@ -104,13 +95,10 @@ void ai::possess(player* played) {
     m_player = played;
     if (played == nullptr)
         return;
-    thingptrlist<unit>& owned = played->get_units();
-    nodeptr<unit> at;
-    owned.get_first(at);
     // Units filed already, as they were placed, are not filed twice.
-    for (unit* member = owned.get(at); member != nullptr; owned.increment(at), member = owned.get(at))
-        if (member != m_trainingBuilding && !contains(m_units, member) && !contains(m_army, member))
-            append(m_units, member);
+    for (unit& member : played->get_units().locked())
+        if (&member != m_trainingBuilding && !contains(m_units, &member) && !contains(m_army, &member))
+            append(m_units, &member);
     find_buildings();
     measure_harvest_time();
     choose_food_region();
@@ -119,15 +107,12 @@ void ai::possess(player* played) {
 }
 
 void ai::find_buildings() {
-    thingptrlist<unit>& owned = m_player->get_units();
-    nodeptr<unit> at;
-    owned.get_first(at);
-    for (unit* member = owned.get(at); member != nullptr; owned.increment(at), member = owned.get(at)) {
-        const unitstatus status = member->get_status();
+    for (unit& member : m_player->get_units().locked()) {
+        const unitstatus status = member.get_status();
         if (m_mainBuilding == nullptr && status.storehouse)
-            m_mainBuilding = member;
+            m_mainBuilding = &member;
         if (m_recruitBuilding == nullptr && status.recruits)
-            m_recruitBuilding = member;
+            m_recruitBuilding = &member;
     }
 }
 
@@ -250,19 +235,17 @@ void ai::keep_workers_busy() {
     if (theGlobals.theMission == nullptr)
         return;
     const tileset& tiles = theGlobals.theMission->get_map().get_tileset();
-    nodeptr<unit> at;
-    m_workers.get_first(at);
-    for (unit* worker = m_workers.get(at); worker != nullptr; m_workers.increment(at), worker = m_workers.get(at)) {
-        if (!worker->is_complete())
+    for (unit& worker : m_workers.locked()) {
+        if (!worker.is_complete())
             continue;
-        const std::int32_t kind = worker->get_command_kind();
-        if (worker->get_status().harvests) {
+        const std::int32_t kind = worker.get_command_kind();
+        if (worker.get_status().harvests) {
             // Without a food region there is nowhere worth harvesting.
             if (kind != CMD_HARVEST && kind != CMD_DEPOSIT && m_foodArea > 0)
-                worker->order_point(CMD_HARVEST, m_foodX * tiles.get_tile_width(), m_foodY * tiles.get_tile_height(),
-                                    false);
+                worker.order_point(CMD_HARVEST, m_foodX * tiles.get_tile_width(), m_foodY * tiles.get_tile_height(),
+                                   false);
         } else if (kind != CMD_UPGRADE && m_mainBuilding != nullptr) {
-            worker->order_target(CMD_UPGRADE, m_mainBuilding, false);
+            worker.order_target(CMD_UPGRADE, m_mainBuilding, false);
         }
     }
 }
@@ -341,23 +324,21 @@ void ai::train() {
     unit* trainer = m_trainingBuilding;
     if (trainer == nullptr)
         return;
-    nodeptr<unit> at;
     if (!trainer->is_complete()) {
-        m_units.get_first(at);
-        for (unit* member = m_units.get(at); member != nullptr; m_units.increment(at), member = m_units.get(at))
-            if (idle(*member) && can_build(*member))
-                member->order_target(CMD_BUILD, trainer, false);
+        for (unit& member : m_units.locked())
+            if (idle(member) && can_build(member))
+                member.order_target(CMD_BUILD, trainer, false);
         return;
     }
     if (!idle(*trainer))
         return;
+    nodeptr<unit> at;
     unit* recruit = idle_builder_at(at);
     if (recruit != nullptr && recruit->order_target(CMD_UPGRADE, trainer, false))
         move_to(m_units, at, m_trainees);
-    m_trainees.get_first(at);
-    for (unit* trainee = m_trainees.get(at); trainee != nullptr; m_trainees.increment(at), trainee = m_trainees.get(at))
-        if (idle(*trainee))
-            trainee->order_target(CMD_UPGRADE, trainer, false);
+    for (unit& trainee : m_trainees.locked())
+        if (idle(trainee))
+            trainee.order_target(CMD_UPGRADE, trainer, false);
 }
 
 void ai::choose_target() {
@@ -368,16 +349,13 @@ void ai::choose_target() {
     player* enemy = enemy_of(*m_player);
     if (enemy == nullptr)
         return;
-    thingptrlist<unit>& owned = enemy->get_units();
-    nodeptr<unit> at;
-    owned.get_first(at);
     int best = 0;
-    for (unit* member = owned.get(at); member != nullptr; owned.increment(at), member = owned.get(at)) {
-        if (!alive(*member))
+    for (unit& member : enemy->get_units().locked()) {
+        if (!alive(member))
             continue;
-        const int preference = target_preference(*member);
+        const int preference = target_preference(member);
         if (m_target == nullptr || preference < best) {
-            m_target = member;
+            m_target = &member;
             best = preference;
         }
     }
@@ -408,12 +386,9 @@ void ai::send_attackers_back() {
     global_lock_guard guard;
     if (m_target == nullptr)
         return;
-    nodeptr<unit> at;
-    m_attackers.get_first(at);
-    for (unit* attacker = m_attackers.get(at); attacker != nullptr;
-         m_attackers.increment(at), attacker = m_attackers.get(at)) {
-        const std::int32_t kind = attacker->get_command_kind();
+    for (unit& attacker : m_attackers.locked()) {
+        const std::int32_t kind = attacker.get_command_kind();
         if (kind != CMD_ATTACK_AREA && kind != CMD_ATTACK_UNIT)
-            send_to_target(*attacker);
+            send_to_target(attacker);
     }
 }

@@ -1,15 +1,14 @@
 #include "ai/ailimits.h"
 
+#include "foundation/wholenumber.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
-std::int32_t clamp_to_int(double value) {
-    constexpr double most = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::clamp(value, 0.0, most));
-}
+// Limits and areas are counts: never below none.
+std::int32_t count_of(double value) { return std::max(0, whole(value)); }
 
 } // namespace
 
@@ -32,7 +31,7 @@ const foodregion* nearest_food_region(const std::vector<foodregion>& regions, st
 
 std::int32_t food_region_area(const foodregion& region) {
     const std::int64_t area = (std::int64_t{region.y1} - region.y0) * (std::int64_t{region.x1} - region.x0);
-    return clamp_to_int(static_cast<double>(area));
+    return count_of(static_cast<double>(area));
 }
 
 std::int32_t worker_limit_for(std::int32_t food_area, float harvest_time, std::int32_t regen_rate) {
@@ -40,12 +39,12 @@ std::int32_t worker_limit_for(std::int32_t food_area, float harvest_time, std::i
         return UNPOSSESSED_WORKER_LIMIT;
     // The product is kept in single precision, as the rest of the game keeps its times.
     const float harvest_seconds = static_cast<float>(food_area) * harvest_time;
-    return clamp_to_int(2.0 * std::ceil(harvest_seconds / static_cast<float>(regen_rate)));
+    return count_of(2.0 * std::ceil(harvest_seconds / static_cast<float>(regen_rate)));
 }
 
 std::int32_t army_limit_for(std::int32_t intake_rate, std::int32_t food_area, std::int32_t regen_rate) {
     if (regen_rate <= 0)
         return 0;
     const std::int64_t food_eaten = std::int64_t{intake_rate / 1000} * food_area;
-    return clamp_to_int(static_cast<double>(food_eaten / (2 * std::int64_t{regen_rate})));
+    return count_of(static_cast<double>(food_eaten / (2 * std::int64_t{regen_rate})));
 }

@@ -64,11 +64,8 @@ std::vector<netplayerslot> lobby_players() {
     thingptrlist<cclient>* records = theGlobals.theNetPlayerAssocList;
     if (records == nullptr)
         return players;
-    std::lock_guard guard(*records);
-    nodeptr<cclient> at;
-    records->get_first(at);
-    for (const cclient* record = records->get(at); record != nullptr; records->increment(at), record = records->get(at))
-        players.push_back({record->get_local_number(), record->get_net_number()});
+    for (const cclient& record : records->locked())
+        players.push_back({record.get_local_number(), record.get_net_number()});
     return players;
 }
 

@@ -16,10 +16,14 @@
 // Every operation takes the list's lock, which is re-entrant; a caller may hold it around a
 // whole walk (the list is Lockable). Lock order: the global lock first, then a list's.
 //
-// A walk that only reads the list goes faster with for_each, which takes the lock once:
-//     list.for_each([](unit& u) { ...; });            // every element
-//     list.for_each([](unit& u) { return !found; });  // false stops the walk
-// Its visitor must not add to or remove from the list, nor take the global lock.
+// A walk over the whole list goes faster holding the lock once, for as long as it lasts:
+//     for (unit& u : list.locked()) { ...; }
+//     list.for_each([](unit& u) { return !found; });  // the same; false stops the walk
+// Its body must not take the global lock unless it holds it already (lock order), nor take
+// another list's lock where some thread may hold that one while it waits for this one (holding
+// the global lock around such walks rules it out). Elements the body adds or removes are seen or
+// skipped as a per-element walk would; the walk keeps its current node alive. Walks that must
+// not hold the list's lock while they work stay per-element.
 
 #include "foundation/genericnode.h"
 #include "foundation/log.h"
@@ -85,6 +89,9 @@ public:
     // To the nearest valid element before the position (the last one from past the end).
     // False when there is none; the position stays.
     bool decrement(nodeptr<T>& position);
+    class lockedwalk;
+    // The valid elements in order, for a range-for that holds the lock until it ends.
+    lockedwalk locked() const { return lockedwalk(*this); }
     // Calls visit for every valid element in order under one hold of the lock; a visit that
     // returns false ends the walk.
     template <class Visit>
@@ -116,6 +123,54 @@ private:
     std::atomic<std::uint64_t> m_version{next_list_version()};
     nodeptr<T>* m_positions = nullptr;  // every position of this list, for detaching
     mutable platform::recursive_lock m_lock;
+};
+
+template <class T>
+class thingptrlist<T>::lockedwalk {
+public:
+    class iterator {
+    public:
+        explicit iterator(genericnode<T>* node) : m_node(node) { hold(); }
+        iterator(const iterator&) = delete;
+        iterator& operator=(const iterator&) = delete;
+        ~iterator() { let_go(); }
+
+        T& operator*() const { return *m_node->thing; }
+        iterator& operator++() {
+            genericnode<T>* next = m_node->next;
+            while (next != nullptr && !next->valid)
+                next = next->next;
+            let_go();
+            m_node = next;
+            hold();
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return m_node != other.m_node; }
+
+    private:
+        // The reference keeps the node, and so its way on, alive should the body remove it.
+        void hold() {
+            if (m_node != nullptr)
+                m_node->add_reference();
+        }
+        void let_go() {
+            if (m_node != nullptr)
+                m_node->release();
+        }
+
+        genericnode<T>* m_node;
+    };
+
+    explicit lockedwalk(const thingptrlist& list) : m_list(list), m_guard(list.m_lock) {}
+    lockedwalk(const lockedwalk&) = delete;
+    lockedwalk& operator=(const lockedwalk&) = delete;
+
+    iterator begin() const { return iterator(m_list.m_first); }
+    iterator end() const { return iterator(nullptr); }
+
+private:
+    const thingptrlist& m_list;
+    std::lock_guard<platform::recursive_lock> m_guard;
 };
 
 template <class T>
@@ -319,13 +374,12 @@ bool thingptrlist<T>::decrement(nodeptr<T>& position) {
 template <class T>
 template <class Visit>
 void thingptrlist<T>::for_each(Visit visit) const {
-    std::lock_guard guard(m_lock);
-    for (genericnode<T>* node = m_first; node != nullptr; node = node->next) {
-        if constexpr (std::is_same_v<decltype(visit(*node->thing)), bool>) {
-            if (!visit(*node->thing))
+    for (T& thing : locked()) {
+        if constexpr (std::is_same_v<decltype(visit(thing)), bool>) {
+            if (!visit(thing))
                 return;
         } else {
-            visit(*node->thing);
+            visit(thing);
         }
     }
 }
@@ -377,4 +431,20 @@ void thingptrlist<T>::link_before(nodeptr<T>& position, genericnode<T>* node) {
     (next != nullptr ? next->prev : m_last) = node;
     bump_version();
     position.point_to(node);
+}
+
+// Adds thing after the last element or before the first; false as add.
+template <class T>
+bool append(thingptrlist<T>& list, T* thing) {
+    nodeptr<T> end;
+    list.get_last(end);
+    list.increment(end);
+    return list.add(end, thing);
+}
+
+template <class T>
+bool prepend(thingptrlist<T>& list, T* thing) {
+    nodeptr<T> front;
+    list.get_first(front);
+    return list.add(front, thing);
 }

@@ -97,11 +97,8 @@ void clear_list(thingptrlist<unit>& units) { units.clear(); }
 } // namespace
 
 bool not_in_list(thingptrlist<unit>& units, const unit* wanted) {
-    std::lock_guard guard(units);
-    nodeptr<unit> at;
-    units.get_first(at);
-    for (unit* u = units.get(at); u != nullptr; units.increment(at), u = units.get(at))
-        if (u == wanted)
+    for (const unit& u : units.locked())
+        if (&u == wanted)
             return false;
     return true;
 }

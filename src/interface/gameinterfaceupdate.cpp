@@ -16,21 +16,6 @@
 
 namespace {
 
-// Each new unit goes in front of the previous one: the list ends up in the reverse order of
-// the array.
-void push_front(thingptrlist<unit>& units, unit* member) {
-    nodeptr<unit> first;
-    units.get_first(first);
-    units.add(first, member);
-}
-
-void push_back(thingptrlist<unit>& units, unit* member) {
-    nodeptr<unit> end;
-    units.get_last(end);
-    units.increment(end);
-    units.add(end, member);
-}
-
 bool overlap(const platform::rect& a, const platform::rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -194,7 +179,7 @@ void gameinterface::clear_selection(thingptrlist<unit>& units) {
 }
 
 void gameinterface::add_to_selection(unit& member) {
-    push_back(m_selection, &member);
+    append(m_selection, &member);
     member.select();
     ++m_selectionCount;
 }
@@ -204,17 +189,15 @@ void gameinterface::sort_selection(thingptrlist<unit>& units) {
     std::vector<unit*> sorted;
     {
         std::lock_guard guard(units);
-        nodeptr<unit> at;
-        units.get_first(at);
-        for (unit* u = units.get(at); u != nullptr; units.increment(at), u = units.get(at))
-            sorted.push_back(u);
+        for (unit& u : units.locked())
+            sorted.push_back(&u);
         if (sorted.empty())
             return;
         units.clear();
         // Lowest first: the pushes to the front turn it round.
         std::stable_sort(sorted.begin(), sorted.end(), [](const unit* a, const unit* b) { return b->ranks_above(*a); });
         for (unit* u : sorted)
-            push_front(units, u);
+            prepend(units, u);
     }
 }
 
@@ -225,11 +208,8 @@ void gameinterface::assign_group(int group) {
         return;
     thingptrlist<unit>& target = m_groups[static_cast<std::size_t>(group)];
     target.clear();
-    std::lock_guard guard(m_selection);
-    nodeptr<unit> at;
-    m_selection.get_first(at);
-    for (unit* u = m_selection.get(at); u != nullptr; m_selection.increment(at), u = m_selection.get(at))
-        push_back(target, u);
+    for (unit& u : m_selection.locked())
+        append(target, &u);
 }
 
 void gameinterface::recall_group(int group) {
@@ -238,10 +218,8 @@ void gameinterface::recall_group(int group) {
     clear_selection(m_selection);
     thingptrlist<unit>& source = m_groups[static_cast<std::size_t>(group)];
     std::lock_guard guard(source);
-    nodeptr<unit> at;
-    source.get_first(at);
-    for (unit* u = source.get(at); u != nullptr; source.increment(at), u = source.get(at))
-        add_to_selection(*u);
+    for (unit& u : source.locked())
+        add_to_selection(u);
     sort_selection();
 }
 
@@ -308,11 +286,8 @@ void gameinterface::drop_dead_units() {
 
 gameinterface::unitsnapshot gameinterface::snapshot_selection() {
     unitsnapshot units;
-    std::lock_guard guard(m_selection);
-    nodeptr<unit> at;
-    m_selection.get_first(at);
-    for (unit* u = m_selection.get(at); u != nullptr; m_selection.increment(at), u = m_selection.get(at))
-        units.push_back(u);
+    for (unit& u : m_selection.locked())
+        units.push_back(&u);
     return units;
 }
 
@@ -415,13 +390,10 @@ bool gameinterface::can_place_building(int x, int y, int builder) {
     thingptrlist<unit>* visible = theGlobals.theVisibleUnitList;
     if (visible == nullptr)
         return true;
-    std::lock_guard guard(*visible);
-    nodeptr<unit> at;
-    visible->get_first(at);
-    for (unit* u = visible->get(at); u != nullptr; visible->increment(at), u = visible->get(at)) {
+    for (const unit& u : visible->locked()) {
         const platform::rect area =
-            moved(u->get_frame_rect(), static_cast<int>(u->get_draw_x()), static_cast<int>(u->get_draw_y()));
-        if (u != own && u->get_health() > 0 && overlap(site, area))
+            moved(u.get_frame_rect(), static_cast<int>(u.get_draw_x()), static_cast<int>(u.get_draw_y()));
+        if (&u != own && u.get_health() > 0 && overlap(site, area))
             return false;
     }
     return true;
@@ -447,13 +419,8 @@ const char* gameinterface::take_text(int owner) {
 
 void gameinterface::add_chat_line(std::uint32_t length, const std::uint8_t* text) {
     const std::string line = text != nullptr ? std::string(reinterpret_cast<const char*>(text), length) : std::string();
-    {
-        std::lock_guard guard(m_chatLines);
-        nodeptr<chatfield> at;
-        m_chatLines.get_first(at);
-        for (chatfield* older = m_chatLines.get(at); older != nullptr; m_chatLines.increment(at), older = m_chatLines.get(at))
-            older->set_position(m_chatX, older->get_y() - m_chatHeight);
-    }
+    for (chatfield& older : m_chatLines.locked())
+        older.set_position(m_chatX, older.get_y() - m_chatHeight);
     nodeptr<chatfield> end;
     m_chatLines.get_last(end);
     m_chatLines.increment(end);

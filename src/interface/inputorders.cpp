@@ -227,13 +227,9 @@ void gameinterface::trade(std::int32_t order) {
     player* local = local_player();
     if (theGlobals.theBuildMode == buildmode::server || local == nullptr)
         return;
-    thingptrlist<unit>& units = local->get_units();
-    std::lock_guard guard(units);
-    nodeptr<unit> at;
-    units.get_first(at);
-    for (unit* u = units.get(at); u != nullptr; units.increment(at), u = units.get(at))
-        if (u->get_status().storehouse && u->get_health() > 0) {
-            order_unit(*u, order, false);
+    for (unit& u : local->get_units().locked())
+        if (u.get_status().storehouse && u.get_health() > 0) {
+            order_unit(u, order, false);
             return;
         }
 }

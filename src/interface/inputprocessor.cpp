@@ -121,12 +121,9 @@ unit* gameinterface::find_visible(const std::function<bool(unit&)>& match) {
     thingptrlist<unit>* visible = theGlobals.theVisibleUnitList;
     if (visible == nullptr)
         return nullptr;
-    std::lock_guard guard(*visible);
-    nodeptr<unit> at;
-    visible->get_first(at);
-    for (unit* u = visible->get(at); u != nullptr; visible->increment(at), u = visible->get(at))
-        if (match(*u))
-            return u;
+    for (unit& u : visible->locked())
+        if (match(u))
+            return &u;
     return nullptr;
 }
 

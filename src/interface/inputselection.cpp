@@ -27,11 +27,8 @@ int hero_category(int button_index) { return button_index < 3 ? button_index + 2
 
 std::vector<unit*> units_of(thingptrlist<unit>& list) {
     std::vector<unit*> units;
-    std::lock_guard guard(list);
-    nodeptr<unit> at;
-    list.get_first(at);
-    for (unit* u = list.get(at); u != nullptr; list.increment(at), u = list.get(at))
-        units.push_back(u);
+    for (unit& u : list.locked())
+        units.push_back(&u);
     return units;
 }
 

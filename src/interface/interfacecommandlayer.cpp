@@ -23,15 +23,6 @@ bool server_in_network_game() { return theGlobals.theBuildMode == buildmode::ser
 
 void log_unknown(std::int32_t order) { write_log("Error, unknown command %d\n", order); }
 
-template <class Action>
-void for_each_unit(thingptrlist<unit>& units, Action action) {
-    std::lock_guard guard(units);
-    nodeptr<unit> at;
-    units.get_first(at);
-    for (unit* u = units.get(at); u != nullptr; units.increment(at), u = units.get(at))
-        action(*u);
-}
-
 // The one message of a trade: the server trades for the sender's player, whatever units
 // the order named.
 bool send_trade(std::int32_t order) {
@@ -110,11 +101,11 @@ void order_group_position(thingptrlist<unit>& units, std::int32_t order, std::in
     if (server_in_network_game())
         return;
     if (!network_game()) {
-        for_each_unit(units, [&](unit& u) { u.order_point(order, x, y, queued); });
+        units.for_each([&](unit& u) { u.order_point(order, x, y, queued); });
         return;
     }
     if (carries_position(order))
-        for_each_unit(units, [&](unit& u) { send_position(u, order, x, y); });
+        units.for_each([&](unit& u) { send_position(u, order, x, y); });
     else if (order != CMD_PATROL)
         log_unknown(order);
 }
@@ -134,11 +125,11 @@ void order_group_target(thingptrlist<unit>& units, std::int32_t order, unit* tar
     if (server_in_network_game())
         return;
     if (!network_game()) {
-        for_each_unit(units, [&](unit& u) { u.order_target(order, target, queued); });
+        units.for_each([&](unit& u) { u.order_target(order, target, queued); });
         return;
     }
     if (carries_target(order))
-        for_each_unit(units, [&](unit& u) { send_target(u, order, target); });
+        units.for_each([&](unit& u) { send_target(u, order, target); });
     else if (!send_trade(order))
         log_unknown(order);
 }
@@ -158,11 +149,11 @@ void order_group(thingptrlist<unit>& units, std::int32_t order, bool queued) {
     if (server_in_network_game())
         return;
     if (!network_game()) {
-        for_each_unit(units, [&](unit& u) { u.order(order, queued); });
+        units.for_each([&](unit& u) { u.order(order, queued); });
         return;
     }
     if (carries_plain(order))
-        for_each_unit(units, [&](unit& u) { send_plain(u, order); });
+        units.for_each([&](unit& u) { send_plain(u, order); });
     else if (!send_trade(order))
         log_unknown(order);
 }

@@ -98,12 +98,8 @@ void pathfinding::stamp_doodads() {
     thingptrlist<doodad>* doodads = theGlobals.theDoodadList;
     if (doodads == nullptr)
         return;
-    nodeptr<doodad> at;
-    doodads->get_first(at);
-    while (const doodad* placed = doodads->get(at)) {
-        stamp_doodad(*placed);
-        doodads->increment(at);
-    }
+    for (const doodad& placed : doodads->locked())
+        stamp_doodad(placed);
 }
 
 // The footprint is aligned to the tile the doodad stands on.

@@ -3,6 +3,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
+#include "foundation/wholenumber.h"
 #include "world/fogofwar.h"
 #include "world/map.h"
 #include "world/missionfile.h"
@@ -27,7 +28,7 @@ void set_picture(binsprite& picture, int sheet, int frames, int fps) {
 }
 
 int screen_offset(std::int32_t position, int view) {
-    return static_cast<int>(std::clamp<long long>(static_cast<long long>(position) - view, INT_MIN, INT_MAX));
+    return clamp_to_int(static_cast<long long>(position) - view);
 }
 
 } // namespace

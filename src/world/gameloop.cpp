@@ -35,13 +35,6 @@ player* local_player() {
     return current != nullptr && current->get_player_count() > 0 ? current->get_player(0) : nullptr;
 }
 
-const tileset* world_tiles() {
-    if (theGlobals.theMission == nullptr)
-        return nullptr;
-    const tileset& tiles = theGlobals.theMission->get_map().get_tileset();
-    return tiles.get_tile_width() > 0 && tiles.get_tile_height() > 0 ? &tiles : nullptr;
-}
-
 // Inserts thing before the first element whose key is greater than its own, so that equal
 // keys keep the order in which they came.
 template <class T, class Key>
@@ -154,13 +147,6 @@ platform::rect world_drag_rect(const frameinterface& shown, const platform::rect
     const platform::rect drag = shown.get_drag_rect();
     return platform::rect{drag.left + view.left, drag.top + view.top, drag.right + view.left,
                           drag.bottom + view.top};
-}
-
-void append(thingptrlist<unit>& list, unit* member) {
-    nodeptr<unit> end;
-    list.get_last(end);
-    list.increment(end);
-    list.add(end, member);
 }
 
 // Moves the corpse at the position out of the unit list (the position steps to the next unit).
@@ -355,15 +341,15 @@ void build_visible_doodad_list() {
         return;
     const platform::rect view = get_view_rect();
     empty(visible);
-    nodeptr<doodad> at;
-    placed->get_first(at);
-    for (doodad* item = placed->get(at); item != nullptr; placed->increment(at), item = placed->get(at)) {
-        const std::int32_t x = item->get_x();
-        const std::int32_t y = item->get_y();
-        const bool in_view = x + item->get_width() > view.left && x < view.right && y + item->get_height() > view.top &&
+    // Holds the placed list while it takes the visible one: nothing holds the visible list
+    // while it waits for the placed one.
+    for (doodad& item : placed->locked()) {
+        const std::int32_t x = item.get_x();
+        const std::int32_t y = item.get_y();
+        const bool in_view = x + item.get_width() > view.left && x < view.right && y + item.get_height() > view.top &&
                              y < view.bottom;
         if (in_view && local->get_fog().get(x / tiles->get_tile_width(), y / tiles->get_tile_height()) >= 0)
-            insert_sorted(*visible, item, [](const doodad& d) { return d.get_foot_y(); });
+            insert_sorted(*visible, &item, [](const doodad& d) { return d.get_foot_y(); });
     }
 }
 
@@ -392,12 +378,8 @@ void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* w
             player* member = current->get_player_direct(index);
             if (member == nullptr)
                 continue;
-            thingptrlist<unit>& heroes = member->get_heroes();
-            std::lock_guard guard(heroes);
-            nodeptr<unit> at;
-            heroes.get_first(at);
-            for (unit* hero = heroes.get(at); hero != nullptr; heroes.increment(at), hero = heroes.get(at))
-                hero->draw_ground_marker(surface, view.left, view.top, platform::time_ms());
+            for (unit& hero : member->get_heroes().locked())
+                hero.draw_ground_marker(surface, view.left, view.top, platform::time_ms());
         }
     }
     draw_and_empty(theGlobals.theVisibleUnitList,

@@ -162,11 +162,8 @@ std::vector<T*> contents_of(thingptrlist<T>* list) {
     std::vector<T*> things;
     if (list == nullptr)
         return things;
-    std::lock_guard guard(*list);
-    nodeptr<T> at;
-    list->get_first(at);
-    for (T* thing = list->get(at); thing != nullptr; list->increment(at), thing = list->get(at))
-        things.push_back(thing);
+    for (T& thing : list->locked())
+        things.push_back(&thing);
     return things;
 }
 
@@ -197,6 +194,13 @@ std::vector<foodregion> find_food_regions(const map& ground, std::vector<bool>& 
 }
 
 } // namespace
+
+const tileset* world_tiles() {
+    if (theGlobals.theMission == nullptr)
+        return nullptr;
+    const tileset& tiles = theGlobals.theMission->get_map().get_tileset();
+    return tiles.get_tile_width() > 0 && tiles.get_tile_height() > 0 ? &tiles : nullptr;
+}
 
 struct mission::state {
     float regrowth = 0.0f;  // food steps not yet taken

@@ -125,3 +125,7 @@ private:
     std::unique_ptr<state> m_state;
     std::vector<netplayerslot> m_networkPlayers;
 };
+
+// The current mission's tileset, or null without a mission or while its tiles have no size:
+// what cells and fog are measured by.
+const tileset* world_tiles();

@@ -5,6 +5,7 @@
 #include "foundation/globals.h"
 #include "foundation/thread.h"
 #include "foundation/threadmsgids.h"
+#include "foundation/wholenumber.h"
 #include "network/netmsgformat.h"
 #include "world/command.h"
 #include "world/map.h"
@@ -26,12 +27,8 @@ constexpr int GOLD_PER_BUY = 3;
 
 constexpr double RECRUITS_PER_MS = 0.00005;
 
-std::int32_t saturate(long long value) {
-    return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
 std::int32_t trade_rate(int which) {
-    return saturate(std::llabs(static_cast<long long>(theGlobals.theTradeRates[static_cast<std::size_t>(which)])));
+    return clamp_to_int(std::llabs(static_cast<long long>(theGlobals.theTradeRates[static_cast<std::size_t>(which)])));
 }
 
 // The server tells every client about a player's change; other programs keep it to themselves.
@@ -47,13 +44,6 @@ void send_amount(std::int32_t number, std::int32_t amount) {
     send_to_all(netmsgs::playeramount<Id>{static_cast<std::uint8_t>(number), amount});
 }
 
-void append(thingptrlist<unit>& list, unit* member) {
-    nodeptr<unit> end;
-    list.get_last(end);
-    list.increment(end);
-    list.add(end, member);
-}
-
 // The map's extent in pixels along one axis, when there is a mission to measure.
 std::optional<long long> map_extent(bool across) {
     const mission* current = theGlobals.theMission;
@@ -65,7 +55,7 @@ std::optional<long long> map_extent(bool across) {
 std::int32_t offset_within_map(std::int32_t start, std::int32_t delta, bool across) {
     const long long moved = static_cast<long long>(start) + delta;
     const std::optional<long long> extent = map_extent(across);
-    return saturate(std::max(0LL, extent ? std::min(moved, *extent) : moved));
+    return clamp_to_int(std::max(0LL, extent ? std::min(moved, *extent) : moved));
 }
 
 } // namespace
@@ -136,8 +126,8 @@ bool player::add_food(std::int32_t delta) {
     const long long capacity = get_food_capacity();
     const long long excess = food > capacity ? food - capacity : 0;
     // The server tells the clients about the gold (even when nothing overflowed) before the food.
-    add_gold(saturate(excess));
-    store_food(saturate(food - excess));
+    add_gold(clamp_to_int(excess));
+    store_food(clamp_to_int(food - excess));
     return true;
 }
 
@@ -149,7 +139,7 @@ bool player::add_gold(std::int32_t delta) {
             sound_refusal();
         return false;
     }
-    store_gold(saturate(gold));
+    store_gold(clamp_to_int(gold));
     return true;
 }
 
@@ -187,12 +177,12 @@ void player::set_fame(std::int32_t fame) { store_fame(std::max(fame, 0)); }
 
 void player::add_fame(std::int32_t delta) {
     global_lock_guard guard;
-    store_fame(saturate(std::max(0LL, static_cast<long long>(get_fame()) + delta)));
+    store_fame(clamp_to_int(std::max(0LL, static_cast<long long>(get_fame()) + delta)));
 }
 
 void player::change_food_capacity(std::int32_t delta) {
     global_lock_guard guard;
-    const std::int32_t capacity = saturate(std::max(0LL, static_cast<long long>(get_food_capacity()) + delta));
+    const std::int32_t capacity = clamp_to_int(std::max(0LL, static_cast<long long>(get_food_capacity()) + delta));
     m_foodCapacity.store(capacity, relaxed);
     m_food.store(std::min(get_food(), capacity), relaxed);
 }
@@ -345,7 +335,7 @@ void player::update_food_upkeep() {
         if (member.get_health() > 0 && member.is_complete())
             upkeep += std::llabs(static_cast<long long>(member.get_food_intake()));
     });
-    m_foodUpkeep.store(saturate(upkeep), relaxed);
+    m_foodUpkeep.store(clamp_to_int(upkeep), relaxed);
 }
 
 void player::offset_start_x(std::int32_t dx) { m_startX = offset_within_map(m_startX, dx, true); }

@@ -3,6 +3,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
+#include "foundation/wholenumber.h"
 #include "world/datafiles.h"
 #include "world/facing.h"
 #include "world/mission.h"
@@ -82,17 +83,6 @@ void give_local_player_copies() {
     local->set_projectile_color(make_rgb(0, 255, 255));
     local->set_projectile_template(theGlobals.theProjectileTemplates, theGlobals.theProjectileTemplateCount);
 }
-
-std::int32_t whole(float value) {
-    // 2^31 is the first float past the int range (INT_MAX itself rounds up to it).
-    if (!(value > static_cast<float>(INT_MIN)))
-        return INT_MIN;
-    if (!(value < static_cast<float>(INT_MAX)))
-        return INT_MAX;
-    return static_cast<std::int32_t>(value);
-}
-
-std::int32_t clamp_to_int(long long value) { return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
 
 // Projectiles fly only over the current mission's map, edges included.
 bool on_map(std::int32_t x, std::int32_t y) {

@@ -3,6 +3,7 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "foundation/wholenumber.h"
 #include "graphics/bitmap.h"
 #include "world/mission.h"
 #include "world/missionfile.h"
@@ -18,22 +19,6 @@
 #include <utility>
 
 namespace {
-
-// The whole-pixel part of a position, kept within int range whatever the float holds.
-std::int32_t truncate(double value) {
-    if (!(value > INT_MIN))
-        return INT_MIN;
-    if (!(value < INT_MAX))
-        return INT_MAX;
-    return static_cast<std::int32_t>(value);
-}
-
-std::int32_t clamp_to_int(long long value) { return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
-
-// The tileset cells are measured by, or null without a mission.
-const tileset* world_tileset() {
-    return theGlobals.theMission != nullptr ? &theGlobals.theMission->get_map().get_tileset() : nullptr;
-}
 
 std::int32_t cell_of(std::int32_t pixel, std::int32_t tile_side) {
     return tile_side > 0 ? pixel / tile_side : -1;
@@ -340,14 +325,14 @@ double unit::get_damage() const {
 }
 
 std::int32_t unit::get_max_health() const {
-    return truncate((1.0 * hero_levels[HL_HEALTH] * theGlobals.theHeroBonuses[3] * 0.01 + 1.0) * max_health);
+    return whole((1.0 * hero_levels[HL_HEALTH] * theGlobals.theHeroBonuses[3] * 0.01 + 1.0) * max_health);
 }
 
 std::int32_t unit::get_speed() const {
-    return truncate((1.0 * hero_levels[HL_SPEED] * theGlobals.theHeroBonuses[1] * 0.01 + 1.0) * move_speed);
+    return whole((1.0 * hero_levels[HL_SPEED] * theGlobals.theHeroBonuses[1] * 0.01 + 1.0) * move_speed);
 }
 
-std::int32_t unit::get_display_speed() const { return truncate((hero_levels[HL_SPEED] * 0.2 + 1.0) * move_speed); }
+std::int32_t unit::get_display_speed() const { return whole((hero_levels[HL_SPEED] * 0.2 + 1.0) * move_speed); }
 
 std::int32_t unit::get_range() const { return range < 2 ? range : range + hero_levels[HL_RANGE]; }
 
@@ -355,7 +340,7 @@ std::int32_t unit::get_regeneration() const { return regeneration + hero_levels[
 
 std::int32_t unit::get_sight() const { return sight + hero_levels[HL_SIGHT]; }
 
-std::int32_t unit::get_health() const { return truncate(health); }
+std::int32_t unit::get_health() const { return whole(health); }
 
 advbinsprite& unit::get_animation() { return const_cast<advbinsprite&>(std::as_const(*this).get_animation()); }
 
@@ -393,13 +378,13 @@ std::int32_t unit::get_hotspot_x() const { return get_animation().get_offset_x()
 std::int32_t unit::get_hotspot_y() const { return get_animation().get_offset_y(); }
 
 std::int32_t unit::get_cell_x() const {
-    const tileset* tiles = world_tileset();
-    return cell_of(truncate(x), tiles != nullptr ? tiles->get_tile_width() : 0);
+    const tileset* tiles = world_tiles();
+    return cell_of(whole(x), tiles != nullptr ? tiles->get_tile_width() : 0);
 }
 
 std::int32_t unit::get_cell_y() const {
-    const tileset* tiles = world_tileset();
-    return cell_of(truncate(y), tiles != nullptr ? tiles->get_tile_height() : 0);
+    const tileset* tiles = world_tiles();
+    return cell_of(whole(y), tiles != nullptr ? tiles->get_tile_height() : 0);
 }
 
 void unit::place_at(float new_x, float new_y) {
@@ -437,8 +422,8 @@ bool unit::is_visible_to(std::int32_t player_number) const {
 bool unit::in_screen_rect(const platform::rect& area) const {
     if (corpse_time >= CORPSE_LIFETIME_MS)
         return false;
-    const long long left = truncate(get_draw_x());
-    const long long top = truncate(get_draw_y());
+    const long long left = whole(get_draw_x());
+    const long long top = whole(get_draw_y());
     const long long right = left + get_width();
     const long long bottom = top + get_height();
     if (left > area.right || right < area.left || top > area.bottom || bottom < area.top)
@@ -474,8 +459,8 @@ void unit::draw(bitmap& dest, std::int32_t view_x, std::int32_t view_y) {
     advbinsprite* shown = shown_animation();
     if (shown == nullptr)
         return;
-    shown->set_position(clamp_to_int(0LL + truncate(get_draw_x()) - view_x),
-                        clamp_to_int(0LL + truncate(get_draw_y()) - view_y));
+    shown->set_position(clamp_to_int(0LL + whole(get_draw_x()) - view_x),
+                        clamp_to_int(0LL + whole(get_draw_y()) - view_y));
     shown->set_direction(facing);
     shown->draw(dest, 0);
 }
@@ -496,8 +481,8 @@ void unit::draw_portrait_middle(bitmap& dest, std::int32_t at_x, std::int32_t at
 void unit::draw_ground_marker(bitmap& dest, std::int32_t view_x, std::int32_t view_y, std::uint32_t now_ms) {
     if (health < 1.0f || !is_visible_to(theGlobals.theLocalPlayer))
         return;
-    const std::int32_t pulse = truncate(size * 0.25 * std::sin(now_ms / 256.0));
-    dest.draw_flat_circle(clamp_to_int(0LL + truncate(x) - view_x), clamp_to_int(0LL + truncate(y) - view_y),
+    const std::int32_t pulse = whole(size * 0.25 * std::sin(now_ms / 256.0));
+    dest.draw_flat_circle(clamp_to_int(0LL + whole(x) - view_x), clamp_to_int(0LL + whole(y) - view_y),
                           size + size / 4 + pulse, make_rgb(0, 128, 255));
 }
 
@@ -534,7 +519,7 @@ void unit::play_report_sfx(std::int32_t view_left, std::int32_t view_right) {
 }
 
 std::int32_t food_under_point(std::int32_t point_x, std::int32_t point_y) {
-    const tileset* tiles = world_tileset();
+    const tileset* tiles = world_tiles();
     if (tiles == nullptr || point_x < 0 || point_y < 0)
         return NO_FOOD;
     const map& ground = theGlobals.theMission->get_map();

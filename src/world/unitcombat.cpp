@@ -3,6 +3,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
+#include "foundation/wholenumber.h"
 #include "world/facing.h"
 #include "world/mission.h"
 #include "world/player.h"
@@ -23,14 +24,6 @@ namespace {
 
 // A projectile leaves the attacker's body as if it had flown this fast, whatever its speed.
 constexpr std::int32_t launch_speed = 400;
-
-std::int32_t whole(double value) {
-    if (!(value > INT_MIN))
-        return INT_MIN;
-    if (!(value < INT_MAX))
-        return INT_MAX;
-    return static_cast<std::int32_t>(value);
-}
 
 // The share of damage armor lets through. Entries are percentages absorbed, held within 0-100
 // so that no armor heals or doubles a hit.

@@ -6,6 +6,7 @@
 #include "foundation/globals.h"
 #include "foundation/nodeptr.h"
 #include "foundation/thingptrlist.h"
+#include "foundation/wholenumber.h"
 #include "world/gameloop.h"
 #include "world/map.h"
 #include "world/mission.h"
@@ -31,26 +32,7 @@ constexpr std::int32_t RECRUIT_COST_FACTOR = 2;
 constexpr std::int32_t HERO_COST_FACTOR = 5;
 constexpr int HERO_LEVEL_DRAWS = 8;
 
-std::int32_t whole(float value) {
-    if (!(value > static_cast<float>(INT_MIN)))
-        return INT_MIN;
-    if (!(value < static_cast<float>(INT_MAX)))
-        return INT_MAX;
-    return static_cast<std::int32_t>(value);
-}
-
-std::int32_t clamp_to_int(long long value) {
-    return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
 targetcommand* as_target(command* record) { return static_cast<targetcommand*>(record); }
-
-const tileset* world_tiles() {
-    if (theGlobals.theMission == nullptr)
-        return nullptr;
-    const tileset& tiles = theGlobals.theMission->get_map().get_tileset();
-    return tiles.get_tile_width() > 0 && tiles.get_tile_height() > 0 ? &tiles : nullptr;
-}
 
 // The index of the lowest set bit of a building's tech, -1 for none.
 std::int32_t lowest_tech_bit(std::uint32_t tech) {
@@ -641,13 +623,10 @@ bool unit::may_recruit_hero(player& payer, const unit& hero_type) const {
 }
 
 bool unit::has_upgrader_of_category(player& payer, std::int32_t wanted) {
-    thingptrlist<unit>& units = payer.get_units();
-    nodeptr<unit> at;
-    units.get_first(at);
-    for (unit* member = units.get(at); member != nullptr; units.increment(at), member = units.get(at)) {
-        if (!member->is_complete() || !member->get_status().upgrader)
+    for (const unit& member : payer.get_units().locked()) {
+        if (!member.is_complete() || !member.get_status().upgrader)
             continue;
-        const unit* offered = payer.get_unit_template(lowest_tech_bit(member->tech));
+        const unit* offered = payer.get_unit_template(lowest_tech_bit(member.tech));
         if (offered != nullptr && offered->category == wanted)
             return true;
     }

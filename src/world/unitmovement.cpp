@@ -1,6 +1,7 @@
 // Units moving over the map, and what they see on the way.
 
 #include "foundation/globals.h"
+#include "foundation/wholenumber.h"
 #include "world/facing.h"
 #include "world/mission.h"
 #include "world/player.h"
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::int32_t whole(float value) {
-    // 2^31 is the first float past the int range (INT_MAX itself rounds up to it).
-    if (!(value > static_cast<float>(INT_MIN)))
-        return INT_MIN;
-    if (!(value < static_cast<float>(INT_MAX)))
-        return INT_MAX;
-    return static_cast<std::int32_t>(value);
-}
 
 // Lower bound first, so a map narrower than the unit keeps it at the map's far edge rather
 // than failing.

@@ -4,6 +4,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
+#include "foundation/wholenumber.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/quadtree.h"
@@ -24,14 +25,6 @@ constexpr std::int32_t hero_aura_radius = 400;
 
 // Wire order of NM_UHERO_STATS: the hero_levels slot each byte fills.
 constexpr std::array<std::size_t, HERO_LEVEL_COUNT> wire_slot{0, 1, 9, 2, 8, 3, 4, 5, 6, 7};
-
-std::int32_t whole(double value) {
-    if (!(value > INT_MIN))
-        return INT_MIN;
-    if (!(value < INT_MAX))
-        return INT_MAX;
-    return static_cast<std::int32_t>(value);
-}
 
 // Rates of 0 or less would never let the hunger loops end.
 bool hunger_rates_usable() {

@@ -271,3 +271,12 @@ void free_template_units() {
     delete[] theGlobals.theUnitTemplates;
     theGlobals.theUnitTemplates = nullptr;
 }
+
+bool apply_unit_key(unit& out, std::string_view key, std::int32_t value) {
+    for (const unitkey& known : unit_keys)
+        if (key == known.key) {
+            known.apply(out, value);
+            return true;
+        }
+    return false;
+}

@@ -5,7 +5,9 @@
 // messages and build buttons name. The mission loader builds the templates once per load, gives
 // each player its own copies, and frees the shared array again.
 
+#include <cstdint>
 #include <functional>
+#include <string_view>
 
 class unit;
 
@@ -25,3 +27,6 @@ void free_template_units();
 void set_template_loader(std::function<unit*()> loader);
 // The set loader's templates, or load_template_units'.
 unit* load_mission_templates();
+// Sets what the units file's key holds (one of the keys every unit type must have); false,
+// changing nothing, for a key that is not one of them. The editor's older files use it too.
+bool apply_unit_key(unit& out, std::string_view key, std::int32_t value);

@@ -5,6 +5,7 @@
 #include "world/unit.h"
 
 #include "foundation/globals.h"
+#include "foundation/wholenumber.h"
 #include "pathfinding/pathfinding.h"
 #include "world/mission.h"
 #include "world/player.h"
@@ -21,14 +22,6 @@ namespace {
 
 constexpr std::int32_t SECOND_MS = 1000;
 constexpr std::int32_t LAST_ORDINARY_KIND = CMD_SELL;
-
-std::int32_t whole(float value) {
-    if (!(value > static_cast<float>(INT_MIN)))
-        return INT_MIN;
-    if (!(value < static_cast<float>(INT_MAX)))
-        return INT_MAX;
-    return static_cast<std::int32_t>(value);
-}
 
 pointcommand* as_point(command* record) { return static_cast<pointcommand*>(record); }
 targetcommand* as_target(command* record) { return static_cast<targetcommand*>(record); }

@@ -220,6 +220,81 @@ TEST_F(thingptrlist_test, for_each_visits_the_elements_still_in_the_list_in_orde
     EXPECT_EQ(visits, 0);
 }
 
+// A body that changes the list (through positions of its own) must see what a per-element
+// walk would: removed elements skipped, appended ones visited, and the element it stands on
+// alive until the walk moves off it.
+TEST_F(thingptrlist_test, a_locked_walk_sees_the_changes_its_body_makes_as_a_per_element_walk_does) {
+    struct walk {
+        const char* name;
+        std::function<void(list_type&, int)> change;
+        std::vector<int> visited;
+        std::vector<int> left;
+    };
+    const auto remove_index = [](list_type& list, int index) {
+        position_type at;
+        move_to(list, at, index);
+        ASSERT_TRUE(list.remove(at));
+    };
+    const walk cases[] = {
+        {"reads only", [](list_type&, int) {}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"removes the current element",
+         [&](list_type& list, int v) {
+             if (v == 2)
+                 remove_index(list, 1);
+         },
+         {1, 2, 3, 4},
+         {1, 3, 4}},
+        {"removes the next element",
+         [&](list_type& list, int v) {
+             if (v == 2)
+                 remove_index(list, 2);
+         },
+         {1, 2, 4},
+         {1, 2, 4}},
+        {"removes every element at the first",
+         [](list_type& list, int v) {
+             if (v == 1)
+                 list.clear();
+         },
+         {1},
+         {}},
+        {"appends once", [](list_type& list, int v) {
+             if (v == 4)
+                 fill(list, {5});
+         },
+         {1, 2, 3, 4, 5},
+         {1, 2, 3, 4, 5}},
+    };
+    for (const walk& c : cases) {
+        SCOPED_TRACE(c.name);
+        list_type list;
+        fill(list, {1, 2, 3, 4});
+        std::vector<int> visited;
+        for (counted& thing : list.locked()) {
+            visited.push_back(thing.value);
+            c.change(list, thing.value);
+            // Still readable: the walk holds its node.
+            EXPECT_EQ(visited.back(), thing.value);
+        }
+        EXPECT_EQ(visited, c.visited);
+        EXPECT_EQ(values_of(list), c.left);
+        EXPECT_EQ(counted::alive, static_cast<int>(c.left.size()));
+    }
+    list_type list;
+    fill(list, {1, 2, 3});
+    for (counted& thing : list.locked()) {
+        if (thing.value == 2) {
+            position_type at;
+            move_to(list, at, 1);
+            ASSERT_TRUE(list.remove(at));
+            break;
+        }
+    }
+    // Leaving the walk early let go of the removed element.
+    EXPECT_EQ(counted::alive, 2);
+    EXPECT_EQ(captured.count("invalid node"), 0);
+}
+
 TEST_F(thingptrlist_test, the_version_changes_with_every_addition_and_removal_and_no_two_lists_share_one) {
     list_type list;
     list_type other;
