@@ -118,6 +118,7 @@ void unit::apply_levels(const herolevels& levels) {
         // Health keeps its share of the maximum; losing an aura never kills.
         const double scaled = health * health_factor(levels[HL_HEALTH]) / health_factor(old_health_level);
         health = static_cast<float>(std::max(scaled, 1.0));
+        settle_upkeep();
     }
     if (m_sight.added)
         update_sight(true);
@@ -136,6 +137,7 @@ void unit::promote() {
     aura_radius = hero_aura_radius;
     capabilities |= CAP_UPGRADER;
     note_type_change();
+    settle_upkeep();
 }
 
 bool unit::find_target() {
@@ -146,6 +148,7 @@ bool unit::find_target() {
     // heap allocation per unit.
     thread_local std::vector<unit*> near;
     current->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), get_scan_radius(), near);
+    prefetch_scanned(near);
     const bool healer = (capabilities & CAP_HEAL) != 0;
     // A building cannot go after a target: it picks only what it can reach now.
     const bool reaches_only = move_speed < 1;
