@@ -156,12 +156,12 @@ bool unit::find_target() {
     std::int32_t chosen_distance = 0;
     bool chosen_armed = false;
     for (unit* candidate : near) {
-        if (candidate == this || candidate == nullptr || !alive(*candidate))
+        if (candidate == this || candidate == nullptr)
             continue;
-        if (reaches_only && !in_range_of(candidate))
-            continue;
-        const std::int32_t distance = distance_to(candidate);
         if (healer) {
+            if (!alive(*candidate) || (reaches_only && !in_range_of(candidate)))
+                continue;
+            const std::int32_t distance = distance_to(candidate);
             if (candidate->owner != owner || candidate->health >= static_cast<float>(candidate->get_max_health()))
                 continue;
             if (chosen == nullptr || distance < chosen_distance) {
@@ -170,15 +170,25 @@ bool unit::find_target() {
             }
             continue;
         }
-        if (candidate->owner == owner || !candidate->is_visible_to(owner))
+        // Every scanner looks at the whole crowd around it once a second, all in the same frame:
+        // the cheap tests go first, and a candidate that could not beat the choice so far (an
+        // unarmed one after the first, an armed one no nearer than an armed choice) is never
+        // checked against the fog.
+        if (candidate->owner == owner)
             continue;
         const bool armed = candidate->get_damage() > 0.0;
-        const bool better = chosen == nullptr || (armed && !chosen_armed) || (armed && distance < chosen_distance);
-        if (better) {
-            chosen = candidate;
-            chosen_distance = distance;
-            chosen_armed = armed;
-        }
+        if (chosen != nullptr && !armed)
+            continue;
+        if (!alive(*candidate) || (reaches_only && !in_range_of(candidate)))
+            continue;
+        const std::int32_t distance = distance_to(candidate);
+        if (chosen_armed && distance >= chosen_distance)
+            continue;
+        if (!candidate->is_visible_to(owner))
+            continue;
+        chosen = candidate;
+        chosen_distance = distance;
+        chosen_armed = armed;
     }
     if (chosen == nullptr)
         return false;
