@@ -171,18 +171,16 @@ bool unit::find_target() {
             continue;
         }
         // Every scanner looks at the whole crowd around it once a second, all in the same frame:
-        // the cheap tests go first, and a candidate that could not beat the choice so far (an
-        // unarmed one after the first, an armed one no nearer than an armed choice) is never
-        // checked against the fog.
-        if (candidate->owner == owner)
-            continue;
-        const bool armed = candidate->get_damage() > 0.0;
-        if (chosen != nullptr && !armed)
-            continue;
-        if (!alive(*candidate) || (reaches_only && !in_range_of(candidate)))
+        // the tests on the fields read first go first, and a candidate that could not beat the
+        // choice so far (no nearer than an armed choice, or unarmed after the first) has its
+        // arms and the fog never looked at.
+        if (candidate->owner == owner || !alive(*candidate) || (reaches_only && !in_range_of(candidate)))
             continue;
         const std::int32_t distance = distance_to(candidate);
         if (chosen_armed && distance >= chosen_distance)
+            continue;
+        const bool armed = candidate->get_damage() > 0.0;
+        if (chosen != nullptr && !armed)
             continue;
         if (!candidate->is_visible_to(owner))
             continue;
