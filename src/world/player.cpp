@@ -97,6 +97,7 @@ player& player::operator=(const player& other) {
     m_projectileTemplates = other.m_projectileTemplates;
     m_units = other.m_units;
     m_heroes = other.m_heroes;
+    m_upkeepTally = other.m_upkeepTally;
     return *this;
 }
 
@@ -307,6 +308,7 @@ void player::release_unused_pictures() {
 void player::add_unit(unit* member) {
     tell_computer_player(TM_NEW_UNIT, member);
     append(m_units, member);
+    member->file_upkeep_with(m_upkeepTally);
     if (member->is_hero())
         append(m_heroes, member);
 }
@@ -329,14 +331,7 @@ std::int32_t player::count_heroes() {
     return living;
 }
 
-void player::update_food_upkeep() {
-    long long upkeep = 0;
-    m_units.for_each([&upkeep](const unit& member) {
-        if (member.get_health() > 0 && member.is_complete())
-            upkeep += std::llabs(static_cast<long long>(member.get_food_intake()));
-    });
-    m_foodUpkeep.store(clamp_to_int(upkeep), relaxed);
-}
+void player::update_food_upkeep() { m_foodUpkeep.store(clamp_to_int(*m_upkeepTally), relaxed); }
 
 void player::offset_start_x(std::int32_t dx) { m_startX = offset_within_map(m_startX, dx, true); }
 

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class thread;
@@ -190,6 +191,9 @@ private:
     resourcebin<bitmap> m_portraits;
     bool m_binsTinted = false;
     std::atomic<std::int32_t> m_foodUpkeep{0};
+    // What the living, complete units of the list eat, kept by the units themselves; a copy of
+    // the player shares it, as its list refers to the same units.
+    std::shared_ptr<long long> m_upkeepTally = std::make_shared<long long>(0);
     thread* m_aiThread = nullptr;
     std::atomic<bool> m_lost{false};
     std::atomic<bool> m_won{false};

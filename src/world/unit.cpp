@@ -14,6 +14,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -76,6 +77,7 @@ unit& unit::operator=(const unit& other) {
     unitinstancedata::operator=(other);
     m_queue.clear();
     note_type_change();
+    settle_upkeep();
     return *this;
 }
 
@@ -86,6 +88,7 @@ void unit::change_type(const unit& unit_template) {
     note_type_change();
     health = static_cast<float>(max_health);
     damaged = false;
+    settle_upkeep();
 }
 
 bool unit::save(missionwriter& out) const {
@@ -258,6 +261,7 @@ void unit::set_health(float value) {
         get_animation(unitanimation::dying).set_loops(1);
         state = US_DYING;
     }
+    settle_upkeep();
 }
 
 bool unit::is_complete() const { return progress < 0 || progress >= 100LL * max_health; }
@@ -283,6 +287,25 @@ void unit::store_progress(std::int32_t value) {
     progress = value;
     if (is_building() && !is_complete())
         facing = construction_stage(progress, max_health);
+    settle_upkeep();
+}
+
+void unit::file_upkeep_with(const std::shared_ptr<long long>& tally) {
+    if (!m_upkeepTally.expired() || tally == nullptr)
+        return;
+    m_upkeepTally = tally;
+    m_upkeepShare = 0;
+    settle_upkeep();
+}
+
+void unit::settle_upkeep() {
+    // The same test and amount as a recount over the owner's units.
+    const long long share = get_health() > 0 && is_complete() ? std::llabs(static_cast<long long>(food_intake)) : 0;
+    if (share == m_upkeepShare)
+        return;
+    if (const std::shared_ptr<long long> tally = m_upkeepTally.lock())
+        *tally += share - m_upkeepShare;
+    m_upkeepShare = share;
 }
 
 void unit::become_complete() {

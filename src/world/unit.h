@@ -17,6 +17,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class bitmap;
 class missionreader;
@@ -75,19 +77,20 @@ struct unittypedata {
 };
 
 // What one unit is doing. A template holds these too, so a copy of it starts from them.
+// What other units' scans read comes first, in one cache line.
 struct unitinstancedata {
     std::int32_t owner = -1;          // player number; -1 for none
-    bool hero = false;
-    std::int32_t aura_radius = 0;     // pixels
-    herolevels hero_levels{};
     float health = 0.0f;
     float x = 0.0f;                   // world pixels of the unit's foot point
     float y = 0.0f;
+    std::int32_t state = US_STAND;
     float vx = 0.0f;                  // pixels per ms while moving
     float vy = 0.0f;
     std::int32_t facing = 4;          // 0-7 clockwise from north; a building site's stage 0-3
-    std::int32_t state = US_STAND;
     std::int32_t action_timer = 0;    // ms until the unit may act again
+    bool hero = false;
+    std::int32_t aura_radius = 0;     // pixels
+    herolevels hero_levels{};
     std::int32_t carried_food = 0;
     bool damaged = false;             // a building at or below half health shows Damaged
     std::int32_t progress = -1;       // -1 complete; else hundredths of max health built
@@ -237,6 +240,10 @@ public:
     binsprite& get_portrait() { return portrait; }
     const binsprite& get_portrait() const { return portrait; }
 
+    // The unit's food intake counts towards the tally from now on while it is alive and
+    // complete (its owner's food upkeep); a unit counts towards the first tally it is filed with.
+    void file_upkeep_with(const std::shared_ptr<long long>& tally);
+
     // Changes whenever any unit's capabilities may have changed (it took another type's values,
     // or was promoted): records kept by capability know from it when they are stale.
     static std::uint64_t get_type_version();
@@ -273,7 +280,10 @@ public:
     void set_armor(std::int32_t value) { armor = value; }
     void set_attack_delay(std::int32_t value) { attack_delay = value; }
     void set_damage(std::int32_t value) { damage = value; }
-    void set_max_health(std::int32_t value) { max_health = value; }
+    void set_max_health(std::int32_t value) {
+        max_health = value;
+        settle_upkeep();
+    }
     void set_move_speed(std::int32_t value) { move_speed = value; }
     void set_range(std::int32_t value) { range = value; }
     void set_regeneration(std::int32_t value) { regeneration = value; }
@@ -286,7 +296,10 @@ public:
     void set_aura_radius(std::int32_t value) { aura_radius = value; }
     void set_size(std::int32_t value) { size = value; }
     void set_food_capacity(std::int32_t value) { food_capacity = value; }
-    void set_food_intake(std::int32_t value) { food_intake = value; }
+    void set_food_intake(std::int32_t value) {
+        food_intake = value;
+        settle_upkeep();
+    }
     void set_build_speed(std::int32_t value) { build_speed = value; }
     void set_tech(std::uint32_t value) { tech = value; }
     void set_capabilities(std::uint32_t value) {
@@ -383,6 +396,10 @@ private:
     void run_command(std::int32_t dt, bool tick);
     bool update_idle(bool tick);
     bool spread_from_neighbour();
+    // Starts loading the owner, health, place and state of every candidate before a scan reads
+    // them one by one: in a crowd the candidates lie far apart in memory, and waiting for each
+    // in turn was most of the scan's time.
+    static void prefetch_scanned(const std::vector<unit*>& candidates);
     long long squared_distance_to(const unit& other) const;
     unit* nearest_visible_enemy() const;
 
@@ -459,6 +476,9 @@ private:
     // Stores the progress and, for a building going up, its stage.
     void store_progress(std::int32_t value);
     void become_complete();
+    // Brings the tally the unit is filed with in step after a change of its health, completion
+    // or food intake.
+    void settle_upkeep();
     bool order_record(std::unique_ptr<command> record, bool queued);
 
     // The sight area this unit has added to a fog: where, how far, for whom. Removal takes
@@ -489,6 +509,9 @@ private:
     std::int32_t m_treeCellX = 0;
     std::int32_t m_treeCellY = 0;
     bool m_inQuadtree = false;
+    // Not copied: a copy is filed with no tally until its owner takes it in.
+    std::weak_ptr<long long> m_upkeepTally;
+    long long m_upkeepShare = 0;
 };
 
 // The rules' lookups and spawning. find_unit_by_id: the first unit of the world list with

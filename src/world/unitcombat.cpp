@@ -111,6 +111,7 @@ void unit::change_health(float amount, unit* attacker) {
     health = std::min(health + amount, static_cast<float>(get_max_health()));
     if (health < 1.0f)
         health = 0.0f;
+    settle_upkeep();
     if (amount < 0.0f && attacker != nullptr && damage > 0 && attacker->owner != owner && simulation_decides())
         fight_back(attacker);
     if (move_speed < 1)

@@ -111,6 +111,7 @@ void unit::apply_levels(const herolevels& levels) {
         // Health keeps its share of the maximum; losing an aura never kills.
         const double scaled = health * health_factor(levels[HL_HEALTH]) / health_factor(old_health_level);
         health = static_cast<float>(std::max(scaled, 1.0));
+        settle_upkeep();
     }
     if (m_sight.added)
         update_sight(true);
@@ -129,6 +130,7 @@ void unit::promote() {
     aura_radius = hero_aura_radius;
     capabilities |= CAP_UPGRADER;
     note_type_change();
+    settle_upkeep();
 }
 
 bool unit::find_target() {
@@ -139,6 +141,7 @@ bool unit::find_target() {
     // heap allocation per unit.
     thread_local std::vector<unit*> near;
     current->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), get_scan_radius(), near);
+    prefetch_scanned(near);
     const bool healer = (capabilities & CAP_HEAL) != 0;
     // A building cannot go after a target: it picks only what it can reach now.
     const bool reaches_only = move_speed < 1;
@@ -146,12 +149,12 @@ bool unit::find_target() {
     std::int32_t chosen_distance = 0;
     bool chosen_armed = false;
     for (unit* candidate : near) {
-        if (candidate == this || candidate == nullptr || !alive(*candidate))
+        if (candidate == this || candidate == nullptr)
             continue;
-        if (reaches_only && !in_range_of(candidate))
-            continue;
-        const std::int32_t distance = distance_to(candidate);
         if (healer) {
+            if (!alive(*candidate) || (reaches_only && !in_range_of(candidate)))
+                continue;
+            const std::int32_t distance = distance_to(candidate);
             if (candidate->owner != owner || candidate->health >= static_cast<float>(candidate->get_max_health()))
                 continue;
             if (chosen == nullptr || distance < chosen_distance) {
@@ -160,15 +163,23 @@ bool unit::find_target() {
             }
             continue;
         }
-        if (candidate->owner == owner || !candidate->is_visible_to(owner))
+        // Every scanner looks at the whole crowd around it once a second, all in the same frame:
+        // the tests on the fields read first go first, and a candidate that could not beat the
+        // choice so far (no nearer than an armed choice, or unarmed after the first) has its
+        // arms and the fog never looked at.
+        if (candidate->owner == owner || !alive(*candidate) || (reaches_only && !in_range_of(candidate)))
+            continue;
+        const std::int32_t distance = distance_to(candidate);
+        if (chosen_armed && distance >= chosen_distance)
             continue;
         const bool armed = candidate->get_damage() > 0.0;
-        const bool better = chosen == nullptr || (armed && !chosen_armed) || (armed && distance < chosen_distance);
-        if (better) {
-            chosen = candidate;
-            chosen_distance = distance;
-            chosen_armed = armed;
-        }
+        if (chosen != nullptr && !armed)
+            continue;
+        if (!candidate->is_visible_to(owner))
+            continue;
+        chosen = candidate;
+        chosen_distance = distance;
+        chosen_armed = armed;
     }
     if (chosen == nullptr)
         return false;

@@ -178,6 +178,7 @@ bool unit::spread_from_neighbour() {
         return false;
     thread_local std::vector<unit*> near;
     theGlobals.theMission->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), 1, near);
+    prefetch_scanned(near);
     unit* nearest = nullptr;
     long long nearest_distance = std::numeric_limits<long long>::max();
     for (unit* other : near) {
@@ -201,6 +202,11 @@ bool unit::spread_from_neighbour() {
     const auto spread = static_cast<std::int32_t>(radii);
     m_queue.clear();
     return m_queue.add_point_command(CMD_MOVE, whole(nearest->x) + spread * a, whole(nearest->y) + spread * b);
+}
+
+void unit::prefetch_scanned(const std::vector<unit*>& candidates) {
+    for (const unit* candidate : candidates)
+        __builtin_prefetch(&candidate->owner);
 }
 
 long long unit::squared_distance_to(const unit& other) const {
@@ -541,6 +547,7 @@ unit* unit::nearest_visible_enemy() const {
         return nullptr;
     thread_local std::vector<unit*> near;
     theGlobals.theMission->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), get_scan_radius(), near);
+    prefetch_scanned(near);
     unit* nearest = nullptr;
     std::int32_t nearest_distance = INT_MAX;
     for (unit* other : near) {

@@ -10,11 +10,13 @@
 #include "world/command.h"
 #include "world/mission.h"
 #include "world/missiongenerator.h"
+#include "support/simworld.h"
 #include "support/working_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -457,6 +459,64 @@ TEST_F(player_world, the_fog_is_rebuilt_from_the_living_units_sight) {
     EXPECT_EQ(side.get_fog().get(40, 40), -1) << "the dead see nothing";
     EXPECT_EQ(side.get_fog().get(23, 20), 0) << "seen before, not now";
     side.get_units().clear();
+}
+
+// The food upkeep is a running total the units keep as they are recruited, finish, change type,
+// starve and fall; at every frame of a game it must equal a recount of the living, complete units.
+TEST(food_upkeep, the_running_total_equals_a_recount_at_every_frame_of_a_game) {
+    const auto at = [](int cell) { return cell * static_cast<float>(GENERATED_TILE_SIDE) + GENERATED_TILE_SIDE / 2; };
+    simworld world(2);
+    world.place(0, TYPE_KEEP, at(8), at(8));
+    world.place(0, TYPE_HARVESTER, at(12), at(8));
+    world.place(1, TYPE_KEEP, at(55), at(55));
+    for (int i = 0; i < 6; ++i) {
+        world.place(0, TYPE_SOLDIER, at(20 + i), at(30));
+        world.place(1, TYPE_ARCHER, at(20 + i), at(34));
+    }
+    ASSERT_TRUE(world.start());
+    player& first = world.side(0);
+    player& second = world.side(1);
+    first.set_gold(100000);
+    second.set_food(0);
+    theGlobals.theFoodIntakeRate = 1000;
+    theGlobals.theHungerDamageRate = 300;
+    unit* keep = world.find(0, TYPE_KEEP);
+    unit* builder = world.find(0, TYPE_HARVESTER);
+    ASSERT_NE(keep, nullptr);
+    ASSERT_NE(builder, nullptr);
+    ASSERT_TRUE(keep->order(CMD_RECRUIT, false));
+    builder->set_build_speed(5000);
+    ASSERT_TRUE(builder->order_build(CMD_CONSTRUCT, first.get_unit_template(TYPE_KEEP),
+                                     static_cast<std::int32_t>(at(16)), static_cast<std::int32_t>(at(12)), false));
+
+    const auto recount = [](player& side) {
+        long long upkeep = 0;
+        side.get_units().for_each([&upkeep](const unit& member) {
+            if (member.get_health() > 0 && member.is_complete())
+                upkeep += std::llabs(static_cast<long long>(member.get_food_intake()));
+        });
+        return upkeep;
+    };
+    unit* upgraded = nullptr;
+    for (int frame = 0; frame < 60 * 120; ++frame) {
+        world.run_frames(1);
+        for (player* side : {&first, &second}) {
+            side->update_food_upkeep();
+            ASSERT_EQ(side->get_food_upkeep(), recount(*side)) << "side " << side->get_array_index() << " frame " << frame;
+        }
+        if (upgraded == nullptr && (upgraded = world.find(0, TYPE_PEASANT)) != nullptr) {
+            keep->set_build_speed(1000);
+            ASSERT_TRUE(upgraded->order_target(CMD_UPGRADE, keep, false));
+        }
+    }
+    // The game went through every kind of change the total follows.
+    ASSERT_NE(upgraded, nullptr);
+    EXPECT_EQ(upgraded->get_type(), TYPE_HARVESTER) << "recruited, then upgraded";
+    EXPECT_NE(world.find(0, TYPE_KEEP, 1), nullptr) << "a second keep was built";
+    int fallen = 0;
+    for (player* side : {&first, &second})
+        side->get_units().for_each([&fallen](const unit& member) { fallen += member.get_health() <= 0 ? 1 : 0; });
+    EXPECT_GE(fallen, 6) << "units died in battle and of hunger";
 }
 
 } // namespace
