@@ -1,10 +1,8 @@
 #include "consolethread.h"
 
 #include "console.h"
-#include "foundation/log.h"
-#include "foundation/threadmsg.h"
-#include "foundation/threadmsgids.h"
-#include "foundation/threadmsgqueue.h"
+#include "foundation/thread.h"
+#include "foundation/workerloop.h"
 #include "platform/sync.h"
 #include "platform/window.h"
 #include "serverwinstuff.h"
@@ -25,18 +23,11 @@ void set_console_for_thread(console* operator_console) { read_console = operator
 
 void console_thread(void* queue) {
     auto& messages = *static_cast<threadmsgqueue*>(queue);
-    platform::event* done = nullptr;
+    platform::event* done = thread_procedure_start(messages);
+    if (done == nullptr)
+        return;
     console* reader = read_console.load();
-    for (;;) {
-        threadmsg message;
-        if (messages.peek(message, true)) {
-            if (message.get_id() == TM_STOP)
-                break;
-            if (message.get_id() == TM_START && !message.read(done))
-                write_log("console_thread - Error: TM_START, missing contents.\n");
-        }
-        if (reader == nullptr)
-            break;
+    while (reader != nullptr && !take_messages(messages)) {
         if (!reader->is_running()) {
             if (platform::window* host = reader->get_host_window())
                 host->post(MSG_SERVER_QUIT);
@@ -46,6 +37,5 @@ void console_thread(void* queue) {
         if (reader->read(read_wait_ms, handled) && handled)
             reader->write("\n");
     }
-    if (done != nullptr)
-        done->set();
+    done->set();
 }

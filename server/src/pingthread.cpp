@@ -3,8 +3,8 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
-#include "foundation/threadmsgids.h"
-#include "foundation/threadmsgqueue.h"
+#include "foundation/thread.h"
+#include "foundation/workerloop.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
 #include "platform/clock.h"
@@ -58,20 +58,17 @@ void close_silent_connections(server& host, const pingstuff& stuff) {
 
 void ping_client_thread(void* queue) {
     auto& messages = *static_cast<threadmsgqueue*>(queue);
-    platform::event* done = nullptr;
+    platform::event* done = thread_procedure_start(messages);
+    if (done == nullptr)
+        return;
     pingstuff stuff{nullptr, 0};
+    const auto take_stuff = [&stuff](const threadmsg& message) {
+        if (message.get_id() == TM_STUFF && !message.read(stuff))
+            write_log("ping_client_thread - Error: TM_STUFF, missing contents.\n");
+    };
     // The first step only starts the walk, as a step past the end does.
     int place = -1;
-    for (;;) {
-        threadmsg message;
-        if (messages.peek(message, true)) {
-            if (message.get_id() == TM_STOP)
-                break;
-            if (message.get_id() == TM_START && !message.read(done))
-                write_log("ping_client_thread - Error: TM_START, missing contents.\n");
-            if (message.get_id() == TM_STUFF && !message.read(stuff))
-                write_log("ping_client_thread - Error: TM_STUFF, missing contents.\n");
-        }
+    while (!take_messages(messages, take_stuff)) {
         if (server* host = theGlobals.theServer) {
             ping_step(*host, place);
             if (stuff.host != nullptr)
@@ -79,6 +76,5 @@ void ping_client_thread(void* queue) {
         }
         platform::sleep_ms(step_ms);
     }
-    if (done != nullptr)
-        done->set();
+    done->set();
 }

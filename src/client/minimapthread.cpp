@@ -1,11 +1,11 @@
 #include "client/minimapthread.h"
 
 #include "client/minimapsweep.h"
-#include "client/workerloop.h"
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
 #include "foundation/thread.h"
+#include "foundation/workerloop.h"
 #include "interface/gameinterface.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
@@ -93,8 +93,7 @@ void minimap_thread(void* argument) {
     if (!stopped) {
         bitmap& shown = theGlobals.theInterface->get_minimap_surface();
         minimapworker worker(shown.get_width(), shown.get_height(), *out);
-        const auto ignore = [](const threadmsg&) {};
-        for (int steps = 1; !take_messages(queue, ignore); ++steps) {
+        for (int steps = 1; !take_messages(queue); ++steps) {
             if (worker.step())
                 platform::sleep_ms(sweep_rest_ms);
             else if (steps % steps_per_yield == 0)

@@ -3,12 +3,12 @@
 #include "audio/music.h"
 #include "audio/musicwrapper.h"
 #include "client/mainsettings.h"
-#include "client/workerloop.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/thread.h"
 #include "foundation/timer.h"
+#include "foundation/workerloop.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
 

@@ -2,12 +2,12 @@
 
 #include "audio/sound.h"
 #include "client/mainsettings.h"
-#include "client/workerloop.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "foundation/thread.h"
+#include "foundation/workerloop.h"
 #include "graphics/bitmap.h"
 #include "platform/sync.h"
 
@@ -70,8 +70,7 @@ void startup_loading_thread(void* argument) {
     auto& queue = *static_cast<threadmsgqueue*>(argument);
     platform::event* done = thread_procedure_start(queue);
     // A stop between the two passes leaves the sound effects unloaded.
-    const auto ignore = [](const threadmsg&) {};
-    if (done != nullptr && !take_messages(queue, ignore) && load_bitmap_bins() && !take_messages(queue, ignore))
+    if (done != nullptr && !take_messages(queue) && load_bitmap_bins() && !take_messages(queue))
         load_sfx_bin();
     if (done != nullptr)
         done->set();

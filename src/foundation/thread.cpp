@@ -33,12 +33,18 @@ thread::thread(const thread& other)
         write_log("thread::thread (copy) - Warning: Threads cannot actually be copied.  This will not work!\n");
 }
 
+// The handle joins what is left of the thread as it goes.
 thread::~thread() {
     if (!m_started || m_state->done.is_set())
         return;
     m_state->queue.put(TM_STOP);
-    if (!m_state->done.wait(stop_wait_ms))
+    // From the procedure itself there is nothing to wait for: it ends once it returns here.
+    if (m_handle.is_current())
+        return;
+    if (!m_state->done.wait(stop_wait_ms)) {
         write_log("thread::~thread - Warning: Thread did not stop within %u ms; left running.\n", stop_wait_ms);
+        m_handle.release();
+    }
 }
 
 bool thread::start(platform::thread_procedure procedure) {
@@ -55,7 +61,7 @@ bool thread::start(platform::thread_procedure procedure) {
     platform::event* done = &m_state->done;
     m_state->queue.put(TM_START, sizeof done, &done);
     auto* handover = new launch{procedure, m_state};
-    switch (platform::start_thread(&thread::run, handover)) {
+    switch (m_handle.start(&thread::run, handover)) {
     case platform::thread_start::started:
         m_started = true;
         return true;
@@ -77,13 +83,19 @@ void thread::post(std::uint32_t id, std::uint32_t size, const void* contents) {
         m_state->queue.put(id, size, contents);
 }
 
-bool thread::wait(std::uint32_t milliseconds) { return m_started && m_state->done.wait(milliseconds); }
+bool thread::wait(std::uint32_t milliseconds) {
+    if (!m_started || !m_state->done.wait(milliseconds))
+        return false;
+    // The procedure signals on its way out; what it does after that is over once joined.
+    m_handle.join();
+    return true;
+}
 
 void thread::stop() {
     if (!m_started)
         return;
     m_state->queue.put(TM_STOP);
-    m_state->done.wait();
+    m_handle.join();
 }
 
 void thread::run(void* argument) {

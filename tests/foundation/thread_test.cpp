@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -172,6 +174,75 @@ TEST(thread, a_procedure_that_returns_without_signalling_still_counts_as_ended) 
     thread worker;
     ASSERT_TRUE(worker.start(quitting_procedure));
     EXPECT_TRUE(worker.wait(platform::wait_forever));
+}
+
+// The very last thing a thread does: its per-thread data goes as it exits, here slowly, well
+// after the procedure has signalled its end.
+std::atomic<bool> thread_exited{false};
+
+struct exit_step {
+    ~exit_step() {
+        platform::sleep_ms(50);
+        thread_exited = true;
+    }
+    bool armed = false;
+};
+
+void lingering_procedure(void* argument) {
+    thread_local exit_step last;
+    last.armed = true;
+    auto& queue = *static_cast<threadmsgqueue*>(argument);
+    platform::event* done = thread_procedure_start(queue);
+    if (done == nullptr)
+        return;
+    threadmsg message;
+    while (queue.get(message)) {
+    }
+    done->set();
+}
+
+TEST(thread, every_way_of_ending_a_thread_returns_only_once_the_thread_has_exited) {
+    const struct {
+        const char* way;
+        void (*end)(std::optional<thread>& worker);
+    } ways[] = {
+        {"stop", [](std::optional<thread>& worker) { worker->stop(); }},
+        {"wait",
+         [](std::optional<thread>& worker) {
+             worker->post(TM_STOP);
+             EXPECT_TRUE(worker->wait(platform::wait_forever));
+         }},
+        {"destroy", [](std::optional<thread>& worker) { worker.reset(); }},
+    };
+    for (const auto& way : ways) {
+        thread_exited = false;
+        std::optional<thread> worker(std::in_place);
+        ASSERT_TRUE(worker->start(lingering_procedure));
+        way.end(worker);
+        EXPECT_TRUE(thread_exited) << way.way;
+    }
+}
+
+// Stops the thread it runs on, as its owner would, then goes on to the stop that asked for.
+void self_stopping_procedure(void* argument) {
+    auto& queue = *static_cast<threadmsgqueue*>(argument);
+    platform::event* done = thread_procedure_start(queue);
+    threadmsg message;
+    thread* own = nullptr;
+    if (done == nullptr || !queue.get(message) || !message.read(own))
+        return;
+    own->stop();
+    while (queue.get(message)) {
+    }
+    done->set();
+}
+
+TEST(thread, a_procedure_that_stops_its_own_thread_ends_instead_of_waiting_for_itself) {
+    thread worker;
+    ASSERT_TRUE(worker.start(self_stopping_procedure));
+    thread* address = &worker;
+    worker.post(TM_STUFF, sizeof address, &address);
+    EXPECT_TRUE(worker.wait(10000));
 }
 
 TEST(thread, copies_start_unstarted_and_only_an_unstarted_source_copies_quietly) {

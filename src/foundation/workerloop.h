@@ -1,6 +1,6 @@
 #pragma once
-// What the client's worker threads share: each takes its messages without waiting between
-// work steps and ends on TM_STOP.
+// What the worker threads of every program share: each takes its messages without waiting
+// between work steps and ends on TM_STOP.
 
 #include "foundation/threadmsg.h"
 #include "foundation/threadmsgids.h"
@@ -18,4 +18,9 @@ bool take_messages(threadmsgqueue& queue, Handler&& handle) {
         handle(message);
     }
     return false;
+}
+
+// The same for a thread that heeds no message but TM_STOP.
+inline bool take_messages(threadmsgqueue& queue) {
+    return take_messages(queue, [](const threadmsg&) {});
 }
