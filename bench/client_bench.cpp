@@ -3,9 +3,9 @@
 // after the gamedata target has written the pictures and sounds: the benchmark makes a
 // folder of its own that links to them, with the small generated world and a mission over it.
 
-#include "client/clientprogram.h"
-#include "client/clientstartup.h"
+#include "clientprogram.h"
 #include "foundation/globals.h"
+#include "game/clientstartup.h"
 #include "interface/gameinterface.h"
 #include "world/missiongenerator.h"
 

@@ -1,7 +1,7 @@
 // The client program. It runs from the game's root folder, where it finds its settings and
 // data. With SDL's dummy video and audio drivers it runs without a display or a sound card.
 
-#include "client/clientprogram.h"
+#include "clientprogram.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 #include "gameloadingscreen.h"
 
-#include "client/loadingscreen.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/thread.h"
 #include "foundation/workerloop.h"
+#include "game/loadingscreen.h"
 #include "graphics/bitmap.h"
 #include "graphics/ddrawwrapper.h"
 #include "graphics/sprite.h"

@@ -1,11 +1,11 @@
 // The client program run in-process over the test's game folder: start-up, the menus, a game
 // loaded, played and left, quitting, and the states of a network game.
 
-#include "client/clientprogram.h"
-#include "client/clientstartup.h"
-#include "client/clientwindowproc.h"
+#include "clientprogram.h"
+#include "clientwindowproc.h"
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
+#include "game/clientstartup.h"
 #include "gamefolder.h"
 #include "interface/gameinterface.h"
 #include "interface/serverlink.h"

@@ -1,11 +1,11 @@
 // The client's start-up over broken game folders, the game settings file, and the choice of
 // mission for a game that names none.
 
-#include "client/clientprogram.h"
-#include "client/clientstartup.h"
-#include "client/mainsettings.h"
+#include "clientprogram.h"
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
+#include "game/clientstartup.h"
+#include "game/mainsettings.h"
 #include "gamefolder.h"
 #include "interface/gameinterface.h"
 #include "network/cclient.h"

@@ -9,7 +9,7 @@
 // real game.
 
 #include "bundledgame.h"
-#include "client/clientprogram.h"
+#include "clientprogram.h"
 #include "foundation/globals.h"
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"

@@ -8,7 +8,7 @@
 // what it takes for a message to go round.
 
 #include "bundledgame.h"
-#include "client/clientprogram.h"
+#include "clientprogram.h"
 #include "foundation/globals.h"
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"

@@ -2,7 +2,7 @@
 // A player at the keyboard and mouse of the client's window: system events pushed into the
 // window's event queue, read by the client program frame by frame as a player's would be.
 
-#include "client/clientprogram.h"
+#include "clientprogram.h"
 
 #include <SDL.h>
 

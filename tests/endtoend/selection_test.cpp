@@ -7,7 +7,7 @@
 // saved there as panel_<n>.bmp.
 
 #include "bundledgame.h"
-#include "client/clientprogram.h"
+#include "clientprogram.h"
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/settings.h"

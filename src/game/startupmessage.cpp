@@ -1,4 +1,4 @@
-#include "client/startupmessage.h"
+#include "game/startupmessage.h"
 
 #include "foundation/globals.h"
 #include "platform/messagebox.h"

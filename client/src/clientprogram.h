@@ -4,7 +4,7 @@
 // pass of the loop is one frame: it empties the window's message queue, measures the time
 // step, then does the work of the current state. The interface decides most state changes.
 
-#include "client/minimapsweep.h"
+#include "game/minimapsweep.h"
 #include "graphics/bitmap.h"
 #include "interface/gamestate.h"
 #include "platform/window.h"
@@ -19,9 +19,6 @@ inline constexpr std::uint32_t WAITING_GIVE_UP_MS = 6000000;
 
 // The time step of a pass: the milliseconds since the previous one, modulo 65536.
 std::uint16_t frame_step(std::uint32_t now, std::uint32_t previous);
-// The time step of a pass in a game: the world clock's step (the wall clock unless a fixed
-// step is set), at most 65535 ms.
-std::uint16_t game_step();
 
 class clientprogram {
 public:

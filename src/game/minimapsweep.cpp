@@ -1,4 +1,4 @@
-#include "client/minimapsweep.h"
+#include "game/minimapsweep.h"
 
 void minimapsweep::publish(const bitmap& finished) {
     std::lock_guard guard(m_mutex);

@@ -1,4 +1,4 @@
-#include "client/clientwindowproc.h"
+#include "clientwindowproc.h"
 
 #include "foundation/globals.h"
 #include "interface/gameinterface.h"

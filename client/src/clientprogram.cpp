@@ -1,13 +1,7 @@
-#include "client/clientprogram.h"
+#include "clientprogram.h"
 
 #include "ai/aithread.h"
-#include "client/clientstartup.h"
-#include "client/clientwindowproc.h"
-#include "client/loadingscreen.h"
-#include "client/mainsettings.h"
-#include "client/minimapthread.h"
-#include "client/musicthread.h"
-#include "client/startuploading.h"
+#include "clientwindowproc.h"
 #include "foundation/badfiles.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
@@ -15,15 +9,22 @@
 #include "foundation/thread.h"
 #include "foundation/threadmsgids.h"
 #include "foundation/timer.h"
+#include "game/clientstartup.h"
+#include "game/gamestep.h"
+#include "game/loadingscreen.h"
+#include "game/mainsettings.h"
+#include "game/minimapthread.h"
 #include "graphics/ddrawwrapper.h"
 #include "interface/gameinterface.h"
 #include "interface/serverlink.h"
 #include "interface/textfield.h"
+#include "musicthread.h"
 #include "network/netmsgids.h"
 #include "network/netsock.h"
 #include "pathfinding/pathfinding.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
+#include "startuploading.h"
 #include "world/doodad.h"
 #include "world/gameloop.h"
 #include "world/mission.h"
@@ -64,11 +65,6 @@ void show_local_start() {
 
 std::uint16_t frame_step(std::uint32_t now, std::uint32_t previous) {
     return static_cast<std::uint16_t>(now - previous);
-}
-
-std::uint16_t game_step() {
-    const std::uint32_t step = theGlobals.theSimulation->get_clock().next_frame();
-    return static_cast<std::uint16_t>(std::min<std::uint32_t>(step, 0xFFFF));
 }
 
 clientprogram::clientprogram() = default;

@@ -1,11 +1,11 @@
-#include "client/minimapthread.h"
+#include "game/minimapthread.h"
 
-#include "client/minimapsweep.h"
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
 #include "foundation/thread.h"
 #include "foundation/workerloop.h"
+#include "game/minimapsweep.h"
 #include "interface/gameinterface.h"
 #include "platform/clock.h"
 #include "platform/sync.h"

@@ -1,14 +1,14 @@
-#include "client/musicthread.h"
+#include "musicthread.h"
 
 #include "audio/music.h"
 #include "audio/musicwrapper.h"
-#include "client/mainsettings.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/thread.h"
 #include "foundation/timer.h"
 #include "foundation/workerloop.h"
+#include "game/mainsettings.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
 

@@ -1,11 +1,11 @@
-#include "client/loadingscreen.h"
+#include "game/loadingscreen.h"
 
-#include "client/mainsettings.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/thread.h"
 #include "foundation/workerloop.h"
+#include "game/mainsettings.h"
 #include "graphics/bitmap.h"
 #include "graphics/ddrawwrapper.h"
 #include "platform/clock.h"

@@ -1,13 +1,13 @@
-#include "client/startuploading.h"
+#include "startuploading.h"
 
 #include "audio/sound.h"
-#include "client/mainsettings.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "foundation/thread.h"
 #include "foundation/workerloop.h"
+#include "game/mainsettings.h"
 #include "graphics/bitmap.h"
 #include "platform/sync.h"
 

@@ -1,10 +1,10 @@
-#include "client/mainsettings.h"
+#include "game/mainsettings.h"
 
-#include "client/startupmessage.h"
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
+#include "game/startupmessage.h"
 
 #include <array>
 #include <cstdint>
