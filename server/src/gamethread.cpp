@@ -93,7 +93,8 @@ void release_game_data() {
     global_lock_guard guard;
     delete theGlobals.theMission;
     theGlobals.theMission = nullptr;
-    for (resourcebin<bitmap>* bin : {theGlobals.theGraphicsBin, theGlobals.thePortraitBin, theGlobals.theDoodadBin})
+    resourcebin<bitmap>* const bins[] = {theGlobals.theGraphicsBin, theGlobals.thePortraitBin, theGlobals.theDoodadBin};
+    for (resourcebin<bitmap>* bin : bins)
         if (bin != nullptr)
             bin->release();
 }

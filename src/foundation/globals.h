@@ -8,8 +8,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 namespace platform {
 class recursive_lock;
@@ -40,6 +42,52 @@ class gameinterface;
 class netsock;
 class server;
 
+// A member that owns what it is given (an array for owned<T[]>). It deletes through a function
+// made where the object was handed over, where the type is complete, so that destroy_all frees
+// every layer's objects without naming their types and a program links only the layers it uses.
+// It reads like the plain pointer it replaces.
+template <class T>
+class owned {
+public:
+    using element = std::remove_extent_t<T>;
+
+    owned() = default;
+    owned(const owned&) = delete;
+    owned& operator=(const owned&) = delete;
+
+    owned& operator=(element* object) {
+        m_object = object;
+        m_delete = &delete_object;
+        return *this;
+    }
+    owned& operator=(std::nullptr_t) {
+        m_object = nullptr;
+        m_delete = nullptr;
+        return *this;
+    }
+    operator element*() const { return m_object; }
+    element* operator->() const { return m_object; }
+
+    // Deletes the object, if any; the member is empty afterwards.
+    void destroy() {
+        if (m_object != nullptr)
+            m_delete(m_object);
+        *this = nullptr;
+    }
+
+private:
+    static void delete_object(element* object) {
+        static_assert(sizeof(element) > 0, "the type must be complete where the object is handed over");
+        if constexpr (std::is_array_v<T>)
+            delete[] object;
+        else
+            delete object;
+    }
+
+    element* m_object = nullptr;
+    void (*m_delete)(element*) = nullptr;
+};
+
 class globals {
 public:
     globals() = default;
@@ -67,17 +115,17 @@ public:
     timer* theTimer = nullptr;
     timer* theGameTimer = nullptr;         // server: the game thread's timer
 
-    musicwrapper* theMusicWrapper = nullptr;  // the sound device and the sound-on switch
-    music* theMusic = nullptr;                // the music track
-    cdplayer* theCdPlayer = nullptr;
+    owned<musicwrapper> theMusicWrapper;  // the sound device and the sound-on switch
+    owned<music> theMusic;                // the music track
+    owned<cdplayer> theCdPlayer;
 
-    resourcebin<sound>* theSfxBin = nullptr;        // sound effects
-    resourcebin<bitmap>* theGraphicsBin = nullptr;  // unit graphics
-    resourcebin<bitmap>* thePortraitBin = nullptr;  // portraits
-    resourcebin<bitmap>* theDoodadBin = nullptr;    // doodad graphics
+    owned<resourcebin<sound>> theSfxBin;        // sound effects
+    owned<resourcebin<bitmap>> theGraphicsBin;  // unit graphics
+    owned<resourcebin<bitmap>> thePortraitBin;  // portraits
+    owned<resourcebin<bitmap>> theDoodadBin;    // doodad graphics
 
-    gameinterface* theInterface = nullptr;  // client and server: the game's interface
-    netsock* theClientSocket = nullptr;     // client: the connection to the server; the server makes one too
+    owned<gameinterface> theInterface;  // client and server: the game's interface
+    owned<netsock> theClientSocket;     // client: the connection to the server; the server makes one too
 
     thingptrlist<unit>* theUnitList = nullptr;               // every unit of the game; owns them
     thingptrlist<unit>* theVisibleUnitList = nullptr;        // units in view, by y
@@ -86,16 +134,16 @@ public:
     thingptrlist<projectile>* theVisibleProjectileList = nullptr;
     thingptrlist<doodad>* theDoodadList = nullptr;         // placed doodads; owns them
     thingptrlist<doodad>* theVisibleDoodadList = nullptr;  // doodads in view
-    mission* theMission = nullptr;                           // the loaded mission, set by its loader
-    simulation* theSimulation = nullptr;                     // the world's clock and random numbers
+    owned<mission> theMission;                           // the loaded mission, set by its loader
+    owned<simulation> theSimulation;                     // the world's clock and random numbers
     // Server: sends a message to every client; set by the network layer, or by tests to capture.
     std::function<void(const netmsg&)> theSendToAll;
 
     // World tables, each replaced by its loader and freed by its free_ function.
-    unit* theUnitTemplates = nullptr;              // theUnitTemplateCount, only while a mission loads
+    owned<unit[]> theUnitTemplates;              // theUnitTemplateCount, only while a mission loads
     float* theArmorTable = nullptr;                // theArmorTableSize percentages
     std::int32_t* theHeroFameTable = nullptr;      // theHeroFameTableSize fame values
-    projectile* theProjectileTemplates = nullptr;  // theProjectileTemplateCount
+    owned<projectile[]> theProjectileTemplates;  // theProjectileTemplateCount
 
     std::array<std::int32_t, 4> theTradeRates{};   // food per sell, food per buy, gold per sell, gold per buy
     std::array<std::int32_t, 6> theHeroBonuses{};  // hero bonus percentages
@@ -118,7 +166,7 @@ public:
     logger* theGameNetLog = nullptr;  // server: per-game net log
     std::atomic<std::int32_t> theLocalPlayer{0};
     std::atomic<std::int32_t> theLoadingProgress{0};  // client: percent shown by the loading screen
-    netsocklist* theNetsockList = nullptr;  // socket handle -> netsock, for socket events
+    owned<netsocklist> theNetsockList;  // socket handle -> netsock, for socket events
     server* theServer = nullptr;            // server: the hosted game and its connections
     // The server object lives in the server program's own library, which the engine does not
     // link: that library sets these before create_all, and the server is then made and
@@ -126,7 +174,7 @@ public:
     server* (*theServerMaker)() = nullptr;
     void (*theServerDeleter)(server*) = nullptr;
     thingptrlist<cclient>* theNetPlayerAssocList = nullptr;  // client: the lobby's players, newest first; owns them
-    pathfinding* thePathfinding = nullptr;
+    owned<pathfinding> thePathfinding;
 
 private:
     bool create_client();

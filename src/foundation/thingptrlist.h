@@ -44,8 +44,15 @@ inline std::uint64_t next_list_version() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+// What every list is, whatever it holds: deleting through it runs the list's own destructor,
+// so the globals object frees its lists without knowing the things in them.
+class anythingptrlist {
+public:
+    virtual ~anythingptrlist() = default;
+};
+
 template <class T>
-class thingptrlist {
+class thingptrlist : public anythingptrlist {
 public:
     thingptrlist() = default;
     // Refers to the same things, in the same order, owning none of them.
@@ -54,7 +61,7 @@ public:
     // list assigned to itself stays as it is.
     thingptrlist& operator=(const thingptrlist& source);
     // Removes every element and detaches the positions still on the list.
-    virtual ~thingptrlist();
+    ~thingptrlist() override;
 
     // Inserts thing before the position (past the end appends) and puts the position on it.
     // False when the position is not this list's or no node can be had; the list is unchanged.

@@ -282,7 +282,9 @@ TEST_F(game, a_killed_game_leaves_an_empty_world_and_the_next_starts_afresh_in_f
 TEST_F(game, a_mission_that_cannot_be_loaded_is_reported_once_and_the_game_waits_for_the_operator) {
     host().set_map("missions/missing.crp");
     ASSERT_TRUE(host().start_game());
-    EXPECT_TRUE(file_gets("gamelog.txt", "Error: Failed to load mission file: missions/missing.crp\n"));
+    // A sanitizer build on a busy machine can take many seconds to get this far.
+    EXPECT_TRUE(file_gets("gamelog.txt", "Error: Failed to load mission file: missions/missing.crp\n", 60000));
+    EXPECT_TRUE(file_gets("server/mainlog.txt", "load_game_mission() Failed", 60000));
     // Later passes run: the window's messages are still taken.
     ASSERT_TRUE(net.pump_until([&] { return host().get_game_window() != nullptr; }));
     host().get_game_window()->post(platform::MSG_CLOSE);
