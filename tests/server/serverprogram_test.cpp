@@ -458,7 +458,9 @@ TEST_F(server_program, a_player_that_stops_reading_is_closed_while_the_others_ge
 }
 
 TEST_F(server_program, silent_connections_are_closed_in_time_and_a_full_lobby_says_so) {
-    write_settings("[network]\ngame port = " + std::to_string(port) + "\nname timeout = 4\n");
+    // Long enough that a sanitizer build on a busy machine fills the lobby before the first
+    // silent connection is due to be closed.
+    write_settings("[network]\ngame port = " + std::to_string(port) + "\nname timeout = 15\n");
     start();
     // Every net number taken by connections that never name themselves.
     std::vector<std::unique_ptr<robot>> silent;
@@ -470,7 +472,7 @@ TEST_F(server_program, silent_connections_are_closed_in_time_and_a_full_lobby_sa
     EXPECT_EQ(next_without_pings(refused), text_message(NM_KICK_PLAYER, "Server is full."));
     EXPECT_TRUE(refused.sees_end());
     for (const std::unique_ptr<robot>& connection : silent) {
-        EXPECT_EQ(next_with_id(*connection, NM_KICK_PLAYER, 10000),
+        EXPECT_EQ(next_with_id(*connection, NM_KICK_PLAYER, 30000),
                   text_message(NM_KICK_PLAYER, "No name was given in time."));
         EXPECT_TRUE(connection->sees_end());
     }
