@@ -29,10 +29,8 @@ void write_game_log(const char* format, ...) {
     logger* log = theGlobals.theGameLog;
     if (log == nullptr)
         return;
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    log->vwrite(format, args);
     va_end(args);
-    log->write("%s", text);
 }

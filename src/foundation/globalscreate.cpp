@@ -45,6 +45,15 @@ bool create(Slot& slot, Args&&... args) {
     return slot != nullptr;
 }
 
+// Creates each slot in the order given, every one even when an earlier one fails, as the
+// objects depend on those before them.
+template <class... Slots>
+bool create_each(Slots&... slots) {
+    bool ok = true;
+    ((ok = create(slots) && ok), ...);
+    return ok;
+}
+
 void warn(const char* caption, const char* text) {
     platform::show_message_box(caption, text, platform::message_icon::warning);
 }
@@ -100,25 +109,18 @@ bool globals::create_client() {
         warn(client_caption, "Warning: Failed to start console logger.");
     ok = open_log(theNetLog, "client/netlog.txt", true, client_caption, "Warning: Failed to start net logger.") && ok;
     ok = create_engine_objects() && ok;
-    ok = create(theInterface) && ok;
-    ok = create(theClientSocket) && ok;
-    return ok;
+    return create_each(theInterface, theClientSocket) && ok;
 }
 
 bool globals::create_server() {
-    bool ok = create(theTimer);
-    ok = create(theGameTimer) && ok;
+    bool ok = create_each(theTimer, theGameTimer);
     ok = open_log(theLog, "server/mainlog.txt", false, server_caption, "Warning: Failed to start logger.") && ok;
     ok = open_log(theNetLog, "server/netlog.txt", false, server_caption, "Warning: Failed to start net logger.") && ok;
     // The per-game logs get their files when a game starts.
-    ok = create(theGameLog) && ok;
-    ok = create(theGameNetLog) && ok;
+    ok = create_each(theGameLog, theGameNetLog) && ok;
     ok = create_engine_objects() && ok;
     ok = create_server_object() && ok;
-    ok = create(theInterface) && ok;
-    ok = create(theClientSocket) && ok;
-    ok = create(theGameSettings) && ok;
-    return ok;
+    return create_each(theInterface, theClientSocket, theGameSettings) && ok;
 }
 
 bool globals::create_server_object() {
@@ -137,35 +139,28 @@ bool globals::create_editor() {
 // What every program shares, in the order the objects depend on each other.
 bool globals::create_engine_objects() {
     bool ok = create(theGlobalLock);
-    ok = create(theNodePool, genericnode_size, pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
-    ok = create(theSearchListPool, sizeof(searchlist), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
-    ok = create(theSearchNodePool, sizeof(searchnode), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
-    ok = create(thePathListPool, sizeof(pathlist), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
-    ok = create(thePathNodePool, sizeof(pathnode), pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
+    const struct {
+        memorymanager*& slot;
+        std::size_t objectSize;
+    } pools[] = {
+        {theNodePool, genericnode_size},
+        {theSearchListPool, sizeof(searchlist)},
+        {theSearchNodePool, sizeof(searchnode)},
+        {thePathListPool, sizeof(pathlist)},
+        {thePathNodePool, sizeof(pathnode)},
+    };
+    for (const auto& pool : pools)
+        ok = create(pool.slot, pool.objectSize, pool_objects_per_page, pool_initial_pages, checked_pools()) && ok;
     ok = create(theSettings) && ok;
     ok = create_world_lists() && ok;
     if (theBuildMode == buildmode::client)
         ok = create(theNetPlayerAssocList) && ok;
-    ok = create(theNetsockList) && ok;
-    ok = create(thePathfinding) && ok;
-    ok = create(theMusicWrapper) && ok;
-    ok = create(theMusic) && ok;
-    ok = create(theCdPlayer) && ok;
-    ok = create(theSfxBin) && ok;
-    ok = create(theGraphicsBin) && ok;
-    ok = create(thePortraitBin) && ok;
-    ok = create(theDoodadBin) && ok;
-    return ok;
+    return create_each(theNetsockList, thePathfinding, theMusicWrapper, theMusic, theCdPlayer, theSfxBin,
+                       theGraphicsBin, thePortraitBin, theDoodadBin) &&
+           ok;
 }
 
 bool globals::create_world_lists() {
-    bool ok = create(theUnitList);
-    ok = create(theVisibleUnitList) && ok;
-    ok = create(theProjectileList) && ok;
-    ok = create(theSpareProjectileList) && ok;
-    ok = create(theVisibleProjectileList) && ok;
-    ok = create(theDoodadList) && ok;
-    ok = create(theVisibleDoodadList) && ok;
-    ok = create(theSimulation) && ok;
-    return ok;
+    return create_each(theUnitList, theVisibleUnitList, theProjectileList, theSpareProjectileList,
+                       theVisibleProjectileList, theDoodadList, theVisibleDoodadList, theSimulation);
 }

@@ -38,10 +38,10 @@ void write_log(const char* format, ...) {
 }
 
 void write_net_log(const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    write_formatted(theGlobals.theNetLog, text);
+    if (logger* log = theGlobals.theNetLog) {
+        va_list args;
+        va_start(args, format);
+        log->vwrite(format, args);
+        va_end(args);
+    }
 }

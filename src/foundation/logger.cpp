@@ -65,16 +65,19 @@ bool logger::is_open() const {
 }
 
 void logger::write(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vwrite(format, args);
+    va_end(args);
+}
+
+void logger::vwrite(const char* format, std::va_list args) {
     if (m_silent)
         return;
     char stamp[11];
     local_time_stamp(stamp);
-
     char text[entry_limit] = {};
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
 
     std::lock_guard guard(m_mutex);
     // The formatted text goes out as plain bytes: a '%' from a player's name stays a '%'.

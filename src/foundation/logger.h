@@ -2,6 +2,7 @@
 // Time-stamped log files. Each entry is "HH:MM:SS  " followed by the formatted message as
 // given: messages carry their own line breaks.
 
+#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
@@ -21,6 +22,8 @@ public:
     void close();
     // Messages longer than 1023 characters are cut to their first 1023.
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The same for a writer that takes its own arguments.
+    void vwrite(const char* format, std::va_list args) __attribute__((format(printf, 2, 0)));
 
     bool is_open() const;
 
