@@ -4,7 +4,7 @@
 
 void spriteanimation::set_num_frames(int frames) {
     m_frames = std::max(frames, 1);
-    m_frame = 0;
+    m_clock.frame = 0;
     m_frame_height = sheet().get_height() / m_frames;
 }
 
@@ -20,19 +20,19 @@ void spriteanimation::set_direction(int direction) {
 
 void spriteanimation::set_frame(int frame) {
     if (frame >= 0 && frame < m_frames)
-        m_frame = frame;
+        m_clock.frame = frame;
 }
 
-void spriteanimation::set_fps(int fps) { m_fps = std::max(fps, 0); }
+void spriteanimation::set_fps(int fps) { m_clock.fps = std::max(fps, 0); }
 
-void spriteanimation::set_loops(int loops) { m_loops = loops; }
+void spriteanimation::set_loops(int loops) { m_clock.loops = loops; }
 
 void spriteanimation::set_position(int x, int y) {
     m_x = x;
     m_y = y;
 }
 
-bool spriteanimation::is_finished() const { return m_frames < 2 || m_loops == 0; }
+bool spriteanimation::is_finished() const { return m_frames < 2 || m_clock.loops == 0; }
 
 void spriteanimation::adopt_sheet() {
     bitmap& picture = sheet();
@@ -42,28 +42,16 @@ void spriteanimation::adopt_sheet() {
     m_frame_height = picture.get_height() / m_frames;
 }
 
-void spriteanimation::advance(int elapsed_ms) {
-    // 64 bits: a long pause at a high rate must not overflow the product.
-    const long long elapsed = static_cast<long long>(m_fps) * std::max(elapsed_ms, 0) + m_remainder;
-    long long frame = m_frame + elapsed / 1000;
-    m_remainder = static_cast<int>(elapsed % 1000);
-    if (frame >= m_frames) {
-        // A one-shot animation wraps to its start as it ends and stands there.
-        if (m_loops > 0)
-            --m_loops;
-        frame %= m_frames;
-    }
-    m_frame = static_cast<int>(frame);
-}
+void spriteanimation::advance(int elapsed_ms) { m_clock.advance(elapsed_ms, m_frames); }
 
 bool spriteanimation::draw(bitmap& dest, int elapsed_ms) {
     bitmap& picture = sheet();
     if (m_frames <= 1 && m_directions < 2)
         return picture.blit(dest, m_x, m_y);
-    if (m_frames > 1 && m_loops != 0)
+    if (m_frames > 1 && m_clock.loops != 0)
         advance(elapsed_ms);
-    const platform::rect cell{m_direction * m_frame_width, m_frame * m_frame_height,
-                              (m_direction + 1) * m_frame_width, (m_frame + 1) * m_frame_height};
+    const platform::rect cell{m_direction * m_frame_width, m_clock.frame * m_frame_height,
+                              (m_direction + 1) * m_frame_width, (m_clock.frame + 1) * m_frame_height};
     return picture.blit(dest, m_x, m_y, &cell);
 }
 
@@ -71,7 +59,7 @@ bool spriteanimation::draw_middle(bitmap& dest, int width, int height) {
     const int w = std::clamp(width, 0, m_frame_width);
     const int h = std::clamp(height, 0, m_frame_height);
     const int left = m_direction * m_frame_width + (m_frame_width - w) / 2;
-    const int top = m_frame * m_frame_height + (m_frame_height - h) / 2;
+    const int top = m_clock.frame * m_frame_height + (m_frame_height - h) / 2;
     const platform::rect part{left, top, left + w, top + h};
     return sheet().blit(dest, m_x, m_y, &part);
 }

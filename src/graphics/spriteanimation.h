@@ -7,6 +7,7 @@
 // frame width x frame height pixels; the sheet's pixel (0, 0) is its transparent colour.
 
 #include "graphics/bitmap.h"
+#include "graphics/frameclock.h"
 
 class spriteanimation {
 public:
@@ -32,8 +33,8 @@ public:
     int get_num_directions() const { return m_directions; }
     int get_num_frames() const { return m_frames; }
     int get_direction() const { return m_direction; }
-    int get_frame() const { return m_frame; }
-    int get_loops() const { return m_loops; }
+    int get_frame() const { return m_clock.frame; }
+    int get_loops() const { return m_clock.loops; }
     int get_frame_width() const { return m_frame_width; }
     int get_frame_height() const { return m_frame_height; }
 
@@ -63,10 +64,7 @@ private:
     int m_frame_width = 0;
     int m_frame_height = 0;
     int m_frames = 1;
-    int m_frame = 0;
-    int m_remainder = 0;  // milliseconds x fps left over from the last advance, below 1000
-    int m_fps = 0;
-    int m_loops = -1;
+    frameclock m_clock;
     int m_directions = 1;
     int m_direction = 0;
 };

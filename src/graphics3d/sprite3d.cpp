@@ -49,9 +49,9 @@ bool sprite3d::load(const std::string& path) {
     }
     m_frames = header.frames;
     m_directions = header.directions;
-    m_frame = 0;
+    m_clock.frame = 0;
     m_direction = 0;
-    m_remainder = 0;
+    m_clock.remainder = 0;
     m_quad.create(header.frame_width, header.frame_height, make_rgb(255, 255, 255, 255));
     for (int layer = 0; layer < header.layers; ++layer)
         m_layers[static_cast<std::size_t>(layer)].resize(static_cast<std::size_t>(m_frames) * static_cast<std::size_t>(m_directions));
@@ -88,9 +88,9 @@ bool sprite3d::load_sheet(const std::string& file, int frames, int directions) {
     // Counts below 1 are taken as 1 before the sheet is divided by them.
     m_frames = frames < 1 ? 1 : frames;
     m_directions = directions < 1 ? 1 : directions;
-    m_frame = 0;
+    m_clock.frame = 0;
     m_direction = 0;
-    m_remainder = 0;
+    m_clock.remainder = 0;
     platform::device3d* device = d3d.get_device();
     platform::rgba_image sheet;
     if (device == nullptr || !platform::read_image_file(file, sheet)) {
@@ -122,19 +122,9 @@ bool sprite3d::draw(int elapsed_ms) {
         write_log("Error: (sprite3d::draw) - No texture on sprite\n");
         return false;
     }
-    if (m_frames > 1 && m_loops != 0) {
-        const long long elapsed = elapsed_ms < 0 ? 0 : elapsed_ms;
-        const long long time = elapsed * m_fps + m_remainder;
-        long long frame = m_frame + time / 1000;
-        m_remainder = static_cast<int>(time % 1000);
-        if (frame >= m_frames) {
-            if (m_loops > 0)
-                --m_loops;
-            frame %= m_frames;
-        }
-        m_frame = static_cast<int>(frame);
-    }
-    const std::size_t cell = static_cast<std::size_t>(m_frame * m_directions + m_direction);
+    if (m_frames > 1 && m_clock.loops != 0)
+        m_clock.advance(elapsed_ms, m_frames);
+    const std::size_t cell = static_cast<std::size_t>(m_clock.frame * m_directions + m_direction);
     const auto texture = [&](int layer) -> const platform::texture3d* {
         const std::vector<platform::texture3d_ptr>& textures = m_layers[static_cast<std::size_t>(layer)];
         return cell < textures.size() ? textures[cell].get() : nullptr;
@@ -156,5 +146,5 @@ void sprite3d::set_direction(int direction) {
 
 void sprite3d::set_frame(int frame) {
     if (frame >= 0 && frame < m_frames)
-        m_frame = frame;
+        m_clock.frame = frame;
 }

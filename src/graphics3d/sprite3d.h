@@ -4,6 +4,7 @@
 // file (see spritefile.h) or cut from one sheet picture. The animation advances only while
 // it is drawn.
 
+#include "graphics/frameclock.h"
 #include "graphics3d/bitmap3d.h"
 
 #include <array>
@@ -28,9 +29,9 @@ public:
         m_y = y;
     }
     // Frames per second; a negative rate stands still.
-    void set_fps(int fps) { m_fps = fps < 0 ? 0 : fps; }
+    void set_fps(int fps) { m_clock.fps = fps < 0 ? 0 : fps; }
     // -1 plays forever, 0 stops, n > 0 plays n more rounds.
-    void set_loops(int loops) { m_loops = loops; }
+    void set_loops(int loops) { m_clock.loops = loops; }
     // Wraps into 0 .. directions - 1, negative values too.
     void set_direction(int direction);
     // Taken only when 0 <= frame < frames.
@@ -40,10 +41,10 @@ public:
 
     int get_x() const { return m_x; }
     int get_y() const { return m_y; }
-    int get_fps() const { return m_fps; }
-    int get_loops() const { return m_loops; }
-    int get_frame() const { return m_frame; }
-    int get_remainder() const { return m_remainder; }
+    int get_fps() const { return m_clock.fps; }
+    int get_loops() const { return m_clock.loops; }
+    int get_frame() const { return m_clock.frame; }
+    int get_remainder() const { return m_clock.remainder; }
     int get_num_frames() const { return m_frames; }
     int get_num_directions() const { return m_directions; }
     int get_direction() const { return m_direction; }
@@ -54,17 +55,14 @@ public:
     // Layer 0, 1 or 2: frames x directions textures, entry frame x directions + direction.
     const std::vector<platform::texture3d_ptr>& get_layer(int layer) const { return m_layers.at(static_cast<std::size_t>(layer)); }
     bool has_texture() const { return !m_layers[0].empty(); }
-    bool is_finished() const { return m_frames <= 1 || m_loops == 0; }
+    bool is_finished() const { return m_frames <= 1 || m_clock.loops == 0; }
 
 private:
     bitmap3d m_quad;
     int m_x = 0;
     int m_y = 0;
     int m_frames = 1;
-    int m_frame = 0;
-    int m_remainder = 0;
-    int m_fps = 0;
-    int m_loops = 0;
+    frameclock m_clock{0, 0, 0, 0};  // a new sprite stands still until it is given loops
     bool m_has_layer1 = false;
     bool m_has_layer2 = false;
     int m_directions = 1;
