@@ -127,9 +127,9 @@ void editor::set_tool(int tool) {
 }
 
 void editor::delete_selection() {
-    for (unit* chosen : things_of(m_selectedUnits))
+    for (unit* chosen : snapshot(m_selectedUnits))
         remove_unit(chosen);
-    for (doodad* chosen : things_of(m_selectedDoodads))
+    for (doodad* chosen : snapshot(m_selectedDoodads))
         remove_thing(*theGlobals.theDoodadList, chosen);
     m_selectedUnits.clear();
     m_selectedDoodads.clear();
@@ -138,7 +138,7 @@ void editor::delete_selection() {
 // The selection refers to the units, so it is emptied with them.
 void editor::remove_all_units() {
     m_selectedUnits.clear();
-    for (unit* each : things_of(*theGlobals.theUnitList))
+    for (unit* each : snapshot(*theGlobals.theUnitList))
         remove_unit(each);
 }
 

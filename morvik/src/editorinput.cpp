@@ -46,14 +46,14 @@ bool doodad_contains(const doodad& each, int x, int y) {
 
 template <class T>
 bool is_in(thingptrlist<T>& list, const T* thing) {
-    const std::vector<T*> things = things_of(list);
+    const std::vector<T*> things = snapshot(list);
     return std::find(things.begin(), things.end(), thing) != things.end();
 }
 
 // A press toggles each thing under the point in or out of the selection; a drag only adds.
 template <class T, class Contains>
 void pick(thingptrlist<T>& world, thingptrlist<T>& selection, int x, int y, bool moving, Contains contains) {
-    for (T* each : things_of(world)) {
+    for (T* each : snapshot(world)) {
         if (!contains(*each, x, y))
             continue;
         if (!is_in(selection, each))

@@ -3,9 +3,8 @@
 
 #include "editor.h"
 
-#include "worldthings.h"
-
 #include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "graphics/ddrawwrapper.h"
 #include "platform/text.h"
 #include "world/doodad.h"
@@ -64,7 +63,7 @@ void editor::draw_units(bitmap& minimap) {
     const map& ground = m_mission->get_map();
     const float pixelWidth = static_cast<float>(ground.get_pixel_width());
     const float pixelHeight = static_cast<float>(ground.get_pixel_height());
-    for (unit* each : things_of(*theGlobals.theUnitList)) {
+    for (unit* each : snapshot(*theGlobals.theUnitList)) {
         each->draw(m_view, m_scrollX, m_scrollY);
         const player* owner = player_at(*m_mission, each->get_owner());
         if (owner == nullptr || pixelWidth <= 0.0f || pixelHeight <= 0.0f)
@@ -79,7 +78,7 @@ void editor::draw_units(bitmap& minimap) {
 }
 
 void editor::draw_selections() {
-    for (unit* each : things_of(m_selectedUnits)) {
+    for (unit* each : snapshot(m_selectedUnits)) {
         const platform::rect& box = each->get_selection_rect();
         const int x = static_cast<int>(each->get_x()) - m_scrollX;
         const int y = static_cast<int>(each->get_y()) - m_scrollY;
@@ -89,9 +88,9 @@ void editor::draw_selections() {
 
 void editor::draw_doodads() {
     const tileset& tiles = m_mission->get_map().get_tileset();
-    for (doodad* each : things_of(*theGlobals.theDoodadList))
+    for (doodad* each : snapshot(*theGlobals.theDoodadList))
         each->draw(m_view, m_scrollX, m_scrollY, 0, m_sight, tiles);
-    for (doodad* each : things_of(m_selectedDoodads)) {
+    for (doodad* each : snapshot(m_selectedDoodads)) {
         const int x = each->get_x() - m_scrollX;
         const int y = each->get_y() - m_scrollY;
         draw_outline({x, y, x + each->get_width() * 32, y + each->get_height() * 32}, GREEN);

@@ -1,18 +1,7 @@
 #pragma once
-// Walks over the world's lists as the editor uses them: a snapshot of the things, and taking
-// one thing out.
+// Taking one thing out of the world's lists, as the editor does.
 
 #include "foundation/thingptrlist.h"
-
-#include <vector>
-
-template <class T>
-std::vector<T*> things_of(thingptrlist<T>& list) {
-    std::vector<T*> things;
-    for (T& each : list.locked())
-        things.push_back(&each);
-    return things;
-}
 
 // Removes the first element that is thing; a list that owns its things frees it.
 template <class T>

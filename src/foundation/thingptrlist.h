@@ -19,6 +19,7 @@
 // A walk over the whole list goes faster holding the lock once, for as long as it lasts:
 //     for (unit& u : list.locked()) { ...; }
 //     list.for_each([](unit& u) { return !found; });  // the same; false stops the walk
+//     for (unit* u : snapshot(list)) { ...; }           // a copy, taken under one hold
 // Its body must not take the global lock unless it holds it already (lock order), nor take
 // another list's lock where some thread may hold that one while it waits for this one (holding
 // the global lock around such walks rules it out). Elements the body adds or removes are seen or
@@ -179,6 +180,16 @@ private:
     const thingptrlist& m_list;
     std::lock_guard<platform::recursive_lock> m_guard;
 };
+
+// The list's things in order, copied under one hold of its lock: for work that must not hold
+// the lock, or that changes the list as it goes.
+template <class T>
+std::vector<T*> snapshot(const thingptrlist<T>& list) {
+    std::vector<T*> things;
+    for (T& thing : list.locked())
+        things.push_back(&thing);
+    return things;
+}
 
 template <class T>
 thingptrlist<T>::thingptrlist(const thingptrlist& source) {

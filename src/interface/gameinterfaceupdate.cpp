@@ -189,8 +189,7 @@ void gameinterface::sort_selection(thingptrlist<unit>& units) {
     std::vector<unit*> sorted;
     {
         std::lock_guard guard(units);
-        for (unit& u : units.locked())
-            sorted.push_back(&u);
+        sorted = snapshot(units);
         if (sorted.empty())
             return;
         units.clear();
@@ -284,12 +283,7 @@ void gameinterface::drop_dead_units() {
     }
 }
 
-gameinterface::unitsnapshot gameinterface::snapshot_selection() {
-    unitsnapshot units;
-    for (unit& u : m_selection.locked())
-        units.push_back(&u);
-    return units;
-}
+gameinterface::unitsnapshot gameinterface::snapshot_selection() { return snapshot(m_selection); }
 
 void gameinterface::click_selection_window(int x1, int y1, int x0, int y0) {
     const unitsnapshot units = snapshot_selection();

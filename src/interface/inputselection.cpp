@@ -25,13 +25,6 @@ bool began_and_stays_in(const platform::rect& area, const select_record& press) 
 // The hero category offered by each recruit-hero button; from the fourth on, category 1.
 int hero_category(int button_index) { return button_index < 3 ? button_index + 2 : 1; }
 
-std::vector<unit*> units_of(thingptrlist<unit>& list) {
-    std::vector<unit*> units;
-    for (unit& u : list.locked())
-        units.push_back(&u);
-    return units;
-}
-
 bool can_move(const unit& member) { return member.get_status().can_move; }
 
 } // namespace
@@ -264,7 +257,7 @@ void gameinterface::select_next_hero(bool forward) {
     player* local = local_player();
     if (local == nullptr)
         return;
-    std::vector<unit*> units = units_of(local->get_units());
+    std::vector<unit*> units = snapshot(local->get_units());
     if (!forward)
         std::reverse(units.begin(), units.end());
     auto from = units.begin();

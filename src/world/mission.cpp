@@ -159,12 +159,7 @@ rgb initial_color(std::int32_t index, std::int32_t step) {
 // The list's elements in order, read under its lock; none without a list.
 template <class T>
 std::vector<T*> contents_of(thingptrlist<T>* list) {
-    std::vector<T*> things;
-    if (list == nullptr)
-        return things;
-    for (T& thing : list->locked())
-        things.push_back(&thing);
-    return things;
+    return list != nullptr ? snapshot(*list) : std::vector<T*>{};
 }
 
 // The rectangles of food cells food grows back on: from each food cell not yet covered, the

@@ -3,6 +3,7 @@
 #include "aiworld.h"
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/unit.h"
@@ -24,7 +25,7 @@ constexpr int second = 1;
 constexpr int tile = GENERATED_TILE_SIDE;
 
 bool holds(thingptrlist<unit>& list, const unit* member) {
-    const std::vector<unit*> members = listed(list);
+    const std::vector<unit*> members = snapshot(list);
     return std::find(members.begin(), members.end(), member) != members.end();
 }
 
@@ -61,8 +62,8 @@ TEST(ai_possession, files_the_units_and_sets_limits_by_the_nearest_food_region) 
     unit* soldier = world.first_of(second, TYPE_SOLDIER);
     EXPECT_EQ(computer.get_main_building(), keep);
     EXPECT_EQ(computer.get_recruit_building(), keep);
-    EXPECT_EQ(listed(computer.get_workers()), std::vector<unit*>{harvester});
-    EXPECT_EQ(listed(computer.get_units()), (std::vector<unit*>{keep, soldier}));
+    EXPECT_EQ(snapshot(computer.get_workers()), std::vector<unit*>{harvester});
+    EXPECT_EQ(snapshot(computer.get_units()), (std::vector<unit*>{keep, soldier}));
     EXPECT_EQ(computer.get_worker_count(), 1);
     // The harvester acts every 1000 ms: a second per harvest, as the game counts it.
     EXPECT_FLOAT_EQ(computer.get_harvest_time(), 1.0f);
@@ -112,7 +113,7 @@ TEST(ai_possession, units_filed_before_possession_are_not_filed_twice) {
     ai computer(1);
     unit& peasant = arrive(world, computer, second, TYPE_PEASANT);
     computer.possess(&world.side(second));
-    const std::vector<unit*> units = listed(computer.get_units());
+    const std::vector<unit*> units = snapshot(computer.get_units());
     EXPECT_EQ(std::count(units.begin(), units.end(), &peasant), 1);
 }
 
@@ -204,7 +205,7 @@ TEST(ai_building, the_site_is_built_by_the_idle_and_then_trains_them_one_a_step)
     EXPECT_EQ(head_kind(helper), CMD_UPGRADE);
     EXPECT_EQ(helper.get_command_target(), &barracks);
     EXPECT_EQ(head_kind(busy), CMD_STOP) << "one trainee a step";
-    EXPECT_EQ(listed(computer.get_trainees()), std::vector<unit*>{&helper});
+    EXPECT_EQ(snapshot(computer.get_trainees()), std::vector<unit*>{&helper});
 
     // A trainee whose upgrade fell through is sent again; a finished one joins the army.
     clear_orders(helper);
@@ -215,8 +216,8 @@ TEST(ai_building, the_site_is_built_by_the_idle_and_then_trains_them_one_a_step)
     EXPECT_EQ(head_kind(busy), CMD_UPGRADE) << "the next trainee";
     computer.unit_completed(&helper);
     EXPECT_EQ(computer.get_army_count(), 1);
-    EXPECT_EQ(listed(computer.get_army()), std::vector<unit*>{&helper});
-    EXPECT_EQ(listed(computer.get_trainees()), std::vector<unit*>{&busy});
+    EXPECT_EQ(snapshot(computer.get_army()), std::vector<unit*>{&helper});
+    EXPECT_EQ(snapshot(computer.get_trainees()), std::vector<unit*>{&busy});
 }
 
 // What the recruiting building is ordered, by the worker count, the recruits at hand, the food
@@ -339,7 +340,7 @@ TEST(ai_attack, the_army_goes_when_it_reaches_its_limit_and_attackers_go_back_on
     const unit& target = *world.first_of(first, TYPE_KEEP);
     EXPECT_EQ(computer.get_target(), &target);
     EXPECT_EQ(computer.get_army_count(), 0);
-    EXPECT_EQ(listed(computer.get_attackers()), std::vector<unit*>{&champion});
+    EXPECT_EQ(snapshot(computer.get_attackers()), std::vector<unit*>{&champion});
     ASSERT_EQ(head_kind(champion), CMD_ATTACK_AREA);
     EXPECT_EQ(head_point(champion).x, static_cast<int>(target.get_x()));
     EXPECT_EQ(head_point(champion).y, static_cast<int>(target.get_y()));
@@ -391,7 +392,7 @@ TEST(ai_attack, an_army_that_its_food_lets_grow_no_more_goes_as_it_is) {
     ASSERT_GE(world.side(second).get_food_upkeep(), 3);
     computer.decide();
     EXPECT_EQ(computer.get_army_count(), 0);
-    EXPECT_EQ(listed(computer.get_attackers()), heroes);
+    EXPECT_EQ(snapshot(computer.get_attackers()), heroes);
     EXPECT_EQ(head_kind(*heroes[0]), CMD_ATTACK_AREA);
 }
 
@@ -402,7 +403,7 @@ TEST(ai_faults, a_player_whose_units_are_all_dead_is_left_alone) {
     unit& champion = arrive(world, computer, second, TYPE_CHAMPION);
     champion.set_hero(true);
     computer.file_new_unit(&champion);
-    for (unit* member : listed(world.side(second).get_units()))
+    for (unit* member : snapshot(world.side(second).get_units()))
         kill(*member);
     for (int i = 0; i < 3; ++i)
         computer.decide();
@@ -411,7 +412,7 @@ TEST(ai_faults, a_player_whose_units_are_all_dead_is_left_alone) {
     EXPECT_EQ(computer.get_army_count(), 0);
     EXPECT_EQ(computer.get_main_building(), nullptr);
     EXPECT_EQ(computer.get_recruit_building(), nullptr);
-    for (unit* member : listed(world.side(second).get_units()))
+    for (unit* member : snapshot(world.side(second).get_units()))
         EXPECT_EQ(head_kind(*member), CMD_STOP);
 }
 

@@ -7,6 +7,7 @@
 #include "support/simworld.h"
 #include "aiworld.h"
 #include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "foundation/thread.h"
 #include "foundation/threadmsgids.h"
 #include "platform/clock.h"
@@ -130,7 +131,7 @@ class synchronousgame : public aigame {
 public:
     explicit synchronousgame(std::uint64_t seed) : m_computers{ai(seed), ai(seed + 1)} {
         for (int i = 0; i < 2; ++i) {
-            for (unit* member : listed(side(i).get_units()))
+            for (unit* member : snapshot(side(i).get_units()))
                 m_known[static_cast<std::size_t>(i)].insert(member);
             m_computers[static_cast<std::size_t>(i)].possess(&side(i));
         }
@@ -162,7 +163,7 @@ private:
     // has become complete.
     void tell(int index) {
         ai& computer = m_computers[static_cast<std::size_t>(index)];
-        for (unit* member : listed(side(index).get_units())) {
+        for (unit* member : snapshot(side(index).get_units())) {
             if (m_known[static_cast<std::size_t>(index)].insert(member).second)
                 computer.file_new_unit(member);
             if (!member->is_complete())
@@ -176,7 +177,7 @@ private:
         ai& computer = m_computers[static_cast<std::size_t>(index)];
         sideprogress& seen = m_progress[static_cast<std::size_t>(index)];
         // No side starts with a soldier: every one has come out of the barracks.
-        for (unit* member : listed(side(index).get_units())) {
+        for (unit* member : snapshot(side(index).get_units())) {
             seen.harvested = seen.harvested || member->get_carried_food() > 0;
             seen.trained = seen.trained || member->get_type() == TYPE_SOLDIER;
         }

@@ -53,15 +53,6 @@ void add_test_types(player& owner) {
     ASSERT_TRUE(owner.set_unit_templates(kinds.data(), static_cast<std::int32_t>(kinds.size())));
 }
 
-std::vector<unit*> listed(thingptrlist<unit>& list) {
-    std::vector<unit*> things;
-    nodeptr<unit> at;
-    list.get_first(at);
-    for (unit* thing = list.get(at); thing != nullptr; list.increment(at), thing = list.get(at))
-        things.push_back(thing);
-    return things;
-}
-
 void aiworld::strip_capability(int index, std::uint32_t mask) {
     player& owner = side(index);
     for (std::int32_t i = 0; i < owner.get_unit_template_count(); ++i) {
@@ -83,7 +74,7 @@ unit& aiworld::spawn(int index, std::int32_t type, float x, float y) {
 }
 
 unit* aiworld::first_of(int index, std::int32_t type) {
-    for (unit* member : listed(side(index).get_units()))
+    for (unit* member : snapshot(side(index).get_units()))
         if (member->get_type() == type)
             return member;
     return nullptr;

@@ -12,8 +12,6 @@
 class mission;
 class player;
 class unit;
-template <class T>
-class thingptrlist;
 
 inline constexpr std::int32_t TYPE_BARRACKS = GENERATED_TYPE_COUNT;
 inline constexpr std::int32_t TYPE_CHAMPION = GENERATED_TYPE_COUNT + 1;
@@ -23,9 +21,6 @@ inline constexpr std::int32_t TYPE_MARKSMAN = GENERATED_TYPE_COUNT + 2;
 // peasants into soldiers, the kind a computer player builds) and two hero types of category 2,
 // a champion and a marksman.
 void add_test_types(player& owner);
-
-// The units of the list, in its order.
-std::vector<unit*> listed(thingptrlist<unit>& list);
 
 class aiworld {
 public:

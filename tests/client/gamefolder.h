@@ -4,6 +4,7 @@
 // place of the full one, and missions made over it. It is made once per test program;
 // each test gets its own folder that links to it, with a game settings file of its own.
 
+#include "support/shared_game.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -18,10 +19,6 @@ inline constexpr const char* SOLO_MISSION = "missions/solo.crp";     // 1 player
 const std::filesystem::path& game_root();
 // The game settings file the shared folder starts with.
 std::string game_settings_text();
-// text with the first line that starts with line_start taken out (the line must be there).
-std::string without_line(const std::string& text, const std::string& line_start);
-// text with the first line that starts with line_start replaced by replacement.
-std::string with_line(const std::string& text, const std::string& line_start, const std::string& replacement);
 
 // A test's own game folder (<temp>/game, so that "../" stays inside the temp folder), made
 // the working folder for the object's life. Every file and folder of the shared one is

@@ -1,7 +1,7 @@
 #include "editor_world.h"
-#include "worldthings.h"
 
 #include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "graphics/bitmap.h"
 #include "world/doodad.h"
 #include "world/map.h"
@@ -70,9 +70,9 @@ missioncontent content_of(mission& m, F owner_index) {
         c.players.emplace_back(side.get_color().r, side.get_color().g, side.get_color().b, side.get_gold(),
                                side.get_food());
     }
-    for (unit* each : things_of(*theGlobals.theUnitList))
+    for (unit* each : snapshot(*theGlobals.theUnitList))
         c.units.push_back({owner_index(*each), each->get_type(), each->get_x(), each->get_y()});
-    for (doodad* each : things_of(*theGlobals.theDoodadList))
+    for (doodad* each : snapshot(*theGlobals.theDoodadList))
         c.doodads.push_back({each->get_template_index(), each->get_x(), each->get_y()});
     std::sort(c.units.begin(), c.units.end());
     std::sort(c.doodads.begin(), c.doodads.end());
@@ -359,7 +359,7 @@ TEST_F(editor_world, closing_takes_the_placed_things_with_the_mission) {
     place_doodad(*edit.get_mission(), 0, 64, 64);
     nodeptr<unit> selected;
     edit.get_selected_units().get_first(selected);
-    edit.get_selected_units().add(selected, things_of(*theGlobals.theUnitList)[0]);
+    edit.get_selected_units().add(selected, snapshot(*theGlobals.theUnitList)[0]);
     edit.close_mission();
     EXPECT_EQ(edit.get_mission(), nullptr);
     EXPECT_EQ(theGlobals.theMission, nullptr);
@@ -376,14 +376,14 @@ TEST_F(editor_world, deleting_the_selection_takes_it_out_of_the_world) {
     place_doodad(m, 0, 64, 64);
     nodeptr<unit> unitEnd;
     edit.get_selected_units().get_first(unitEnd);
-    edit.get_selected_units().add(unitEnd, things_of(*theGlobals.theUnitList)[0]);
+    edit.get_selected_units().add(unitEnd, snapshot(*theGlobals.theUnitList)[0]);
     nodeptr<doodad> doodadEnd;
     edit.get_selected_doodads().get_first(doodadEnd);
-    edit.get_selected_doodads().add(doodadEnd, things_of(*theGlobals.theDoodadList)[0]);
+    edit.get_selected_doodads().add(doodadEnd, snapshot(*theGlobals.theDoodadList)[0]);
 
     edit.delete_selection();
     ASSERT_EQ(theGlobals.theUnitList->count(), 1);
-    EXPECT_EQ(things_of(*theGlobals.theUnitList)[0]->get_x(), 40.0f);
+    EXPECT_EQ(snapshot(*theGlobals.theUnitList)[0]->get_x(), 40.0f);
     EXPECT_EQ(theGlobals.theDoodadList->count(), 0);
     EXPECT_EQ(edit.get_selected_units().count(), 0);
     EXPECT_EQ(edit.get_selected_doodads().count(), 0);

@@ -2,9 +2,9 @@
 
 #include "editormenu.h"
 #include "uidraw.h"
-#include "worldthings.h"
 
 #include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "platform/windowmessages.h"
 #include "support/working_dir.h"
 #include "world/map.h"

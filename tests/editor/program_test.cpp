@@ -1,9 +1,9 @@
 #include "program_world.h"
 
 #include "editormenu.h"
-#include "worldthings.h"
 
 #include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "graphics/bitmap.h"
@@ -189,13 +189,13 @@ TEST_F(editor_program_missions, brush_units_doodads_and_iso_stamp_are_saved_and_
     EXPECT_EQ(ground().get_tile(10, 10), 3);
     EXPECT_EQ(ground().get_tile(11, 10), 3);
     EXPECT_NE(ground().get_tile(12, 10), 3);
-    const std::vector<unit*> units = things_of(*theGlobals.theUnitList);
+    const std::vector<unit*> units = snapshot(*theGlobals.theUnitList);
     ASSERT_EQ(units.size(), 2u);
     EXPECT_EQ(units[0]->get_x(), 200.0f);  // the newest at the front
     EXPECT_EQ(units[1]->get_x(), 100.0f);
     EXPECT_EQ(units[1]->get_y(), 120.0f);
     EXPECT_EQ(units[1]->get_owner(), 0);
-    const std::vector<doodad*> doodads = things_of(*theGlobals.theDoodadList);
+    const std::vector<doodad*> doodads = snapshot(*theGlobals.theDoodadList);
     ASSERT_EQ(doodads.size(), 1u);
     EXPECT_EQ(doodads[0]->get_template_index(), 0);
     EXPECT_EQ(doodads[0]->get_x(), 64);
@@ -224,7 +224,7 @@ TEST_F(editor_program_missions, brush_units_doodads_and_iso_stamp_are_saved_and_
     EXPECT_LT(ground().get_tile_foodstuff(6, 6), 0);
     EXPECT_EQ(theGlobals.theUnitList->count(), 2);
     ASSERT_EQ(theGlobals.theDoodadList->count(), 1);
-    EXPECT_EQ(things_of(*theGlobals.theDoodadList)[0]->get_x(), 64);
+    EXPECT_EQ(snapshot(*theGlobals.theDoodadList)[0]->get_x(), 64);
 }
 
 TEST_F(editor_program_missions, open_lists_the_missions_and_opens_the_one_clicked) {
@@ -385,7 +385,7 @@ TEST_F(editor_program_missions, opening_and_saving_again_writes_the_same_bytes) 
     ASSERT_EQ(edit.get_mission()->get_player_direct(0)->get_fame(), 5);
     ASSERT_EQ(theGlobals.theUnitList->count(), 6);
     // The keep stands where opening the mission would move it: fully on the map.
-    for (unit* each : things_of(*theGlobals.theUnitList)) {
+    for (unit* each : snapshot(*theGlobals.theUnitList)) {
         if (each->get_type() == MAIN_BUILDING_TYPE) {
             EXPECT_EQ(each->get_x(), static_cast<float>(each->get_animation().get_frame_width() / 2));
         }

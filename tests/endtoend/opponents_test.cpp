@@ -37,15 +37,6 @@ constexpr std::uint32_t decision_ms = 40;
 constexpr std::uint32_t minute_ms = 60 * 1000;
 constexpr std::uint32_t attack_by_ms = 5 * minute_ms;
 
-std::vector<unit*> listed(thingptrlist<unit>& list) {
-    std::vector<unit*> members;
-    std::lock_guard guard(list);
-    nodeptr<unit> at;
-    for (list.get_first(at); list.get(at) != nullptr; list.increment(at))
-        members.push_back(list.get(at));
-    return members;
-}
-
 // One computer player on the test's thread, told what its player's thread would be posted.
 struct opponent {
     explicit opponent(std::uint64_t seed) : computer(seed) {}
@@ -56,13 +47,13 @@ struct opponent {
     int first_wave = 0;
 
     void possess(player& played) {
-        for (unit* member : listed(played.get_units()))
+        for (unit* member : snapshot(played.get_units()))
             known.insert(member);
         computer.possess(&played);
     }
 
     void decide(std::uint32_t now) {
-        for (unit* member : listed(computer.get_player()->get_units())) {
+        for (unit* member : snapshot(computer.get_player()->get_units())) {
             if (known.insert(member).second)
                 computer.file_new_unit(member);
             if (!member->is_complete())

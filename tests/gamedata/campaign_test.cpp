@@ -62,18 +62,9 @@ public:
 
     mission& game() const { return *theGlobals.theMission; }
 
-    static std::vector<unit*> listed(thingptrlist<unit>& list) {
-        std::vector<unit*> found;
-        nodeptr<unit> at;
-        list.get_first(at);
-        for (unit* member = list.get(at); member != nullptr; list.increment(at), member = list.get(at))
-            found.push_back(member);
-        return found;
-    }
-
     std::vector<const unit*> units_of(const player& side, std::int32_t type) const {
         std::vector<const unit*> found;
-        for (const unit* member : listed(*theGlobals.theUnitList))
+        for (const unit* member : snapshot(*theGlobals.theUnitList))
             if (member->get_owner() == side.get_number() && member->get_type() == type)
                 found.push_back(member);
         return found;
@@ -256,7 +247,7 @@ TEST_F(campaign, computer_players_play_the_first_mission) {
     std::array<bool, 2> harvested{};
     for (std::size_t i = 0; i < computers.size(); ++i) {
         player& side = *played.game().get_player_direct(static_cast<std::int32_t>(i));
-        for (unit* member : playedmission::listed(side.get_units()))
+        for (unit* member : snapshot(side.get_units()))
             known[i].insert(member);
         computers[i].possess(&side);
     }
@@ -272,7 +263,7 @@ TEST_F(campaign, computer_players_play_the_first_mission) {
         since_decision -= decision_ms;
         for (std::size_t i = 0; i < computers.size(); ++i) {
             player& side = *computers[i].get_player();
-            for (unit* member : playedmission::listed(side.get_units())) {
+            for (unit* member : snapshot(side.get_units())) {
                 if (known[i].insert(member).second)
                     computers[i].file_new_unit(member);
                 harvested[i] = harvested[i] || member->get_carried_food() > 0;

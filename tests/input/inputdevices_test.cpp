@@ -2,6 +2,7 @@
 #include "platform/inputdevices.h"
 #include "platform/video.h"
 #include "platform/window.h"
+#include "support/sdl_events.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@
 namespace {
 
 using platform::input_devices;
-
-SDL_Event window_event(Uint32 id, SDL_WindowEventID what) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = id;
-    event.window.event = static_cast<Uint8>(what);
-    return event;
-}
 
 SDL_Event key_event(Uint32 id, bool down, SDL_Scancode scancode, bool repeat = false) {
     SDL_Event event{};

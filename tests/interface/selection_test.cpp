@@ -1,6 +1,7 @@
 #include "interfaceworld.h"
 
 #include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "interface/gameinterface.h"
 #include "pathfinding/pathfinding.h"
 #include "world/mission.h"
@@ -28,15 +29,7 @@ protected:
         return units;
     }
 
-    std::vector<unit*> selection() {
-        std::vector<unit*> units;
-        thingptrlist<unit>& list = env.hud().get_selection();
-        nodeptr<unit> at;
-        list.get_first(at);
-        for (unit* u = list.get(at); u != nullptr; list.increment(at), u = list.get(at))
-            units.push_back(u);
-        return units;
-    }
+    std::vector<unit*> selection() { return snapshot(env.hud().get_selection()); }
 
     // The selection after the click, which must agree with the count.
     std::vector<unit*> after_click(int x1, int y1, int x0, int y0) {

@@ -21,7 +21,23 @@ protected:
         ASSERT_TRUE(plan(finder, grid));
         EXPECT_EQ(pools.objects_in_use(), 0u);
     }
+    // Plans on each grid in turn, naming its row trace_row in failures, and checks the plan; the
+    // first fatal failure ends the walk.
+    template <class Check>
+    void plan_each(const std::vector<std::vector<std::string>>& grids, std::size_t trace_row, Check check) {
+        for (const auto& rows : grids) {
+            SCOPED_TRACE(rows[trace_row]);
+            plan_on(rows);
+            ASSERT_NO_FATAL_FAILURE(check());
+        }
+    }
     waypoint goal_pixel() const { return {centre_pixel(grid.goal.x), centre_pixel(grid.goal.y)}; }
+    // The plan reaches the goal, and no leg of its route crosses a blocked cell.
+    void expect_clear_way_to_goal() {
+        ASSERT_FALSE(finder.get_waypoints().empty());
+        EXPECT_EQ(finder.get_waypoints().back(), goal_pixel());
+        EXPECT_EQ(blocked_leg(finder, route(finder, grid.start)), "");
+    }
 
     scoped_path_pools pools;
     pathfinding finder;
@@ -98,11 +114,7 @@ TEST_F(find_path_test, a_goal_that_cannot_be_reached_gives_no_waypoint) {
             "########",
         },
     };
-    for (const auto& rows : cases) {
-        SCOPED_TRACE(rows[2]);
-        plan_on(rows);
-        EXPECT_TRUE(finder.get_waypoints().empty());
-    }
+    plan_each(cases, 2, [this] { EXPECT_TRUE(finder.get_waypoints().empty()); });
 }
 
 TEST_F(find_path_test, ways_round_obstacles_keep_clear_of_blocked_cells) {
@@ -151,13 +163,7 @@ TEST_F(find_path_test, ways_round_obstacles_keep_clear_of_blocked_cells) {
             "############",
         },
     };
-    for (const auto& rows : cases) {
-        SCOPED_TRACE(rows[3]);
-        plan_on(rows);
-        ASSERT_FALSE(finder.get_waypoints().empty());
-        EXPECT_EQ(finder.get_waypoints().back(), goal_pixel());
-        EXPECT_EQ(blocked_leg(finder, route(finder, grid.start)), "");
-    }
+    plan_each(cases, 3, [this] { expect_clear_way_to_goal(); });
 }
 
 TEST_F(find_path_test, a_goal_that_can_be_reached_is_found) {
@@ -195,12 +201,7 @@ TEST_F(find_path_test, a_goal_that_can_be_reached_is_found) {
             "#######################",
         },
     };
-    for (const auto& rows : cases) {
-        plan_on(rows);
-        ASSERT_FALSE(finder.get_waypoints().empty());
-        EXPECT_EQ(finder.get_waypoints().back(), goal_pixel());
-        EXPECT_EQ(blocked_leg(finder, route(finder, grid.start)), "");
-    }
+    plan_each(cases, 2, [this] { expect_clear_way_to_goal(); });
 }
 
 TEST_F(find_path_test, a_long_detour_is_thinned_to_a_few_waypoints) {
@@ -235,9 +236,7 @@ TEST_F(find_path_test, a_diagonal_squeeze_between_two_blocked_cells_is_taken) {
         "############",
         "############",
     });
-    ASSERT_FALSE(finder.get_waypoints().empty());
-    EXPECT_EQ(finder.get_waypoints().back(), goal_pixel());
-    EXPECT_EQ(blocked_leg(finder, route(finder, grid.start)), "");
+    ASSERT_NO_FATAL_FAILURE(expect_clear_way_to_goal());
 }
 
 TEST_F(find_path_test, without_a_grid_nothing_is_planned) {

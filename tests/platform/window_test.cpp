@@ -1,5 +1,6 @@
 #include "platform/video.h"
 #include "platform/window.h"
+#include "support/sdl_events.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -207,14 +208,6 @@ TEST(window, destroying_a_shown_window_releases_the_display) {
     // A closed window has nothing to show a frame in.
     platform::surface frame(4, 4);
     EXPECT_FALSE(platform::present(&first, frame));
-}
-
-SDL_Event window_event(Uint32 id, SDL_WindowEventID what) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = id;
-    event.window.event = static_cast<Uint8>(what);
-    return event;
 }
 
 SDL_Event key_event(Uint32 id, Uint32 type, SDL_Keycode key, Uint8 repeat = 0) {

@@ -1,11 +1,11 @@
 #include "servergame.h"
 
-#include "datagen/gamedata.h"
 #include "foundation/globals.h"
 #include "hosting.h"
 #include "network/netmsg.h"
 #include "platform/clock.h"
 #include "server.h"
+#include "support/shared_game.h"
 #include "world/missiongenerator.h"
 
 #include <gtest/gtest.h>
@@ -18,52 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void copy_folder(const fs::path& from, const fs::path& to) {
-    fs::create_directories(to.parent_path());
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
-
-// The game's settings with the small world's unit sounds in place of the full game's.
-std::string game_settings(const fs::path& source) {
-    std::string text = file_text(source / "settings" / "gamesettings.ini");
-    const std::string line = "sound effects = settings/soundeffects.ini";
-    const std::size_t at = text.find(line);
-    EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos)
-        text.replace(at, line.size(), "sound effects = settings/unitsfx.ini");
-    return text;
-}
-
-void make_mission(const fs::path& root) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(root);
-    ASSERT_TRUE(theGlobals.create_all(buildmode::client));
-    EXPECT_TRUE(install_generated_world());
-    EXPECT_TRUE(generate_mission(sample_plan(3, 64, 64), TRIO_MISSION));
-    theGlobals.destroy_all();
-    fs::current_path(previous);
-}
-
-void make_game_folder(const fs::path& root) {
-    const fs::path source = DROSK_SOURCE_DIR;
-    copy_folder(source / "settings", root / "settings");
-    copy_folder(source / "client" / "settings", root / "client" / "settings");
-    copy_folder(source / "server" / "settings", root / "server" / "settings");
-    ASSERT_TRUE(datagen::write_game_data(root));
-    fs::create_directories(root / "missions");
-    make_mission(root);
-    // The generated world wrote game settings of its own; the server reads the game's.
-    std::ofstream(root / "settings" / "gamesettings.ini", std::ios::binary) << game_settings(source);
-}
-
 const fs::path& game_root() {
-    static temp_dir folder;
-    static const bool made = [] {
-        make_game_folder(folder.path());
-        return true;
-    }();
-    (void)made;
-    return folder.path();
+    return shared_game_folder([] {
+        return shared_game_plan{{"settings", "client/settings", "server/settings"},
+                                {{TRIO_MISSION, sample_plan(3, 64, 64)}}};
+    });
 }
 
 // Links into to what from has and to lacks; a folder both have is filled in the same way.

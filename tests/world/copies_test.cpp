@@ -27,15 +27,6 @@ std::vector<int> cells_of(const fogofwar& fog) {
     return cells;
 }
 
-std::vector<unit*> things_of(thingptrlist<unit>& list) {
-    std::vector<unit*> things;
-    nodeptr<unit> at;
-    list.get_first(at);
-    for (unit* thing = list.get(at); thing != nullptr; list.increment(at), thing = list.get(at))
-        things.push_back(thing);
-    return things;
-}
-
 TEST(fogofwar_copy, copies_are_equal_and_independent_and_self_assignment_keeps_the_grid) {
     fogofwar seen;
     ASSERT_TRUE(seen.init(5, 3));
@@ -191,15 +182,15 @@ TEST_F(engine_copy, a_unit_list_assigned_refers_to_the_same_units_and_owns_none)
 
     thingptrlist<unit> target;
     target = owning;
-    EXPECT_EQ(things_of(target), things_of(owning));
+    EXPECT_EQ(snapshot(target), snapshot(owning));
     target = source;  // the earlier element goes, and nothing is freed twice
-    EXPECT_EQ(things_of(target), things_of(source));
-    ASSERT_EQ(things_of(target).size(), 3u);
-    EXPECT_EQ(things_of(target)[0], units[0].get());
+    EXPECT_EQ(snapshot(target), snapshot(source));
+    ASSERT_EQ(snapshot(target).size(), 3u);
+    EXPECT_EQ(snapshot(target)[0], units[0].get());
 
     thingptrlist<unit>& same = target;
     target = same;
-    EXPECT_EQ(things_of(target), things_of(source));
+    EXPECT_EQ(snapshot(target), snapshot(source));
 
     nodeptr<unit> first;
     target.get_first(first);
@@ -256,7 +247,7 @@ TEST_F(engine_copy, a_player_copies_every_field_and_its_own_templates_and_shares
         EXPECT_NE(copy->get_unit_template(1), source->get_unit_template(1)) << "templates are owned per player";
         EXPECT_EQ(copy->get_projectile_templates().size(), 1u);
         EXPECT_EQ(copy->get_fog().get(3, 4), 1);
-        EXPECT_EQ(things_of(copy->get_units()), things_of(source->get_units()));
+        EXPECT_EQ(snapshot(copy->get_units()), snapshot(source->get_units()));
     }
 
     // Changing the source changes no copy; the copies outlive it and their units.
@@ -268,10 +259,10 @@ TEST_F(engine_copy, a_player_copies_every_field_and_its_own_templates_and_shares
     EXPECT_EQ(constructed.get_fog().get(0, 0), fogofwar::NEVER_SEEN);
     EXPECT_EQ(constructed.get_gold(), 1234);
 
-    const std::vector<unit*> units = things_of(constructed.get_units());
+    const std::vector<unit*> units = snapshot(constructed.get_units());
     player& same = constructed;
     constructed = same;
-    EXPECT_EQ(things_of(constructed.get_units()), units);
+    EXPECT_EQ(snapshot(constructed.get_units()), units);
     EXPECT_EQ(constructed.get_unit_template_count(), 2);
 }
 

@@ -22,16 +22,6 @@ namespace {
 constexpr float tile = GENERATED_TILE_SIDE;
 float at(int cell) { return cell * tile + tile / 2; }
 
-// The units of a list, in its order.
-std::vector<unit*> listed(thingptrlist<unit>& list) {
-    std::vector<unit*> found;
-    nodeptr<unit> at_node;
-    list.get_first(at_node);
-    for (unit* member = list.get(at_node); member != nullptr; list.increment(at_node), member = list.get(at_node))
-        found.push_back(member);
-    return found;
-}
-
 template <class T>
 int listed_count(thingptrlist<T>& list) {
     return list.count();
@@ -63,8 +53,8 @@ protected:
         shown->set_drag_rect(platform::rect{left, top, right, bottom});
         shown->request_box_select();
         update_units(simworld::frame_ms);
-        EXPECT_EQ(shown->get_selection_count(), static_cast<int>(listed(shown->get_selection()).size()));
-        return listed(shown->get_selection());
+        EXPECT_EQ(shown->get_selection_count(), static_cast<int>(snapshot(shown->get_selection()).size()));
+        return snapshot(shown->get_selection());
     }
 
     simworld world;
@@ -87,13 +77,13 @@ TEST_F(GameLoop, BoxTakesOwnMobileUnitsOverBuildingsAndNeverAnotherPlayers) {
 
 TEST_F(GameLoop, AFrameUpdatedButNotDrawnListsNothingTwice) {
     update_units(simworld::frame_ms);
-    const std::size_t once = listed(*theGlobals.theVisibleUnitList).size();
+    const std::size_t once = snapshot(*theGlobals.theVisibleUnitList).size();
     update_units(simworld::frame_ms);
-    EXPECT_EQ(listed(*theGlobals.theVisibleUnitList).size(), once);
+    EXPECT_EQ(snapshot(*theGlobals.theVisibleUnitList).size(), once);
     bitmap surface;
     ASSERT_TRUE(surface.create(320, 240));
     draw_game_frame(surface, nullptr, nullptr, simworld::frame_ms);
-    EXPECT_TRUE(listed(*theGlobals.theVisibleUnitList).empty());
+    EXPECT_TRUE(snapshot(*theGlobals.theVisibleUnitList).empty());
 }
 
 TEST_F(GameLoop, TheServersStatusLineIsDrawnOverTheFrameLowOnTheLeft) {

@@ -3,6 +3,7 @@
 #include "foundation/globals.h"
 #include "foundation/resourcebin.h"
 #include "foundation/settings.h"
+#include "foundation/thingptrlist.h"
 #include "graphics/bitmap.h"
 #include "network/netmsg.h"
 #include "world/datafiles.h"
@@ -57,16 +58,6 @@ struct mission_world : ::testing::Test {
     }
 };
 
-template <class T>
-std::vector<T*> listed(thingptrlist<T>& list) {
-    std::vector<T*> things;
-    nodeptr<T> at;
-    list.get_first(at);
-    for (T* thing = list.get(at); thing != nullptr; list.increment(at), thing = list.get(at))
-        things.push_back(thing);
-    return things;
-}
-
 void expect_empty_world() {
     const mission& now = *theGlobals.theMission;
     EXPECT_EQ(now.get_player_count(), 0);
@@ -100,7 +91,7 @@ TEST_F(mission_world, the_writer_lays_out_every_field_in_order) {
     place_unit(editing, 0, TYPE_KEEP, 300.0f, 300.0f);
     place_unit(editing, 1, TYPE_ARCHER, 100.5f, 200.25f);
     place_unit(editing, 1, TYPE_SOLDIER, 50.0f, 50.0f);
-    listed(*theGlobals.theUnitList).back()->set_owner(5);  // a player the mission does not have
+    snapshot(*theGlobals.theUnitList).back()->set_owner(5);  // a player the mission does not have
     doodad rock = *editing.get_map().get_doodad_template(1);
     rock.set_position(640, 320);
     nodeptr<doodad> end;
@@ -157,7 +148,7 @@ TEST_F(mission_world, a_generated_mission_comes_back_whole) {
 
     ASSERT_EQ(loaded.get_player_count(), 3);
     // Each unit spawns at the front of the world list, so the list holds the newest first.
-    std::vector<unit*> units = listed(*theGlobals.theUnitList);
+    std::vector<unit*> units = snapshot(*theGlobals.theUnitList);
     std::reverse(units.begin(), units.end());
     ASSERT_EQ(units.size(), plan.units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -185,7 +176,7 @@ TEST_F(mission_world, a_generated_mission_comes_back_whole) {
         const missionplan::placedunit& keep = plan.units[static_cast<std::size_t>(3 * i)];
         EXPECT_EQ(side.get_start_x(), static_cast<std::int32_t>(keep.x));
         EXPECT_EQ(side.get_start_y(), static_cast<std::int32_t>(keep.y));
-        const std::vector<unit*> own = listed(side.get_units());
+        const std::vector<unit*> own = snapshot(side.get_units());
         ASSERT_EQ(own.size(), 3u);
         EXPECT_EQ(own[0], units[static_cast<std::size_t>(3 * i)]) << "a player's own list in file order";
         EXPECT_GT(side.get_fog().get(static_cast<int>(keep.x) / GENERATED_TILE_SIDE,
@@ -193,7 +184,7 @@ TEST_F(mission_world, a_generated_mission_comes_back_whole) {
                   0)
             << "its units see";
     }
-    std::vector<doodad*> doodads = listed(*theGlobals.theDoodadList);
+    std::vector<doodad*> doodads = snapshot(*theGlobals.theDoodadList);
     ASSERT_EQ(doodads.size(), plan.doodads.size());
     for (std::size_t i = 0; i < doodads.size(); ++i) {
         EXPECT_EQ(doodads[i]->get_template_index(), plan.doodads[i].type);
@@ -387,7 +378,7 @@ TEST_F(mission_world, placed_units_stand_on_the_map_and_the_first_keep_marks_the
     EXPECT_EQ(side.get_start_x(), 20);
     EXPECT_EQ(side.get_start_y(), 30);
     EXPECT_EQ(side.get_food_capacity(), 100 + 2 * GENERATED_KEEP_HOUSING);
-    EXPECT_EQ(listed(*theGlobals.theUnitList).back()->get_x(), 20.0f);
+    EXPECT_EQ(snapshot(*theGlobals.theUnitList).back()->get_x(), 20.0f);
 }
 
 TEST_F(mission_world, local_games_number_players_from_one) {
@@ -422,7 +413,7 @@ TEST_F(mission_world, network_games_number_players_by_their_clients) {
     EXPECT_EQ(current().get_player(7), nullptr);
     EXPECT_EQ(current().get_player(-1), nullptr);
     EXPECT_EQ(log.count("tried to access a player that isn't there"), 3);
-    std::vector<unit*> units = listed(*theGlobals.theUnitList);
+    std::vector<unit*> units = snapshot(*theGlobals.theUnitList);
     ASSERT_EQ(units.size(), 6u);
     EXPECT_EQ(units[0]->get_owner(), 2) << "the newest first";
     EXPECT_EQ(units[5]->get_owner(), 4);
@@ -437,7 +428,7 @@ TEST_F(mission_world, a_slot_nobody_plays_has_no_units_and_is_out_of_the_game_un
     current().set_network_players({{0, 4}, {2, 2}});
     log_capture log;
     ASSERT_TRUE(current().load("generated.crp"));
-    std::vector<unit*> units = listed(*theGlobals.theUnitList);
+    std::vector<unit*> units = snapshot(*theGlobals.theUnitList);
     EXPECT_EQ(units.size(), 6u) << "three units for each played slot";
     for (const unit* member : units)
         EXPECT_NE(current().get_player(member->get_owner()), nullptr);
@@ -545,7 +536,7 @@ struct world_picture {
 
 world_picture picture_of_world() {
     world_picture picture;
-    for (const unit* member : listed(*theGlobals.theUnitList))
+    for (const unit* member : snapshot(*theGlobals.theUnitList))
         picture.units.push_back({member->get_id(), member->get_type(), member->get_owner(),
                                  static_cast<std::int64_t>(member->get_x()),
                                  static_cast<std::int64_t>(member->get_y())});

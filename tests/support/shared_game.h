@@ -1,0 +1,29 @@
+#pragma once
+// A game folder that every test of a program shares, made on first use: the game's own
+// pictures, sounds, settings and menus, with the small generated world (units, tileset, tables)
+// in place of the full one and missions made over it. The game settings are the game's own but
+// for the unit sounds, which are the small world's.
+
+#include "world/missiongenerator.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct shared_game_plan {
+    // Folders copied from the sources, relative to the game root ("settings" among them).
+    std::vector<std::string> settings_folders;
+    // Missions made in the folder: the path relative to the game root, and the plan.
+    std::vector<std::pair<std::string, missionplan>> missions;
+};
+
+// The program's shared folder: the first call makes it from plan, later calls return it.
+const std::filesystem::path& shared_game_folder(const std::function<shared_game_plan()>& plan);
+
+// text with the first line that starts with line_start replaced by replacement (the line must
+// be there).
+std::string with_line(const std::string& text, const std::string& line_start, const std::string& replacement);
+// text with the first line that starts with line_start taken out (the line must be there).
+std::string without_line(const std::string& text, const std::string& line_start);
