@@ -40,6 +40,16 @@ using text = std::string;
 // The hero levels of NM_UHERO_STATS in the order the message carries them.
 using herobytes = std::array<std::uint8_t, 10>;
 
+// A map position in whole pixels as a u16 field carries it: the fraction is dropped and values
+// outside 0..65535 are pinned to the nearest end, so a position off the map never wraps.
+inline std::uint16_t pixel(double pixels) {
+    if (!(pixels > 0))  // also NaN
+        return 0;
+    if (pixels >= 65535)
+        return 65535;
+    return static_cast<std::uint16_t>(pixels);
+}
+
 // ---- Connection and lobby ----
 
 struct connected {
