@@ -19,9 +19,10 @@ netmsg_sink& server_sink() {
     return sink;
 }
 
-netmsgs::unithead head_of(const unit& u) { return {static_cast<std::uint16_t>(u.get_id())}; }
-
 std::uint16_t id_of(const unit& u) { return static_cast<std::uint16_t>(u.get_id()); }
+
+// The start of every unit order: the unit it is given to.
+netmsgs::unithead head_of(const unit& u) { return {id_of(u)}; }
 
 bool network_game() { return theGlobals.theNetworkGame.load(); }
 
