@@ -34,6 +34,7 @@
 #include "world/unit.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,11 +76,10 @@ bool clientprogram::start_up() {
     m_started = true;
     if (!theGlobals.create_all(buildmode::client))
         return false;
-    // The orders and chat of a network game go to the server on the client's connection.
-    set_server_sink([](const netmsg& message) {
-        netsock* connection = theGlobals.theClientSocket;
-        return connection != nullptr && connection->send_netmessage(message);
-    });
+    // The orders and chat of a network game go to the server on the client's connection, which
+    // lives until destroy_all, after the sink is taken away again.
+    if (netsock* connection = theGlobals.theClientSocket)
+        set_server_sink(std::bind_front(&netsock::send_netmessage, connection));
     // The player hears the refusal and reads why in the chat area.
     set_refusal_notice([last = std::optional<std::uint32_t>()]() mutable {
         const std::uint32_t now = now_ms();

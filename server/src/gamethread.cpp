@@ -44,6 +44,7 @@
 #include "world/unit.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,18 +62,13 @@ server& host_server() { return *theGlobals.theServer; }
 gameinterface& hud() { return *theGlobals.theInterface; }
 std::uint32_t now_ms() { return theGlobals.theGameTimer->get_time(); }
 
-void send_to_every_client(const netmsg& message) {
-    if (theGlobals.theServer != nullptr)
-        theGlobals.theServer->send_to_all(message);
-}
-
 // The window's chat line: the operator's text goes to every client as the server's.
 bool send_chat_line(const netmsg& typed) {
     const std::optional<netmsgs::chat_all> line = netmsgs::decode<netmsgs::chat_all>(typed);
     netmsg said;
     if (!line || !netmsg_chat(&said, server_sender, static_cast<std::uint8_t>(line->words.size()), line->words.c_str()))
         return false;
-    send_to_every_client(said);
+    host_server().send_to_all(said);
     return true;
 }
 
@@ -256,9 +252,10 @@ bool gamethread::load_world() {
     if (const player* own = world.get_player(0))
         hud().set_view(own->get_start_x(), own->get_start_y(), true);
     {
-        // The host thread's unit orders broadcast through it too.
+        // The unit rules and the players send straight to every connection; the host thread's
+        // unit orders broadcast through it too.
         global_lock_guard guard;
-        theGlobals.theSendToAll = send_to_every_client;
+        theGlobals.theSendToAll = std::bind_front(&server::send_to_all, &host_server());
     }
     set_server_sink(send_chat_line);
     possess_computer_players();

@@ -5,15 +5,24 @@
 #include "foundation/thingptrlist.h"
 #include "interface/serverlink.h"
 #include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
+#include "network/netmsgformat.h"
 #include "world/command.h"
 #include "world/unit.h"
 
-#include <cmath>
+#include <utility>
 
 namespace {
 
+// Where the messages leave: the program's connection, or nothing.
+netmsg_sink& server_sink() {
+    static netmsg_sink sink;
+    return sink;
+}
+
 std::uint16_t id_of(const unit& u) { return static_cast<std::uint16_t>(u.get_id()); }
+
+// The start of every unit order: the unit it is given to.
+netmsgs::unithead head_of(const unit& u) { return {id_of(u)}; }
 
 bool network_game() { return theGlobals.theNetworkGame.load(); }
 
@@ -22,6 +31,11 @@ bool network_game() { return theGlobals.theNetworkGame.load(); }
 bool server_in_network_game() { return theGlobals.theBuildMode == buildmode::server && network_game(); }
 
 void log_unknown(std::int32_t order) { write_log("Error, unknown command %d\n", order); }
+
+template <class Message>
+void send(const Message& message) {
+    send_to_server(netmsgs::encode(message));
+}
 
 // The one message of a trade: the server trades for the sender's player, whatever units
 // the order named.
@@ -34,30 +48,20 @@ bool send_trade(std::int32_t order) {
     return true;
 }
 
-bool fill_position(netmsg& message, const unit& u, std::int32_t order, std::int32_t x, std::int32_t y) {
-    switch (order) {
-    case CMD_MOVE:
-        return netmsg_unit_move(&message, id_of(u), std::trunc(u.get_x()), std::trunc(u.get_y()), x, y);
-    case CMD_ATTACK: return netmsg_unit_attack_area(&message, id_of(u), x, y);
-    case CMD_HARVEST: return netmsg_unit_harvest(&message, id_of(u), x, y);
-    default: return false;
-    }
-}
-
 bool carries_position(std::int32_t order) {
     return order == CMD_MOVE || order == CMD_ATTACK || order == CMD_HARVEST;
 }
 
-// A target order without a target has nothing to name on the wire.
-bool fill_target(netmsg& message, const unit& u, std::int32_t order, const unit& target) {
+// A move names where the unit stands now as well as its goal.
+void send_position(const unit& u, std::int32_t order, std::int32_t x, std::int32_t y) {
     switch (order) {
-    case CMD_ATTACK: return netmsg_unit_attack_unit(&message, id_of(u), id_of(target));
-    case CMD_FOLLOW: return netmsg_unit_follow(&message, id_of(u), id_of(target));
-    case CMD_GUARD: return netmsg_unit_guard(&message, id_of(u), id_of(target));
-    case CMD_UPGRADE: return netmsg_unit_upgrade(&message, id_of(u), id_of(target));
-    case CMD_DO_UPGRADE: return netmsg_unit_upgrade(&message, id_of(target), id_of(u));
-    case CMD_BUILD: return netmsg_unit_build(&message, id_of(u), id_of(target));
-    default: return false;
+    case CMD_MOVE:
+        send(netmsgs::umove{head_of(u), netmsgs::pixel(u.get_x()), netmsgs::pixel(u.get_y()), netmsgs::pixel(x),
+                            netmsgs::pixel(y)});
+        break;
+    case CMD_ATTACK: send(netmsgs::uattack_area{head_of(u), netmsgs::pixel(x), netmsgs::pixel(y)}); break;
+    case CMD_HARVEST: send(netmsgs::uharvest{head_of(u), netmsgs::pixel(x), netmsgs::pixel(y)}); break;
+    default: break;
     }
 }
 
@@ -66,36 +70,42 @@ bool carries_target(std::int32_t order) {
            order == CMD_DO_UPGRADE || order == CMD_BUILD;
 }
 
-bool fill_plain(netmsg& message, const unit& u, std::int32_t order) {
+// A target order without a target has nothing to name on the wire. An upgrade names the unit
+// to upgrade first, whichever of the two got the order.
+void send_target(const unit& u, std::int32_t order, const unit* target) {
+    if (target == nullptr)
+        return;
     switch (order) {
-    case CMD_STOP: return netmsg_unit_stop(&message, id_of(u));
-    case CMD_HOLD: return netmsg_unit_hold(&message, id_of(u));
-    case CMD_DEPOSIT: return netmsg_unit_deposit(&message, id_of(u), 0);
-    default: return false;
+    case CMD_ATTACK: send(netmsgs::uattack_unit{head_of(u), id_of(*target)}); break;
+    case CMD_FOLLOW: send(netmsgs::ufollow{head_of(u), id_of(*target)}); break;
+    case CMD_GUARD: send(netmsgs::uguard{head_of(u), id_of(*target)}); break;
+    case CMD_UPGRADE: send(netmsgs::uupgrade{head_of(u), id_of(*target)}); break;
+    case CMD_DO_UPGRADE: send(netmsgs::uupgrade{head_of(*target), id_of(u)}); break;
+    case CMD_BUILD: send(netmsgs::ubuild{head_of(u), id_of(*target)}); break;
+    default: break;
     }
 }
 
 bool carries_plain(std::int32_t order) { return order == CMD_STOP || order == CMD_HOLD || order == CMD_DEPOSIT; }
 
-void send_position(unit& u, std::int32_t order, std::int32_t x, std::int32_t y) {
-    netmsg message;
-    if (fill_position(message, u, order, x, y))
-        send_to_server(message);
-}
-
-void send_target(unit& u, std::int32_t order, unit* target) {
-    netmsg message;
-    if (target != nullptr && fill_target(message, u, order, *target))
-        send_to_server(message);
-}
-
-void send_plain(unit& u, std::int32_t order) {
-    netmsg message;
-    if (fill_plain(message, u, order))
-        send_to_server(message);
+// A deposit names storehouse 0: the server chooses it.
+void send_plain(const unit& u, std::int32_t order) {
+    switch (order) {
+    case CMD_STOP: send(netmsgs::ustop{head_of(u)}); break;
+    case CMD_HOLD: send(netmsgs::uhold{head_of(u)}); break;
+    case CMD_DEPOSIT: send(netmsgs::udeposit{head_of(u), 0}); break;
+    default: break;
+    }
 }
 
 } // namespace
+
+void set_server_sink(netmsg_sink sink) { server_sink() = std::move(sink); }
+
+bool send_to_server(const netmsg& message) {
+    const netmsg_sink& sink = server_sink();
+    return sink ? sink(message) : false;
+}
 
 void order_group_position(thingptrlist<unit>& units, std::int32_t order, std::int32_t x, std::int32_t y, bool queued) {
     if (server_in_network_game())
@@ -165,11 +175,10 @@ void order_unit(unit& target_unit, std::int32_t order, bool queued) {
         target_unit.order(order, queued);
         return;
     }
-    netmsg message;
     if (carries_plain(order))
         send_plain(target_unit, order);
-    else if (order == CMD_RECRUIT && netmsg_unit_recruit(&message, id_of(target_unit)))
-        send_to_server(message);
+    else if (order == CMD_RECRUIT)
+        send(netmsgs::urecruit{head_of(target_unit)});
     else if (!send_trade(order))
         log_unknown(order);
 }
@@ -181,9 +190,8 @@ void order_unit_value(unit& target_unit, std::int32_t order, std::int32_t value,
         target_unit.order_recruit(order, value, queued);
         return;
     }
-    netmsg message;
-    if (order == CMD_RECRUIT_HERO && netmsg_recruit_hero(&message, id_of(target_unit), static_cast<std::uint8_t>(value)))
-        send_to_server(message);
+    if (order == CMD_RECRUIT_HERO)
+        send(netmsgs::urecruit_hero{head_of(target_unit), static_cast<std::uint8_t>(value)});
     else
         log_unknown(order);
 }
@@ -195,10 +203,9 @@ void order_unit_build(unit& builder, std::int32_t order, unit* building, std::in
         builder.order_build(order, building, x, y, queued);
         return;
     }
-    netmsg message;
-    if (order == CMD_CONSTRUCT && building != nullptr &&
-        netmsg_unit_construct(&message, id_of(builder), static_cast<std::uint16_t>(building->get_type()), x, y))
-        send_to_server(message);
+    if (order == CMD_CONSTRUCT && building != nullptr)
+        send(netmsgs::uconstruct{head_of(builder), static_cast<std::uint16_t>(building->get_type()), netmsgs::pixel(x),
+                                 netmsgs::pixel(y)});
     else
         log_unknown(order);
 }

@@ -2,8 +2,10 @@
 // Every order the player gives leaves the interface through these functions. In a
 // single-player game the client's world is the authority: the order goes straight to the
 // unit, which decides whether it takes it. In a network game the server is: each order
-// travels to it as one message per unit and the local unit is left alone until the
-// server's answer changes it. The queued flag (append rather than replace) is not sent.
+// travels to it as one message per unit, encoded here from the message's description and
+// handed to the server link (serverlink.h, whose sink lives here too), and the local unit is
+// left alone until the server's answer changes it. The queued flag (append rather than
+// replace) is not sent.
 //
 // Orders are the unit command kinds (CMD_*). An order a function does not carry in a
 // network game is logged and not sent; a patrol through the position orders is dropped

@@ -1,7 +1,8 @@
 #pragma once
 // Where the client's messages to the server go: the orders of a network game and the chat
 // line. The program points it at its connection; without one a message is dropped, as a
-// send on a closed connection would be.
+// send on a closed connection would be. Kept with the command layer
+// (interfacecommandlayer.cpp), through which every order leaves.
 
 #include <functional>
 

@@ -33,14 +33,6 @@ bool fill(netmsg* p_nmsg, const char* builder, const Message& message) {
 // At most length bytes of the text, and none past its end.
 netmsgs::text text_of(const char* text, std::size_t length) { return netmsgs::text(text, strnlen(text, length)); }
 
-std::uint16_t coordinate(double pixels) {
-    if (!(pixels > 0))  // also NaN
-        return 0;
-    if (pixels >= 65535)
-        return 65535;
-    return static_cast<std::uint16_t>(pixels);
-}
-
 template <netmsgid Id>
 bool unit_order(netmsg* p_nmsg, const char* builder, std::uint16_t unitId) {
     return fill(p_nmsg, builder, netmsgs::unitonly<Id>{{unitId}});
@@ -53,7 +45,7 @@ bool unit_order(netmsg* p_nmsg, const char* builder, std::uint16_t unitId, std::
 
 template <netmsgid Id>
 bool unit_order_at(netmsg* p_nmsg, const char* builder, std::uint16_t unitId, double x, double y) {
-    return fill(p_nmsg, builder, netmsgs::unitpoint<Id>{{unitId}, coordinate(x), coordinate(y)});
+    return fill(p_nmsg, builder, netmsgs::unitpoint<Id>{{unitId}, netmsgs::pixel(x), netmsgs::pixel(y)});
 }
 
 template <netmsgid Id>
@@ -78,7 +70,7 @@ bool netmsg_my_name(netmsg* p_nmsg, const char* p_playerName) {
 
 bool netmsg_unit_move(netmsg* p_nmsg, std::uint16_t unitId, double x0, double y0, double x1, double y1) {
     return fill(p_nmsg, "netmsg_unit_move",
-                netmsgs::umove{{unitId}, coordinate(x0), coordinate(y0), coordinate(x1), coordinate(y1)});
+                netmsgs::umove{{unitId}, netmsgs::pixel(x0), netmsgs::pixel(y0), netmsgs::pixel(x1), netmsgs::pixel(y1)});
 }
 
 bool netmsg_unit_stop(netmsg* p_nmsg, std::uint16_t unitId) {
@@ -118,7 +110,7 @@ bool netmsg_unit_deposit(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t sto
 }
 
 bool netmsg_unit_construct(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t templateIndex, double x, double y) {
-    return fill(p_nmsg, "netmsg_unit_construct", netmsgs::uconstruct{{unitId}, templateIndex, coordinate(x), coordinate(y)});
+    return fill(p_nmsg, "netmsg_unit_construct", netmsgs::uconstruct{{unitId}, templateIndex, netmsgs::pixel(x), netmsgs::pixel(y)});
 }
 
 bool netmsg_unit_build(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t buildingId) {

@@ -13,9 +13,11 @@
 #include "network/netmsg.h"
 #include "network/netmsgids.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -39,6 +41,16 @@ using text = std::string;
 
 // The hero levels of NM_UHERO_STATS in the order the message carries them.
 using herobytes = std::array<std::uint8_t, 10>;
+
+// A map position in whole pixels as a u16 field carries it: the fraction is dropped and values
+// outside 0..65535 are pinned to the nearest end, so a position off the map never wraps.
+inline std::uint16_t pixel(double pixels) {
+    if (!(pixels > 0))  // also NaN
+        return 0;
+    if (pixels >= 65535)
+        return 65535;
+    return static_cast<std::uint16_t>(pixels);
+}
 
 // ---- Connection and lobby ----
 
@@ -256,8 +268,16 @@ public:
         m_size += netfields::unit_id_offset;  // reserved, left zero
         put(value.id);
     }
-    void put(const text& value);
-    void put(const herobytes& value);
+    void put(const text& value) {
+        const std::size_t length = std::min<std::size_t>(value.size(), 255);
+        put(static_cast<std::uint8_t>(length));
+        std::memcpy(&m_bytes[m_size], value.data(), length);
+        m_size += length;
+    }
+    void put(const herobytes& value) {
+        std::copy(value.begin(), value.end(), &m_bytes[m_size]);
+        m_size += value.size();
+    }
     const std::uint8_t* data() const { return m_bytes.data(); }
 
 private:
@@ -269,18 +289,50 @@ private:
 class reader {
 public:
     reader(const std::uint8_t* contents, std::size_t size) : m_at(contents), m_left(contents != nullptr ? size : 0) {}
-    void get(std::uint8_t& value);
-    void get(std::uint16_t& value);
-    void get(std::int32_t& value);
-    void get(stamp& value);
-    void get(unithead& value);
-    void get(text& value);
-    void get(herobytes& value);
+    void get(std::uint8_t& value) {
+        if (const std::uint8_t* at = take(1))
+            value = *at;
+    }
+    void get(std::uint16_t& value) {
+        if (const std::uint8_t* at = take(2))
+            value = netfields::get_u16(at);
+    }
+    void get(std::int32_t& value) {
+        if (const std::uint8_t* at = take(4))
+            value = netfields::get_i32(at);
+    }
+    void get(stamp& value) {
+        if (const std::uint8_t* at = take(3))
+            value.milliseconds = netfields::get_stamp(at);
+    }
+    void get(unithead& value) {
+        if (take(netfields::unit_id_offset) != nullptr)
+            get(value.id);
+    }
+    void get(text& value) {
+        std::uint8_t length = 0;
+        get(length);
+        if (const std::uint8_t* at = take(length))
+            value.assign(reinterpret_cast<const char*>(at), length);
+    }
+    void get(herobytes& value) {
+        if (const std::uint8_t* at = take(value.size()))
+            std::copy(at, at + value.size(), value.begin());
+    }
     bool ok() const { return m_ok; }
 
 private:
     // The next count bytes, or null when fewer are left.
-    const std::uint8_t* take(std::size_t count);
+    const std::uint8_t* take(std::size_t count) {
+        if (!m_ok || count > m_left) {
+            m_ok = false;
+            return nullptr;
+        }
+        const std::uint8_t* at = m_at;
+        m_at += count;
+        m_left -= count;
+        return at;
+    }
 
     const std::uint8_t* m_at;
     std::size_t m_left;

@@ -10,6 +10,7 @@
 #include "world/command.h"
 #include "world/map.h"
 #include "world/mission.h"
+#include "world/simulation.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,15 +34,14 @@ std::int32_t trade_rate(int which) {
 
 // The server tells every client about a player's change; other programs keep it to themselves.
 template <class Message>
-void send_to_all(const Message& message) {
-    if (theGlobals.theBuildMode != buildmode::server || !theGlobals.theSendToAll)
-        return;
-    theGlobals.theSendToAll(netmsgs::encode(message));
+void tell_clients(const Message& message) {
+    if (simulation_mode() == simmode::server)
+        send_to_all(netmsgs::encode(message));
 }
 
 template <netmsgid Id>
 void send_amount(std::int32_t number, std::int32_t amount) {
-    send_to_all(netmsgs::playeramount<Id>{static_cast<std::uint8_t>(number), amount});
+    tell_clients(netmsgs::playeramount<Id>{static_cast<std::uint8_t>(number), amount});
 }
 
 // The map's extent in pixels along one axis, when there is a mission to measure.
@@ -352,11 +352,11 @@ void player::update_fog() {
 }
 
 void player::set_lost() {
-    send_to_all(netmsgs::player_lost{static_cast<std::uint8_t>(get_number())});
+    tell_clients(netmsgs::player_lost{static_cast<std::uint8_t>(get_number())});
     m_lost.store(true, relaxed);
 }
 
 void player::set_won() {
-    send_to_all(netmsgs::player_won{static_cast<std::uint8_t>(get_number())});
+    tell_clients(netmsgs::player_won{static_cast<std::uint8_t>(get_number())});
     m_won.store(true, relaxed);
 }

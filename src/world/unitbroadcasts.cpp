@@ -1,5 +1,6 @@
 #include "world/unitbroadcasts.h"
 
+#include "foundation/globals.h"
 #include "foundation/log.h"
 #include "network/netmsg.h"
 #include "network/netmsgformat.h"
@@ -30,22 +31,16 @@ std::optional<std::uint16_t> wire_id(const unit& member) {
     return static_cast<std::uint16_t>(member.get_id());
 }
 
-// Whole pixels within what 16 bits carry.
-std::uint16_t wire_coordinate(double pixels) {
-    if (!(pixels > 0))  // also NaN
-        return 0;
-    return static_cast<std::uint16_t>(std::min(pixels, 65535.0));
-}
-
-// Builds and sends only on the server: clients and local games decide nothing to tell.
+// Builds and sends only on the server: clients and local games decide nothing to tell. The
+// message goes straight to the sink the server installed, which sends it on every connection.
 template <class Build>
 void broadcast(const unit& about, Build build) {
-    if (simulation_mode() != simmode::server)
+    if (simulation_mode() != simmode::server || !theGlobals.theSendToAll)
         return;
     const std::optional<std::uint16_t> id = wire_id(about);
     netmsg message;
     if (id && build(&message, *id))
-        send_to_all(message);
+        theGlobals.theSendToAll(message);
 }
 
 // Builds the message of that description for the unit's id, with the fields after it.
@@ -94,8 +89,8 @@ bool netmsg_unit_hero_stats(netmsg* p_nmsg, std::uint16_t unitId, const heroleve
 void broadcast_new_unit(const unit& spawned) {
     broadcast(spawned, [&](netmsg* message, std::uint16_t id) {
         return netmsg_new_unit(message, id, static_cast<std::uint8_t>(spawned.get_owner()),
-                               static_cast<std::uint8_t>(spawned.get_type()), wire_coordinate(spawned.get_x()),
-                               wire_coordinate(spawned.get_y()));
+                               static_cast<std::uint8_t>(spawned.get_type()), netmsgs::pixel(spawned.get_x()),
+                               netmsgs::pixel(spawned.get_y()));
     });
 }
 
@@ -104,8 +99,8 @@ void broadcast_unit_stop(const unit& stopped) {
 }
 
 void broadcast_unit_move(const unit& mover, std::int32_t to_x, std::int32_t to_y) {
-    broadcast(mover, described<netmsgs::umove>(wire_coordinate(mover.get_x()), wire_coordinate(mover.get_y()),
-                                               wire_coordinate(to_x), wire_coordinate(to_y)));
+    broadcast(mover, described<netmsgs::umove>(netmsgs::pixel(mover.get_x()), netmsgs::pixel(mover.get_y()),
+                                               netmsgs::pixel(to_x), netmsgs::pixel(to_y)));
 }
 
 void broadcast_unit_attack(const unit& attacker, const unit& target) {
@@ -118,7 +113,7 @@ void broadcast_unit_upgrade(const unit& upgraded, const unit& building) {
 
 void broadcast_unit_harvest(const unit& harvester) {
     broadcast(harvester,
-              described<netmsgs::uharvest>(wire_coordinate(harvester.get_x()), wire_coordinate(harvester.get_y())));
+              described<netmsgs::uharvest>(netmsgs::pixel(harvester.get_x()), netmsgs::pixel(harvester.get_y())));
 }
 
 void broadcast_unit_deposit(const unit& harvester, const unit& storehouse) {

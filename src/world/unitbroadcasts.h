@@ -2,7 +2,7 @@
 // What the server's unit code tells every client: one message per event a client must show
 // (a unit appears, stops, starts a straight segment, strikes, upgrades, harvests, builds,
 // recruits, finishes an upgrade, changes health or progress, becomes a hero). The broadcasts
-// go out through send_to_all and only from the server; elsewhere they do nothing.
+// go out through theGlobals.theSendToAll and only from the server; elsewhere they do nothing.
 //
 // Unit ids travel as 16 bits: a unit whose id does not fit is not announced (logged), since
 // a cut id would name some other unit on every client.
