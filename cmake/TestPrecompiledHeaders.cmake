@@ -8,7 +8,13 @@ set(DROSK_TEST_PCH_HEADERS
     <thread> <utility> <vector>)
 
 # Gives every test program (test_<area>) defined in the folder its precompiled header.
+# Not in optimised gcc builds: there the standard headers read from a precompiled header lose
+# their system-header standing for the warnings that come with inlining, and a false
+# -Warray-bounds inside std::string stops the build.
 function(drosk_precompile_test_headers folder)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE MATCHES "Rel")
+    return()
+  endif()
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     if(target MATCHES "^test_")
