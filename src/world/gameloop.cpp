@@ -246,6 +246,9 @@ namespace {
 
 // How many units ahead of the one updating are loaded meanwhile.
 constexpr std::size_t prefetch_distance = 4;
+// Below this many units their objects (about a kilobyte each) stay in the cache from one frame
+// to the next, and prefetching them only costs.
+constexpr std::size_t prefetch_from_units = 4096;
 
 // A hint only: the object is never read through it.
 void prefetch_object(const unit* member) {
@@ -279,11 +282,14 @@ void update_units(std::uint32_t dt) {
     // object: the unit a few places ahead starts loading while this one updates. The list is
     // read once under one hold of its lock; a unit gone from it since is only prefetched.
     thread_local std::vector<const unit*> coming;
+    thread_local std::size_t last_count = 0;
     coming.clear();
-    units->for_each([](const unit& member) {
-        coming.push_back(&member);
-        return true;
-    });
+    if (last_count >= prefetch_from_units) {
+        units->for_each([](const unit& member) {
+            coming.push_back(&member);
+            return true;
+        });
+    }
     std::size_t walked = 0;
     nodeptr<unit> at;
     units->get_first(at);
@@ -307,6 +313,7 @@ void update_units(std::uint32_t dt) {
             insert_sorted(*theGlobals.theVisibleUnitList, member, [](const unit& u) { return u.get_y(); });
         units->increment(at);
     }
+    last_count = walked;
     if (box != nullptr) {
         shown->set_selection_count(box->get_count());
         shown->sort_selection();

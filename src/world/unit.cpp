@@ -252,6 +252,8 @@ void unit::set_state(std::int32_t new_state) {
         moving.set_loops(1);
         return;
     }
+    if (state == new_state)
+        return;
     state = new_state;
     note_scanned();
 }
