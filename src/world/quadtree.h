@@ -52,8 +52,8 @@ public:
     bool move(unit* member, int old_cell_x, int old_cell_y);
     // Takes the unit out of the leaf of its current cell; false when it was not there.
     bool remove(const unit* member);
-    // Stores the unit's fresh record (unit::scan_record) in its slot. A slot that is no longer this unit's
-    // (the tree was cleared or rebuilt since) is left alone.
+    // Stores the unit's fresh record (unit::scan_record) in its slot. A slot that is no longer
+    // this unit's (the tree was cleared or rebuilt since) is left alone.
     void refresh(const scanrecord& fresh, std::uint32_t slot);
 
     // Replaces out with the units of every leaf that the square of cells from (x - radius,
