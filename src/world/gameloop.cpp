@@ -20,6 +20,7 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -241,6 +242,23 @@ void boxselection::take(unit& candidate) {
     ++m_count;
 }
 
+namespace {
+
+// How many units ahead of the one updating are loaded meanwhile.
+constexpr std::size_t prefetch_distance = 4;
+// Below this many units their objects (about a kilobyte each) stay in the cache from one frame
+// to the next, and prefetching them only costs.
+constexpr std::size_t prefetch_from_units = 4096;
+
+// A hint only: the object is never read through it.
+void prefetch_object(const unit* member) {
+    const auto* bytes = reinterpret_cast<const char*>(member);
+    for (std::size_t at = 0; at < sizeof(unit); at += 64)
+        __builtin_prefetch(bytes + at);
+}
+
+} // namespace
+
 void update_units(std::uint32_t dt) {
     thingptrlist<unit>* units = theGlobals.theUnitList;
     if (units == nullptr)
@@ -260,9 +278,25 @@ void update_units(std::uint32_t dt) {
     empty(theGlobals.theVisibleUnitList);
     const bool showing = local_player() != nullptr && theGlobals.theVisibleUnitList != nullptr;
     const auto dt_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(dt, INT_MAX));
+    // The units lie scattered in memory, and each update began by waiting for its unit's
+    // object: the unit a few places ahead starts loading while this one updates. The list is
+    // read once under one hold of its lock; a unit gone from it since is only prefetched.
+    thread_local std::vector<const unit*> coming;
+    thread_local std::size_t last_count = 0;
+    coming.clear();
+    if (last_count >= prefetch_from_units) {
+        units->for_each([](const unit& member) {
+            coming.push_back(&member);
+            return true;
+        });
+    }
+    std::size_t walked = 0;
     nodeptr<unit> at;
     units->get_first(at);
     for (unit* member = units->get(at); member != nullptr; member = units->get(at)) {
+        if (walked + prefetch_distance < coming.size())
+            prefetch_object(coming[walked + prefetch_distance]);
+        ++walked;
         {
             global_lock_guard guard;
             member->update(dt_ms, false);
@@ -279,6 +313,7 @@ void update_units(std::uint32_t dt) {
             insert_sorted(*theGlobals.theVisibleUnitList, member, [](const unit& u) { return u.get_y(); });
         units->increment(at);
     }
+    last_count = walked;
     if (box != nullptr) {
         shown->set_selection_count(box->get_count());
         shown->sort_selection();

@@ -33,6 +33,8 @@ bool quadtree::init(int width, int height, int minimum_side) {
 void quadtree::clear() {
     std::lock_guard guard(m_lock);
     m_leaves.clear();
+    m_records.clear();
+    m_freeSlots.clear();
     m_width = 0;
     m_height = 0;
     m_levels = 0;
@@ -47,13 +49,33 @@ std::size_t quadtree::leaf_of(int cell_x, int cell_y) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_leavesAcross) + static_cast<std::size_t>(column);
 }
 
-bool quadtree::add(unit* member) {
+bool quadtree::add(unit* member, std::uint32_t* slot) {
     if (member == nullptr)
         return false;
     std::lock_guard guard(m_lock);
     if (!is_built())
         return false;
-    m_leaves[leaf_of(member->get_cell_x(), member->get_cell_y())].push_back(member);
+    std::uint32_t taken = 0;
+    if (m_freeSlots.empty()) {
+        taken = static_cast<std::uint32_t>(m_records.size());
+        m_records.push_back(member->scan_record());
+    } else {
+        taken = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        m_records[taken] = member->scan_record();
+    }
+    m_leaves[leaf_of(member->get_cell_x(), member->get_cell_y())].push_back(taken);
+    if (slot != nullptr)
+        *slot = taken;
+    return true;
+}
+
+bool quadtree::take_out(std::vector<std::uint32_t>& leaf, const unit* member, std::uint32_t* slot) {
+    auto found = std::find_if(leaf.begin(), leaf.end(), [&](std::uint32_t at) { return m_records[at].member == member; });
+    if (found == leaf.end())
+        return false;
+    *slot = *found;
+    leaf.erase(found);
     return true;
 }
 
@@ -67,12 +89,10 @@ bool quadtree::move(unit* member, int old_cell_x, int old_cell_y) {
     const std::size_t to = leaf_of(member->get_cell_x(), member->get_cell_y());
     if (from == to)
         return true;
-    std::vector<unit*>& old_leaf = m_leaves[from];
-    auto found = std::find(old_leaf.begin(), old_leaf.end(), member);
-    if (found == old_leaf.end())
+    std::uint32_t slot = 0;
+    if (!take_out(m_leaves[from], member, &slot))
         return false;
-    old_leaf.erase(found);
-    m_leaves[to].push_back(member);
+    m_leaves[to].push_back(slot);
     return true;
 }
 
@@ -82,17 +102,23 @@ bool quadtree::remove(const unit* member) {
     std::lock_guard guard(m_lock);
     if (!is_built())
         return false;
-    std::vector<unit*>& leaf = m_leaves[leaf_of(member->get_cell_x(), member->get_cell_y())];
-    auto found = std::find(leaf.begin(), leaf.end(), member);
-    if (found == leaf.end())
+    std::uint32_t slot = 0;
+    if (!take_out(m_leaves[leaf_of(member->get_cell_x(), member->get_cell_y())], member, &slot))
         return false;
-    leaf.erase(found);
+    m_records[slot] = scanrecord{};
+    m_freeSlots.push_back(slot);
     return true;
 }
 
-void quadtree::get_units_in_square(int x, int y, int radius, std::vector<unit*>& out) const {
-    out.clear();
-    std::lock_guard guard(m_lock);
+void quadtree::refresh(const scanrecord& fresh, std::uint32_t slot) {
+    // No lock: a unit's fields change only under the global lock, as do its scans and every
+    // add that could move the records.
+    if (slot < m_records.size() && m_records[slot].member == fresh.member && fresh.member != nullptr)
+        m_records[slot] = fresh;
+}
+
+template <typename Visit>
+void quadtree::visit_square(int x, int y, int radius, Visit visit) const {
     if (!is_built() || radius < 0)
         return;
     // Work in 64 bits: a centre near the int limits must not wrap around.
@@ -108,10 +134,23 @@ void quadtree::get_units_in_square(int x, int y, int radius, std::vector<unit*>&
         return;
     for (int row = top / m_leafHeight; row <= bottom / m_leafHeight; ++row) {
         for (int column = left / m_leafWidth; column <= right / m_leafWidth; ++column) {
-            const std::vector<unit*>& leaf =
+            const std::vector<std::uint32_t>& leaf =
                 m_leaves[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_leavesAcross) +
                          static_cast<std::size_t>(column)];
-            out.insert(out.end(), leaf.begin(), leaf.end());
+            for (std::uint32_t slot : leaf)
+                visit(m_records[slot]);
         }
     }
+}
+
+void quadtree::get_units_in_square(int x, int y, int radius, std::vector<unit*>& out) const {
+    out.clear();
+    std::lock_guard guard(m_lock);
+    visit_square(x, y, radius, [&out](const scanrecord& record) { out.push_back(record.member); });
+}
+
+void quadtree::get_records_in_square(int x, int y, int radius, std::vector<scanrecord>& out) const {
+    out.clear();
+    std::lock_guard guard(m_lock);
+    visit_square(x, y, radius, [&out](const scanrecord& record) { out.push_back(record); });
 }

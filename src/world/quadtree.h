@@ -7,11 +7,26 @@
 //
 // A unit is added when it spawns and moved whenever its cell changes; it must be removed (or
 // the tree cleared) before the unit is deleted.
+//
+// Beside each unit the tree keeps a record of what other units' scans read of it. In a dense
+// crowd a scan looks at hundreds of units; reading each one's object was a cache miss apiece
+// once the units outgrew the cache, while the records lie packed together. The unit writes its
+// record whenever one of these fields changes (unit::note_scanned).
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 class unit;
+
+struct scanrecord {
+    unit* member = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    std::int32_t owner = -1;
+    float health = 0.0f;
+    std::int32_t state = 0;
+};
 
 class quadtree {
 public:
@@ -28,20 +43,26 @@ public:
     void clear();
 
     // Appends the unit to the leaf of its cell (a cell off the map counts as the nearest cell
-    // on it). False without a tree.
-    bool add(unit* member);
+    // on it) with a fresh record of it; slot, when given, receives the record's number for
+    // refresh. False without a tree.
+    bool add(unit* member, std::uint32_t* slot = nullptr);
     // Moves the unit from the leaf of its old cell to the leaf of its current one. True when it
     // is in the right leaf afterwards; false without a tree or when the unit was not in the
     // old cell's leaf (nothing changes then).
     bool move(unit* member, int old_cell_x, int old_cell_y);
     // Takes the unit out of the leaf of its current cell; false when it was not there.
     bool remove(const unit* member);
+    // Stores the unit's fresh record (unit::scan_record) in its slot. A slot that is no longer
+    // this unit's (the tree was cleared or rebuilt since) is left alone.
+    void refresh(const scanrecord& fresh, std::uint32_t slot);
 
     // Replaces out with the units of every leaf that the square of cells from (x - radius,
     // y - radius) to (x + radius, y + radius) overlaps: leaf rows from the top, leaves of a
     // row from the left, each leaf's units in the order they entered it. The caller checks
     // distances itself.
     void get_units_in_square(int x, int y, int radius, std::vector<unit*>& out) const;
+    // The same units in the same order, as copies of their records.
+    void get_records_in_square(int x, int y, int radius, std::vector<scanrecord>& out) const;
 
     bool is_built() const { return m_width > 0; }
     int get_width() const { return m_width; }
@@ -54,6 +75,11 @@ public:
 private:
     // The leaf holding the cell, the cell first moved onto the map.
     std::size_t leaf_of(int cell_x, int cell_y) const;
+    // Calls visit with the record of every unit get_units_in_square names, in its order.
+    template <typename Visit>
+    void visit_square(int x, int y, int radius, Visit visit) const;
+    // Takes the slot out of the leaf; false when no record there is the unit's.
+    bool take_out(std::vector<std::uint32_t>& leaf, const unit* member, std::uint32_t* slot);
 
     int m_width = 0;
     int m_height = 0;
@@ -61,6 +87,8 @@ private:
     int m_leafWidth = 0;
     int m_leafHeight = 0;
     int m_leavesAcross = 0;
-    std::vector<std::vector<unit*>> m_leaves;
+    std::vector<std::vector<std::uint32_t>> m_leaves; // record slots in the order the units entered
+    std::vector<scanrecord> m_records;
+    std::vector<std::uint32_t> m_freeSlots;
     mutable std::mutex m_lock; // guards the leaves' contents; the shape is fixed while units run
 };

@@ -78,6 +78,7 @@ unit& unit::operator=(const unit& other) {
     m_queue.clear();
     note_type_change();
     settle_upkeep();
+    note_scanned();
     return *this;
 }
 
@@ -89,6 +90,7 @@ void unit::change_type(const unit& unit_template) {
     health = static_cast<float>(max_health);
     damaged = false;
     settle_upkeep();
+    note_scanned();
 }
 
 bool unit::save(missionwriter& out) const {
@@ -250,7 +252,10 @@ void unit::set_state(std::int32_t new_state) {
         moving.set_loops(1);
         return;
     }
+    if (state == new_state)
+        return;
     state = new_state;
+    note_scanned();
 }
 
 void unit::set_health(float value) {
@@ -262,6 +267,7 @@ void unit::set_health(float value) {
         state = US_DYING;
     }
     settle_upkeep();
+    note_scanned();
 }
 
 bool unit::is_complete() const { return progress < 0 || progress >= 100LL * max_health; }
@@ -413,6 +419,7 @@ std::int32_t unit::get_cell_y() const {
 void unit::place_at(float new_x, float new_y) {
     x = new_x;
     y = new_y;
+    note_scanned();
 }
 
 bool unit::ranks_above(const unit& other) const {
@@ -433,13 +440,20 @@ player* unit::owner_player() const {
     return theGlobals.theMission->get_player(owner);
 }
 
-bool unit::is_visible_to(std::int32_t player_number) const {
-    if (health < 1.0f)
+bool unit::is_visible_to(std::int32_t player_number) const { return is_visible_to(scan_record(), player_number); }
+
+bool unit::is_visible_to(const scanrecord& seen, std::int32_t player_number) {
+    if (seen.health < 1.0f)
         return false;
-    if (owner == player_number)
+    if (seen.owner == player_number)
         return true;
     const player* viewer = theGlobals.theMission != nullptr ? theGlobals.theMission->get_player(player_number) : nullptr;
-    return viewer != nullptr && viewer->get_fog().get(get_cell_x(), get_cell_y()) > 0;
+    if (viewer == nullptr)
+        return false;
+    const tileset* tiles = world_tiles();
+    const std::int32_t cell_x = cell_of(whole(seen.x), tiles != nullptr ? tiles->get_tile_width() : 0);
+    const std::int32_t cell_y = cell_of(whole(seen.y), tiles != nullptr ? tiles->get_tile_height() : 0);
+    return viewer->get_fog().get(cell_x, cell_y) > 0;
 }
 
 bool unit::in_screen_rect(const platform::rect& area) const {

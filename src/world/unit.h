@@ -14,6 +14,7 @@
 #include "graphics/binsprite.h"
 #include "platform/surface.h"
 #include "world/cmdqueue.h"
+#include "world/quadtree.h"
 
 #include <array>
 #include <cstdint>
@@ -229,6 +230,8 @@ public:
     void set_corpse_time(std::int32_t ms) { corpse_time = ms; }
     const platform::rect& get_selection_rect() const { return selection_rect; }
     std::uint32_t get_id() const { return m_id; }
+    // What other units' scans read of this one, as the quad-tree keeps it.
+    scanrecord scan_record() const { return scanrecord{const_cast<unit*>(this), x, y, owner, health, state}; }
     float get_x() const { return x; }
     float get_y() const { return y; }
     const herolevels& get_hero_levels() const { return hero_levels; }
@@ -250,6 +253,8 @@ public:
 
     // Seen by that player: its own living units, and the others on cells its fog shows now.
     bool is_visible_to(std::int32_t player_number) const;
+    // The same test on a unit's record in the quad-tree.
+    static bool is_visible_to(const scanrecord& seen, std::int32_t player_number);
     // Whether the unit's picture touches the rectangle (world pixels, edges included) on a
     // cell the local player sees; for drag selection.
     bool in_screen_rect(const platform::rect& area) const;
@@ -306,7 +311,10 @@ public:
         capabilities = value;
         note_type_change();
     }
-    void set_owner(std::int32_t value) { owner = value; }
+    void set_owner(std::int32_t value) {
+        owner = value;
+        note_scanned();
+    }
     void set_type(std::int32_t value) { type = value; }
     void set_selection_rect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
         selection_rect = platform::rect{left, top, right, bottom};
@@ -338,6 +346,7 @@ public:
     // Truncated distances between positions; -1 to no unit.
     std::int32_t distance_to_point(std::int32_t to_x, std::int32_t to_y) const;
     std::int32_t distance_to(const unit* other) const;
+    std::int32_t distance_to(const scanrecord& other) const;
     // Touching the head command's target; false without one.
     bool next_to_target() const;
     bool in_range_of(const unit* target) const;
@@ -396,11 +405,8 @@ private:
     void run_command(std::int32_t dt, bool tick);
     bool update_idle(bool tick);
     bool spread_from_neighbour();
-    // Starts loading the owner, health, place and state of every candidate before a scan reads
-    // them one by one: in a crowd the candidates lie far apart in memory, and waiting for each
-    // in turn was most of the scan's time.
-    static void prefetch_scanned(const std::vector<unit*>& candidates);
     long long squared_distance_to(const unit& other) const;
+    long long squared_distance_to(const scanrecord& other) const;
     unit* nearest_visible_enemy() const;
 
     // The server tells its clients the unit has stopped.
@@ -495,6 +501,9 @@ private:
     void move_sight(const addedsight& from, const addedsight& to) const;
     addedsight current_sight() const;
     void follow_in_quadtree();
+    // Brings the unit's record in the quad-tree in step after a change of its owner, health,
+    // place or state: every write of those fields in play is followed by this.
+    void note_scanned();
     bool act_on(unit* target, bool healing);
     void fire_projectile(unit* target, float carried_damage);
     void fight_back(unit* attacker);
@@ -509,6 +518,7 @@ private:
     std::int32_t m_treeCellX = 0;
     std::int32_t m_treeCellY = 0;
     bool m_inQuadtree = false;
+    std::uint32_t m_treeSlot = 0;
     // Not copied: a copy is filed with no tally until its owner takes it in.
     std::weak_ptr<long long> m_upkeepTally;
     long long m_upkeepShare = 0;

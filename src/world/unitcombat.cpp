@@ -60,6 +60,7 @@ bool unit::act_on(unit* target, bool healing) {
     broadcast_unit_attack(*this, *target);
     if (get_display_speed() > 0) {
         state = US_ATTACK;
+        note_scanned();
         get_animation(unitanimation::attack).set_loops(1);
     }
     // A client shows heals as they come but leaves damage to the server's word.
@@ -111,6 +112,7 @@ void unit::change_health(float amount, unit* attacker) {
     health = std::min(health + amount, static_cast<float>(get_max_health()));
     if (health < 1.0f)
         health = 0.0f;
+    note_scanned();
     settle_upkeep();
     if (amount < 0.0f && attacker != nullptr && damage > 0 && attacker->owner != owner && simulation_decides())
         fight_back(attacker);
@@ -146,6 +148,7 @@ void unit::die(unit* attacker) {
     corpse_time = world_random(1000) - 500;
     get_animation(unitanimation::dying).set_loops(1);
     state = US_DYING;
+    note_scanned();
     // Straight to the queue: a unit killed in the middle of an upgrade or a forced move must
     // still let go of what it was doing.
     const command* head = m_queue.get_head();
@@ -153,6 +156,7 @@ void unit::die(unit* attacker) {
         unit* inside = static_cast<const targetcommand*>(head)->target;
         if (inside != nullptr && inside->state == US_INSIDE) {
             inside->state = US_STAND;
+            inside->note_scanned();
             inside->m_queue.clear();
         }
     }

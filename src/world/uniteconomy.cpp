@@ -126,6 +126,7 @@ void unit::run_economy_command(std::int32_t dt, bool tick) {
 
 void unit::play_action() {
     state = US_ATTACK;
+    note_scanned();
     advbinsprite& attacking = get_animation(unitanimation::attack);
     attacking.set_frame(0);
     attacking.set_loops(1);
@@ -427,6 +428,7 @@ void unit::become_upgrade_on_client() {
     update_sight(false);
     change_type(*new_type);
     state = US_INSIDE;
+    note_scanned();
     store_progress(0);
     m_queue.set_started(true);
 }
@@ -435,6 +437,7 @@ void unit::run_do_upgrade() {
     unit* upgraded = as_target(m_queue.get_head())->target;
     if (!simulation_decides()) {
         state = US_WORKING;
+        note_scanned();
         if (upgraded != nullptr)
             upgraded->add_progress(build_speed);
         action_timer = UPGRADE_STEP_MS;
@@ -468,6 +471,7 @@ void unit::start_upgrade(player& payer, unit& upgraded) {
         return;
     }
     state = US_WORKING;
+    note_scanned();
     action_timer = UPGRADE_STEP_MS;
     upgraded.update_sight(false);
     // The copy would take the template's place too; the unit stays where its tree entry is.
@@ -479,6 +483,7 @@ void unit::start_upgrade(player& payer, unit& upgraded) {
     upgraded.m_queue.clear();
     upgraded.store_progress(0);
     upgraded.state = US_INSIDE;
+    upgraded.note_scanned();
     m_queue.set_started(true);
     broadcast_unit_upgrade(upgraded, *this);
 }
@@ -492,10 +497,12 @@ void unit::continue_upgrade(unit& upgraded) {
     upgraded.add_progress(build_speed);
     if (!upgraded.is_complete()) {
         state = US_WORKING;
+        note_scanned();
         action_timer = UPGRADE_STEP_MS;
         return;
     }
     upgraded.state = US_STAND;
+    upgraded.note_scanned();
     upgraded.set_position(whole(x), whole(y));
     upgraded.update_sight(true);
     const std::int32_t exit_x = whole(x);
@@ -509,6 +516,7 @@ void unit::continue_upgrade(unit& upgraded) {
 
 void unit::end_upgrading() {
     state = US_STAND;
+    note_scanned();
     end_command();
     announce_stop();
 }
@@ -521,6 +529,7 @@ void unit::run_recruit() {
             order(CMD_STOP, false);
         } else {
             state = US_WORKING;
+            note_scanned();
             action_timer = RECRUIT_TIME_MS;
         }
         return;
@@ -551,6 +560,7 @@ void unit::start_recruiting(player& payer, long long price) {
         return;
     }
     state = US_WORKING;
+    note_scanned();
     action_timer = RECRUIT_TIME_MS;
     broadcast_unit_recruit(*this);
 }
@@ -574,6 +584,7 @@ void unit::send_out_recruit(const unit& recruit, std::int32_t count, std::int32_
 void unit::finish_recruiting(player& payer) {
     payer.update_food_upkeep();
     state = US_STAND;
+    note_scanned();
     end_command();
     announce_stop();
 }

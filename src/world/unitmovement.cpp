@@ -160,6 +160,7 @@ bool unit::head_toward(std::int32_t to_x, std::int32_t to_y) {
         vy = static_cast<float>(move_speed) * ny * 0.001f;
     }
     state = US_MOVE;
+    note_scanned();
     broadcast_unit_move(*this, to_x, to_y);
     return true;
 }
@@ -195,6 +196,7 @@ void unit::clamp_to_map() {
     const float high_y = static_cast<float>(current->get_map().get_pixel_height() - fh / 4);
     x = std::min(std::max(x, low_x), high_x);
     y = std::min(std::max(y, low_y), high_y);
+    note_scanned();
 }
 
 void unit::set_position(std::int32_t to_x, std::int32_t to_y) {
@@ -236,8 +238,12 @@ std::int32_t unit::distance_to_point(std::int32_t to_x, std::int32_t to_y) const
 std::int32_t unit::distance_to(const unit* other) const {
     if (other == nullptr)
         return -1;
-    const double dx = static_cast<double>(other->x) - x;
-    const double dy = static_cast<double>(other->y) - y;
+    return distance_to(other->scan_record());
+}
+
+std::int32_t unit::distance_to(const scanrecord& other) const {
+    const double dx = static_cast<double>(other.x) - x;
+    const double dy = static_cast<double>(other.y) - y;
     return whole(static_cast<float>(std::sqrt(dx * dx + dy * dy)));
 }
 
@@ -345,13 +351,19 @@ void unit::follow_in_quadtree() {
         return;
     quadtree& tree = theGlobals.theMission->get_quadtree();
     if (!tree.move(this, m_treeCellX, m_treeCellY))
-        tree.add(this);
+        tree.add(this, &m_treeSlot);
     m_treeCellX = cx;
     m_treeCellY = cy;
 }
 
+void unit::note_scanned() {
+    if (m_inQuadtree && theGlobals.theMission != nullptr)
+        theGlobals.theMission->get_quadtree().refresh(scan_record(), m_treeSlot);
+}
+
 void unit::enter_quadtree() {
-    if (m_inQuadtree || theGlobals.theMission == nullptr || !theGlobals.theMission->get_quadtree().add(this))
+    if (m_inQuadtree || theGlobals.theMission == nullptr ||
+        !theGlobals.theMission->get_quadtree().add(this, &m_treeSlot))
         return;
     m_inQuadtree = true;
     m_treeCellX = get_cell_x();

@@ -43,7 +43,7 @@ bool hunger_rates_usable() {
 // The health level's factor on health and maximum health.
 double health_factor(std::int32_t level) { return 1.0 + level * theGlobals.theHeroBonuses[3] * 0.01; }
 
-bool alive(const unit& member) { return member.get_health() > 0 && member.get_state() != US_INSIDE; }
+bool alive(const scanrecord& member) { return whole(member.health) > 0 && member.state != US_INSIDE; }
 
 
 } // namespace
@@ -111,6 +111,7 @@ void unit::apply_levels(const herolevels& levels) {
         // Health keeps its share of the maximum; losing an aura never kills.
         const double scaled = health * health_factor(levels[HL_HEALTH]) / health_factor(old_health_level);
         health = static_cast<float>(std::max(scaled, 1.0));
+        note_scanned();
         settle_upkeep();
     }
     if (m_sight.added)
@@ -123,6 +124,7 @@ void unit::promote() {
         return;
     max_health = whole(2.0 * max_health);
     health = static_cast<float>(get_max_health());
+    note_scanned();
     damage = whole(damage * 1.5);
     armor = whole(armor * 1.5);
     hero = true;
@@ -139,24 +141,24 @@ bool unit::find_target() {
         return false;
     // Kept between calls: every unit scans once a second, and a fresh list each time was a
     // heap allocation per unit.
-    thread_local std::vector<unit*> near;
-    current->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), get_scan_radius(), near);
-    prefetch_scanned(near);
+    thread_local std::vector<scanrecord> near;
+    current->get_quadtree().get_records_in_square(get_cell_x(), get_cell_y(), get_scan_radius(), near);
     const bool healer = (capabilities & CAP_HEAL) != 0;
     // A building cannot go after a target: it picks only what it can reach now.
     const bool reaches_only = move_speed < 1;
     unit* chosen = nullptr;
     std::int32_t chosen_distance = 0;
     bool chosen_armed = false;
-    for (unit* candidate : near) {
-        if (candidate == this || candidate == nullptr)
+    for (const scanrecord& record : near) {
+        unit* candidate = record.member;
+        if (candidate == this)
             continue;
         if (healer) {
-            if (!alive(*candidate) || (reaches_only && !in_range_of(candidate)))
+            // Only the own side's wounded are read past their records.
+            if (record.owner != owner || !alive(record) || (reaches_only && !in_range_of(candidate)) ||
+                record.health >= static_cast<float>(candidate->get_max_health()))
                 continue;
-            const std::int32_t distance = distance_to(candidate);
-            if (candidate->owner != owner || candidate->health >= static_cast<float>(candidate->get_max_health()))
-                continue;
+            const std::int32_t distance = distance_to(record);
             if (chosen == nullptr || distance < chosen_distance) {
                 chosen = candidate;
                 chosen_distance = distance;
@@ -164,18 +166,18 @@ bool unit::find_target() {
             continue;
         }
         // Every scanner looks at the whole crowd around it once a second, all in the same frame:
-        // the tests on the fields read first go first, and a candidate that could not beat the
-        // choice so far (no nearer than an armed choice, or unarmed after the first) has its
-        // arms and the fog never looked at.
-        if (candidate->owner == owner || !alive(*candidate) || (reaches_only && !in_range_of(candidate)))
+        // side, life and distance come from the records, and only a candidate that could beat
+        // the choice so far (nearer than an armed choice, or armed after the first) has its
+        // arms and the fog looked at.
+        if (record.owner == owner || !alive(record) || (reaches_only && !in_range_of(candidate)))
             continue;
-        const std::int32_t distance = distance_to(candidate);
+        const std::int32_t distance = distance_to(record);
         if (chosen_armed && distance >= chosen_distance)
             continue;
         const bool armed = candidate->get_damage() > 0.0;
         if (chosen != nullptr && !armed)
             continue;
-        if (!candidate->is_visible_to(owner))
+        if (!is_visible_to(record, owner))
             continue;
         chosen = candidate;
         chosen_distance = distance;

@@ -74,6 +74,7 @@ void unit::finish_dying() {
         return;
     update_sight(false);
     state = US_DEAD;
+    note_scanned();
     // A corpse is never searched for again; leaving it in the tree would slow every search.
     leave_quadtree();
 }
@@ -97,8 +98,10 @@ void unit::regenerate(std::int32_t dt) {
 void unit::end_finished_animations() {
     if (state == US_ATTACK && played_out(get_animation(unitanimation::attack))) {
         state = US_STAND;
+        note_scanned();
     } else if (state == US_MOVE && played_out(get_animation(unitanimation::moving))) {
         state = US_STAND;
+        note_scanned();
         stop_moving();
         get_animation(unitanimation::moving).set_loops(0);
     }
@@ -176,19 +179,18 @@ bool unit::update_idle(bool tick) {
 bool unit::spread_from_neighbour() {
     if (theGlobals.theMission == nullptr)
         return false;
-    thread_local std::vector<unit*> near;
-    theGlobals.theMission->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), 1, near);
-    prefetch_scanned(near);
+    thread_local std::vector<scanrecord> near;
+    theGlobals.theMission->get_quadtree().get_records_in_square(get_cell_x(), get_cell_y(), 1, near);
     unit* nearest = nullptr;
     long long nearest_distance = std::numeric_limits<long long>::max();
-    for (unit* other : near) {
+    for (const scanrecord& other : near) {
         // Distance first: one no nearer than the nearest so far cannot win, and in a crowd most
-        // are not, so their queues are never read.
-        const long long distance = squared_distance_to(*other);
-        if (distance >= nearest_distance || other == this || other->owner != owner || other->health < 1.0f ||
-            other->get_command_kind() != CMD_STOP)
+        // are not, so their units are never read.
+        const long long distance = squared_distance_to(other);
+        if (distance >= nearest_distance || other.member == this || other.owner != owner || other.health < 1.0f ||
+            other.member->get_command_kind() != CMD_STOP)
             continue;
-        nearest = other;
+        nearest = other.member;
         nearest_distance = distance;
     }
     if (nearest == nullptr)
@@ -204,12 +206,9 @@ bool unit::spread_from_neighbour() {
     return m_queue.add_point_command(CMD_MOVE, whole(nearest->x) + spread * a, whole(nearest->y) + spread * b);
 }
 
-void unit::prefetch_scanned(const std::vector<unit*>& candidates) {
-    for (const unit* candidate : candidates)
-        __builtin_prefetch(&candidate->owner);
-}
+long long unit::squared_distance_to(const unit& other) const { return squared_distance_to(other.scan_record()); }
 
-long long unit::squared_distance_to(const unit& other) const {
+long long unit::squared_distance_to(const scanrecord& other) const {
     const long long dx = 0LL + whole(other.x) - whole(x);
     const long long dy = 0LL + whole(other.y) - whole(y);
     return dx * dx + dy * dy;
@@ -545,17 +544,16 @@ void unit::run_hold(std::int32_t dt, bool tick) {
 unit* unit::nearest_visible_enemy() const {
     if (theGlobals.theMission == nullptr)
         return nullptr;
-    thread_local std::vector<unit*> near;
-    theGlobals.theMission->get_quadtree().get_units_in_square(get_cell_x(), get_cell_y(), get_scan_radius(), near);
-    prefetch_scanned(near);
+    thread_local std::vector<scanrecord> near;
+    theGlobals.theMission->get_quadtree().get_records_in_square(get_cell_x(), get_cell_y(), get_scan_radius(), near);
     unit* nearest = nullptr;
     std::int32_t nearest_distance = INT_MAX;
-    for (unit* other : near) {
-        if (other->owner == owner || other->health < 1.0f || !other->is_visible_to(owner))
+    for (const scanrecord& other : near) {
+        if (other.owner == owner || other.health < 1.0f || !is_visible_to(other, owner))
             continue;
-        const std::int32_t distance = distance_to_point(whole(other->x), whole(other->y));
+        const std::int32_t distance = distance_to_point(whole(other.x), whole(other.y));
         if (nearest == nullptr || distance < nearest_distance) {
-            nearest = other;
+            nearest = other.member;
             nearest_distance = distance;
         }
     }
