@@ -52,7 +52,7 @@ public:
         std::filesystem::current_path(m_dir);
         theGlobals.create_all(buildmode::client);
         install_generated_world();
-        make_unit_pictures();
+        install_generated_unit_pictures();
     }
     ~benchworld() {
         theGlobals.destroy_all();
@@ -82,23 +82,6 @@ public:
     }
 
 private:
-    // Units take their sizes from their pictures: type i draws from picture i.
-    static void make_unit_pictures() {
-        constexpr std::array<std::pair<int, int>, GENERATED_TYPE_COUNT> sheets{
-            {{8 * 24, 24}, {8 * 24, 24}, {8 * 24, 24}, {8 * 20, 20}, {8 * 20, 20}, {80, 80}}};
-        std::filesystem::create_directories("units");
-        std::string bin = "[main]\nsize = " + std::to_string(sheets.size()) + "\ndirectory = \"units/\"\n[resources]\n";
-        for (std::size_t i = 0; i < sheets.size(); ++i) {
-            bitmap picture;
-            picture.create(sheets[i].first, sheets[i].second);
-            picture.clear(make_rgb(64, 160, 224));
-            picture.save("units/" + std::to_string(i) + ".bmp");
-            bin += std::to_string(i) + " = \"" + std::to_string(i) + ".bmp\"\n";
-        }
-        std::ofstream("units.ini") << bin;
-        theGlobals.theGraphicsBin->initialize("units.ini");
-    }
-
     std::filesystem::path m_previous;
     std::filesystem::path m_dir;
 };

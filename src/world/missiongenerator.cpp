@@ -2,6 +2,7 @@
 
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "foundation/resourcebin.h"
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
 #include "graphics/bitmap.h"
@@ -263,6 +264,26 @@ bool install_generated_world() {
     ok = write_tileset_picture() && ok;
     settings* store = world_settings();
     return ok && store != nullptr && store->load(GAME_SETTINGS_FILE);
+}
+
+bool install_generated_unit_pictures() {
+    constexpr std::array<std::pair<int, int>, GENERATED_TYPE_COUNT> sheets{
+        {{8 * 24, 24}, {8 * 24, 24}, {8 * 24, 24}, {8 * 20, 20}, {8 * 20, 20}, {80, 80}}};
+    std::error_code ignored;
+    std::filesystem::create_directories("units", ignored);
+    std::string bin = "[main]\nsize = " + std::to_string(sheets.size()) + "\ndirectory = \"units/\"\n[resources]\n";
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        bitmap picture;
+        if (!picture.create(sheets[i].first, sheets[i].second))
+            return false;
+        picture.clear(make_rgb(64, 160, 224));
+        picture.set_pixel(0, 0, make_rgb(0, 0, 0));
+        if (!picture.save("units/" + std::to_string(i) + ".bmp"))
+            return false;
+        bin += std::to_string(i) + " = \"" + std::to_string(i) + ".bmp\"\n";
+    }
+    return write_file("units.ini", bin) && theGlobals.theGraphicsBin != nullptr &&
+           theGlobals.theGraphicsBin->initialize("units.ini");
 }
 
 missionplan sample_plan(int players, int width, int height) {

@@ -26,6 +26,11 @@ inline constexpr std::int32_t GENERATED_DOODAD_COUNT = 2;
 // game settings into the world's settings store, as the client's start-up reads the game's
 // own. False when a file could not be written or read.
 bool install_generated_world();
+// Writes the generated units' pictures ("units/<type>.bmp" and "units.ini") and loads them into
+// the graphics bin. Units take their sizes from their pictures, and sizes drive reach, radius,
+// arrival and placement: type i draws from picture i, 8 directions wide for a mobile unit, one
+// for a building. False when a picture could not be made, written or loaded.
+bool install_generated_unit_pictures();
 
 struct missionplan {
     struct side {

@@ -1,8 +1,6 @@
 #include "support/simworld.h"
 
 #include "foundation/globals.h"
-#include "foundation/resourcebin.h"
-#include "graphics/bitmap.h"
 #include "foundation/thingptrlist.h"
 #include "pathfinding/pathfinding.h"
 #include "world/fogofwar.h"
@@ -16,38 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-namespace {
-
-// Unit pictures give the units their sizes, which drive reach, radius, arrival and placement:
-// type i draws from picture i, 8 directions wide for a mobile unit, one for a building.
-void make_unit_pictures() {
-    constexpr std::array<std::pair<int, int>, GENERATED_TYPE_COUNT> sheets{
-        {{8 * 24, 24}, {8 * 24, 24}, {8 * 24, 24}, {8 * 20, 20}, {8 * 20, 20}, {80, 80}}};
-    std::filesystem::create_directories("units");
-    std::string bin = "[main]\nsize = " + std::to_string(sheets.size()) + "\ndirectory = \"units/\"\n[resources]\n";
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        bitmap picture;
-        ASSERT_TRUE(picture.create(sheets[i].first, sheets[i].second));
-        picture.clear(make_rgb(64, 160, 224));
-        picture.set_pixel(0, 0, make_rgb(0, 0, 0));
-        ASSERT_TRUE(picture.save("units/" + std::to_string(i) + ".bmp"));
-        bin += std::to_string(i) + " = \"" + std::to_string(i) + ".bmp\"\n";
-    }
-    std::ofstream("units.ini") << bin;
-    ASSERT_TRUE(theGlobals.theGraphicsBin->initialize("units.ini"));
-}
-
-} // namespace
 
 simworld::simworld(int players, int width, int height) {
     EXPECT_TRUE(theGlobals.create_all(buildmode::client));
     EXPECT_TRUE(install_generated_world());
-    make_unit_pictures();
+    EXPECT_TRUE(install_generated_unit_pictures());
     m_plan = sample_plan(players, width, height);
     m_plan.units.clear();
     m_plan.doodads.clear();
