@@ -1,7 +1,7 @@
 #pragma once
 // The game folder the client tests run the client in: the game's own pictures, sounds,
 // settings, menus and screens, with the small generated world (units, tileset, tables) in
-// place of the full one, and missions made over it. It is made once per test program;
+// place of the full one, and missions made over it. It is made once per build of the program;
 // each test gets its own folder that links to it, with a game settings file of its own.
 
 #include "support/shared_game.h"
@@ -15,7 +15,7 @@ inline constexpr const char* SMALL_MISSION = "missions/small.crp";   // 2 player
 inline constexpr const char* LARGE_MISSION = "missions/large.crp";   // 2 players, 256 x 256
 inline constexpr const char* SOLO_MISSION = "missions/solo.crp";     // 1 player, 64 x 64
 
-// The shared folder, made on the first call.
+// The shared folder, made by the first test that needs it.
 const std::filesystem::path& game_root();
 // The game settings file the shared folder starts with.
 std::string game_settings_text();

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -42,14 +44,59 @@ void make_game_folder(const fs::path& root, const shared_game_plan& plan) {
 
 } // namespace
 
+namespace {
+
+// What the folder is made from: the test program (the game's data is made by its code) and the
+// settings folders copied from the sources.
+std::string stamp_of(const fs::path& program, const shared_game_plan& plan) {
+    std::error_code ignored;
+    auto newest = fs::last_write_time(program, ignored);
+    for (const std::string& folder : plan.settings_folders)
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(fs::path(DROSK_SOURCE_DIR) / folder, ignored))
+            newest = std::max(newest, entry.last_write_time(ignored));
+    const std::string stamp = std::to_string(fs::file_size(program, ignored)) + "-" +
+                              std::to_string(newest.time_since_epoch().count());
+    return std::to_string(std::hash<std::string>{}(stamp));
+}
+
+// Every test runs in a process of its own, and the game's data takes seconds to make (most of
+// a test's time under the sanitizers), so the folder is made once per build of the program and
+// kept in the temporary folder for the program's later runs. The first process to finish
+// making it publishes it with a rename; a folder of an older build goes.
+fs::path make_shared_folder(const shared_game_plan& plan) {
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    const std::string family = "drosk-shared-game-" + std::to_string(std::hash<std::string>{}(program.string()));
+    const fs::path folder = fs::temp_directory_path() / (family + "-" + stamp_of(program, plan));
+    if (fs::exists(folder))
+        return folder;
+    const fs::path making = folder.string() + ".making-" + std::to_string(::getpid());
+    fs::remove_all(making);
+    make_game_folder(making, plan);
+    std::error_code taken;
+    if (::testing::Test::HasFatalFailure()) {
+        fs::remove_all(making, taken);
+        return folder;
+    }
+    fs::rename(making, folder, taken);
+    if (taken) {
+        // Another process published it first: theirs is the same.
+        fs::remove_all(making, taken);
+        return folder;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path(), taken)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(family + "-", 0) == 0 && entry.path() != folder && name.find(".making-") == std::string::npos)
+            fs::remove_all(entry.path(), taken);
+    }
+    return folder;
+}
+
+} // namespace
+
 const fs::path& shared_game_folder(const std::function<shared_game_plan()>& plan) {
-    static temp_dir folder;
-    static const bool made = [&] {
-        make_game_folder(folder.path(), plan());
-        return true;
-    }();
-    (void)made;
-    return folder.path();
+    static const fs::path folder = make_shared_folder(plan());
+    return folder;
 }
 
 std::string with_line(const std::string& text, const std::string& line_start, const std::string& replacement) {

@@ -1,5 +1,5 @@
 #pragma once
-// A game folder that every test of a program shares, made on first use: the game's own
+// A game folder that every test of a program shares, made once per build of the program: the game's own
 // pictures, sounds, settings and menus, with the small generated world (units, tileset, tables)
 // in place of the full one and missions made over it. The game settings are the game's own but
 // for the unit sounds, which are the small world's.
@@ -19,7 +19,8 @@ struct shared_game_plan {
     std::vector<std::pair<std::string, missionplan>> missions;
 };
 
-// The program's shared folder: the first call makes it from plan, later calls return it.
+// The program's shared folder, made from plan unless this build of the program made it already.
+// It is shared by every process: read it, never write into it.
 const std::filesystem::path& shared_game_folder(const std::function<shared_game_plan()>& plan);
 
 // text with the first line that starts with line_start replaced by replacement (the line must
