@@ -25,11 +25,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,6 +45,19 @@ bool run_until(clientprogram& program, gamestate wanted, int passes = 50) {
             return false;
     }
     return program.get_state() == wanted;
+}
+
+// Until the start-up loader has filled the bins (its last line, whatever it says): the program's
+// own load waits for it, so a test that loads a mission itself must wait too.
+bool startup_loading_ended(const log_capture& log) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!log.contains("startup_loading_thread - no problems loading sound effects.") &&
+           !log.contains("startup_loading_thread - problems occoured when loading")) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 // Passes until the loop ends on the quit message; false when it does not.
@@ -280,6 +295,7 @@ TEST_F(clientprogramtest, ANetworkGameWhoseConnectionClosedSaysSoAndEnds) {
         join_network_game();
         if (shown == GAMESTATE_IN_GAME) {
             hud().set_mission_file(SMALL_MISSION);
+            ASSERT_TRUE(startup_loading_ended(log));
             ASSERT_TRUE(load_game_mission(SMALL_MISSION));
         }
         hud().set_state(shown);
