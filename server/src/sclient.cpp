@@ -48,7 +48,10 @@ void sclient::send_ping(std::uint32_t now_ms) {
 }
 
 bool sclient::naming_overdue(std::uint32_t now_ms, std::uint32_t limit_ms) {
-    if (now_ms - m_madeAt <= limit_ms || has_name())
+    // Signed: a record made after now was read has waited no time, not most of the clock's
+    // range; the difference still holds across the clock's wrap.
+    const auto waited = static_cast<std::int32_t>(now_ms - m_madeAt);
+    if (waited <= 0 || static_cast<std::uint32_t>(waited) <= limit_ms || has_name())
         return false;
     return !m_overdue.exchange(true);
 }
