@@ -260,12 +260,13 @@ TEST_F(lobby, messages_out_of_place_are_logged_and_dropped_and_the_connection_st
 TEST(sclient_naming, only_a_connection_older_than_the_limit_is_overdue_and_only_once) {
     const std::uint32_t read_before = platform::time_ms();
     platform::sleep_ms(5);
+    const std::uint32_t made_from = platform::time_ms();
     sclient record;
+    const std::uint32_t made_by = platform::time_ms();
     EXPECT_FALSE(record.naming_overdue(read_before, 1000)) << "made after the clock was read";
-    const std::uint32_t now = platform::time_ms();
-    EXPECT_FALSE(record.naming_overdue(now + 1000, 1000));
-    EXPECT_TRUE(record.naming_overdue(now + 1200, 1000));
-    EXPECT_FALSE(record.naming_overdue(now + 1300, 1000)) << "closed once";
+    EXPECT_FALSE(record.naming_overdue(made_from + 1000, 1000));
+    EXPECT_TRUE(record.naming_overdue(made_by + 1001, 1000));
+    EXPECT_FALSE(record.naming_overdue(made_by + 1100, 1000)) << "closed once";
 }
 
 TEST(sclient_ping, the_round_trip_is_taken_modulo_the_24_bit_stamp) {
