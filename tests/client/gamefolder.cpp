@@ -28,22 +28,9 @@ const fs::path& game_root() {
 std::string game_settings_text() { return read_text((game_root() / "settings" / "gamesettings.ini").string()); }
 
 gamecopy::gamecopy(const std::string& settings_text) : m_previous(fs::current_path()) {
-    const fs::path& root = game_root();
-    const fs::path game = folder();
-    fs::create_directories(game / "settings");
-    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
-        if (entry.path().filename() != "settings")
-            fs::create_directory_symlink(entry.path(), game / entry.path().filename());
-    }
-    for (const fs::directory_entry& entry : fs::directory_iterator(root / "settings")) {
-        const fs::path link = game / "settings" / entry.path().filename();
-        if (entry.is_directory())
-            fs::create_directory_symlink(entry.path(), link);
-        else
-            fs::create_symlink(entry.path(), link);
-    }
+    link_shared_game(game_root(), folder());
     write("settings/gamesettings.ini", settings_text);
-    fs::current_path(game);
+    fs::current_path(folder());
 }
 
 gamecopy::~gamecopy() { fs::current_path(m_previous); }

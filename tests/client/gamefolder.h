@@ -21,9 +21,8 @@ const std::filesystem::path& game_root();
 std::string game_settings_text();
 
 // A test's own game folder (<temp>/game, so that "../" stays inside the temp folder), made
-// the working folder for the object's life. Every file and folder of the shared one is
-// linked; the settings folder is a real one whose files are linked, so that any of them can
-// be replaced.
+// the working folder for the object's life. Its folders are its own and its files link to the
+// shared one's (see link_shared_game), so a test can add or replace any file.
 class gamecopy {
 public:
     explicit gamecopy(const std::string& settings_text = game_settings_text());
@@ -31,8 +30,7 @@ public:
     gamecopy(const gamecopy&) = delete;
     gamecopy& operator=(const gamecopy&) = delete;
 
-    // Replaces (or with remove, takes away) a file of the folder itself or of its settings
-    // folder, relative to the folder; every other folder is the shared one's.
+    // Replaces (or with remove, takes away) a file of the folder, relative to the folder.
     void write(const std::string& name, const std::string& content) const;
     void remove(const std::string& name) const;
     std::filesystem::path folder() const { return m_dir.path() / "game"; }

@@ -25,20 +25,9 @@ const fs::path& game_root() {
     });
 }
 
-// Links into to what from has and to lacks; a folder both have is filled in the same way.
-void link_missing(const fs::path& from, const fs::path& to) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-        const fs::path target = to / entry.path().filename();
-        if (!fs::exists(target))
-            fs::create_symlink(entry.path(), target);
-        else if (entry.is_directory() && fs::is_directory(target) && !fs::is_symlink(target))
-            link_missing(entry.path(), target);
-    }
-}
-
 } // namespace
 
-void link_game_data(const fs::path& game) { link_missing(game_root(), game); }
+void link_game_data(const fs::path& game) { link_shared_game(game_root(), game); }
 
 servergame::servergame() : m_previous(fs::current_path()) {
     const fs::path game = folder();

@@ -94,6 +94,17 @@ fs::path make_shared_folder(const shared_game_plan& plan) {
 
 } // namespace
 
+void link_shared_game(const fs::path& shared, const fs::path& game) {
+    fs::create_directories(game);
+    for (const fs::directory_entry& entry : fs::directory_iterator(shared)) {
+        const fs::path target = game / entry.path().filename();
+        if (entry.is_directory())
+            link_shared_game(entry.path(), target);
+        else if (!fs::exists(fs::symlink_status(target)))
+            fs::create_symlink(entry.path(), target);
+    }
+}
+
 const fs::path& shared_game_folder(const std::function<shared_game_plan()>& plan) {
     static const fs::path folder = make_shared_folder(plan());
     return folder;

@@ -23,6 +23,12 @@ struct shared_game_plan {
 // It is shared by every process: read it, never write into it.
 const std::filesystem::path& shared_game_folder(const std::function<shared_game_plan()>& plan);
 
+// Makes game a view of the shared folder: real folders for the shared one's folders, and a link
+// to each of its files that game does not have already. A file a test adds, anywhere in game,
+// stays in game; to replace a linked file, remove the link first, as writing through it would
+// change the shared file.
+void link_shared_game(const std::filesystem::path& shared, const std::filesystem::path& game);
+
 // text with the first line that starts with line_start replaced by replacement (the line must
 // be there).
 std::string with_line(const std::string& text, const std::string& line_start, const std::string& replacement);
