@@ -257,6 +257,20 @@ void prefetch_object(const unit* member) {
         __builtin_prefetch(bytes + at);
 }
 
+// A unit's update reads its first command and, while it walks, the waypoint behind it; both
+// are records of their own, apart from the unit. The unit's object was asked for earlier, so
+// its head can be read now; the head was asked for one unit before the waypoint behind it.
+// The caller holds the global lock, under which the queues stay as they are.
+void prefetch_head(unit* member) {
+    if (const command* head = member->get_queue().get_head())
+        __builtin_prefetch(head);
+}
+
+void prefetch_second(unit* member) {
+    if (const command* second = member->get_queue().get_second())
+        __builtin_prefetch(second);
+}
+
 } // namespace
 
 void update_units(std::uint32_t dt) {
@@ -280,12 +294,13 @@ void update_units(std::uint32_t dt) {
     const auto dt_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(dt, INT_MAX));
     // The units lie scattered in memory, and each update began by waiting for its unit's
     // object: the unit a few places ahead starts loading while this one updates. The list is
-    // read once under one hold of its lock; a unit gone from it since is only prefetched.
-    thread_local std::vector<const unit*> coming;
+    // read once under one hold of its lock. A unit leaves it during a frame only for the
+    // graveyard, which keeps the object, so every unit read ahead is still there.
+    thread_local std::vector<unit*> coming;
     thread_local std::size_t last_count = 0;
     coming.clear();
     if (last_count >= prefetch_from_units) {
-        units->for_each([](const unit& member) {
+        units->for_each([](unit& member) {
             coming.push_back(&member);
             return true;
         });
@@ -294,11 +309,15 @@ void update_units(std::uint32_t dt) {
     nodeptr<unit> at;
     units->get_first(at);
     for (unit* member = units->get(at); member != nullptr; member = units->get(at)) {
-        if (walked + prefetch_distance < coming.size())
-            prefetch_object(coming[walked + prefetch_distance]);
-        ++walked;
         {
             global_lock_guard guard;
+            if (walked + prefetch_distance < coming.size())
+                prefetch_object(coming[walked + prefetch_distance]);
+            if (walked + 2 < coming.size())
+                prefetch_head(coming[walked + 2]);
+            if (walked + 1 < coming.size())
+                prefetch_second(coming[walked + 1]);
+            ++walked;
             member->update(dt_ms, false);
         }
         if (member->get_state() == US_DEAD && member->get_corpse_time() >= CORPSE_LIFETIME_MS) {
