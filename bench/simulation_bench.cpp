@@ -6,7 +6,10 @@
 // The BM_Minute benchmarks play one simulated minute per scene on a 512 x 512 mission, a whole
 // minute per iteration, and time every tick: a player feels the worst tick, not the mean. They
 // report p50_ms, p99_ms and worst_ms over the minute's ticks and ns_per_unit, the mean tick per
-// unit; the figures do not depend on how many iterations run.
+// unit; the figures do not depend on how many iterations run. Beside them, what the units were
+// doing, once a simulated second: moving_share and alive_share, per unit placed (keeps and
+// recruits are alive too), and crowd, the mean number of living units within one cell of a
+// living unit.
 
 #include "foundation/globals.h"
 #include "foundation/resourcebin.h"
@@ -18,6 +21,7 @@
 #include "world/mission.h"
 #include "world/missiongenerator.h"
 #include "world/player.h"
+#include "world/quadtree.h"
 #include "world/simulation.h"
 #include "world/unit.h"
 
@@ -32,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <numeric>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -215,6 +220,51 @@ void start_minute(scene kind) {
     }
 }
 
+// What the units of a scene were doing, sampled between ticks: the same scene at another size
+// is another game (a small battle is mostly over within the minute, a large one still walks),
+// and a crowd makes every scan of the neighbours longer. Read from the quad-tree's records,
+// which hold every living unit, so the sample leaves the unit objects alone.
+class census {
+public:
+    void sample(int count) {
+        thread_local std::vector<scanrecord> living;
+        const quadtree& tree = theGlobals.theMission->get_quadtree();
+        tree.get_records_in_square(tree.get_width() / 2, tree.get_height() / 2, std::max(tree.get_width(), tree.get_height()), living);
+        std::unordered_map<std::int64_t, int> per_cell;
+        per_cell.reserve(living.size());
+        const auto cell_of = [](float at) { return static_cast<std::int64_t>(at / TILE); };
+        const auto key = [](std::int64_t x, std::int64_t y) { return x * BIG_SIDE * 4 + y; };
+        for (const scanrecord& record : living)
+            ++per_cell[key(cell_of(record.x), cell_of(record.y))];
+        long long near = 0;
+        for (const scanrecord& record : living) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dx = -1; dx <= 1; ++dx) {
+                    const auto found = per_cell.find(key(cell_of(record.x) + dx, cell_of(record.y) + dy));
+                    near += found != per_cell.end() ? found->second : 0;
+                }
+            --near;
+            m_moving += record.state == US_MOVE ? 1 : 0;
+        }
+        m_living += static_cast<double>(living.size());
+        m_near += static_cast<double>(near);
+        m_units += count;
+    }
+    void report(benchmark::State& state) const {
+        if (m_units == 0)
+            return;
+        state.counters["moving_share"] = m_moving / m_units;
+        state.counters["alive_share"] = m_living / m_units;
+        state.counters["crowd"] = m_living > 0 ? m_near / m_living : 0.0;
+    }
+
+private:
+    double m_units = 0;
+    double m_living = 0;
+    double m_moving = 0;
+    double m_near = 0;
+};
+
 double percentile(const std::vector<double>& sorted, double fraction) {
     const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
     return sorted[std::min(index, sorted.size() - 1)];
@@ -225,7 +275,9 @@ double percentile(const std::vector<double>& sorted, double fraction) {
 void run_minute(benchmark::State& state, scene kind) {
     const int count = static_cast<int>(state.range(0));
     constexpr int ticks_per_minute = 60000 / FRAME_MS;
+    constexpr int ticks_per_second = 1000 / FRAME_MS;
     std::vector<double> ticks_ms;
+    census seen;
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<benchworld>();
@@ -239,6 +291,8 @@ void run_minute(benchmark::State& state, scene kind) {
             const auto begin = std::chrono::steady_clock::now();
             benchworld::tick();
             ticks_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+            if (t % ticks_per_second == 0)
+                seen.sample(count);
         }
         state.PauseTiming();
         world.reset();
@@ -253,6 +307,7 @@ void run_minute(benchmark::State& state, scene kind) {
     state.counters["p99_ms"] = percentile(ticks_ms, 0.99);
     state.counters["worst_ms"] = ticks_ms.back();
     state.counters["ns_per_unit"] = total_ms * 1e6 / static_cast<double>(ticks_ms.size()) / count;
+    seen.report(state);
 }
 
 void BM_MinuteIdle(benchmark::State& state) { run_minute(state, scene::idle); }
