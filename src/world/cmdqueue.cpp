@@ -177,6 +177,22 @@ std::unique_ptr<command> make_recruit_command(std::int32_t kind, std::int32_t in
     return std::make_unique<recruitcommand>(kind, index);
 }
 
+// Tells the owner when a change stopped the queue or gave it an order, for its scan record.
+class cmdqueue::headwatch {
+public:
+    explicit headwatch(cmdqueue& queue) : m_queue(queue), m_stopped(queue.is_stopped()) {}
+    ~headwatch() {
+        if (m_queue.m_owner != nullptr && m_queue.is_stopped() != m_stopped)
+            m_queue.m_owner->note_scanned();
+    }
+    headwatch(const headwatch&) = delete;
+    headwatch& operator=(const headwatch&) = delete;
+
+private:
+    cmdqueue& m_queue;
+    bool m_stopped;
+};
+
 // Nobody else can reach a queue being destroyed, so it needs no lock; taking the global lock
 // here would take it under the lock of the list whose node deletes the unit.
 cmdqueue::~cmdqueue() { delete_chain(m_head); }
@@ -216,6 +232,7 @@ command* cmdqueue::accept(std::unique_ptr<command> record) {
 
 void cmdqueue::push_back(std::unique_ptr<command> record) {
     global_lock_guard guard;
+    headwatch watch(*this);
     command* linked = accept(std::move(record));
     if (linked == nullptr)
         return;
@@ -228,6 +245,7 @@ void cmdqueue::push_back(std::unique_ptr<command> record) {
 
 void cmdqueue::push_front(std::unique_ptr<command> record) {
     global_lock_guard guard;
+    headwatch watch(*this);
     command* linked = accept(std::move(record));
     if (linked == nullptr)
         return;
@@ -240,6 +258,7 @@ void cmdqueue::push_front(std::unique_ptr<command> record) {
 
 void cmdqueue::pop_front_into(std::unique_ptr<command>& out) {
     global_lock_guard guard;
+    headwatch watch(*this);
     m_started = false;
     if (m_head == nullptr)
         return;
@@ -276,6 +295,7 @@ void cmdqueue::skip_waypoints() {
 
 void cmdqueue::clear() {
     global_lock_guard guard;
+    headwatch watch(*this);
     delete_chain(m_head);
     m_head = nullptr;
     m_tail = nullptr;

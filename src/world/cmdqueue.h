@@ -55,6 +55,12 @@ public:
     void skip_waypoints();
     void clear();
 
+    // The unit told whenever the queue's head changes, as its scan record shows whether the
+    // queue is stopped; a copied queue has none until its unit sets itself.
+    void set_owner(unit* owner) { m_owner = owner; }
+    // Empty, or the head is a CMD_STOP.
+    bool is_stopped() const { return m_head == nullptr || m_head->kind == CMD_STOP; }
+
     command* get_head() const { return m_head; }
     command* get_second() const { return m_head != nullptr ? m_head->next : nullptr; }
     bool is_started() const { return m_started; }
@@ -86,6 +92,8 @@ public:
     bool load(std::FILE* file);
 
 private:
+    class headwatch;
+
     // Runs a pseudo-kind's action; false when the kind is none.
     bool run_pseudo_kind(std::int32_t kind);
     // The record, unlinked, ready to be linked in; null when there is none or it was a
@@ -96,4 +104,5 @@ private:
     command* m_head = nullptr;
     command* m_tail = nullptr;
     bool m_started = false;
+    unit* m_owner = nullptr;
 };

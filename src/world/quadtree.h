@@ -11,7 +11,8 @@
 // Beside each unit the tree keeps a record of what other units' scans read of it. In a dense
 // crowd a scan looks at hundreds of units; reading each one's object was a cache miss apiece
 // once the units outgrew the cache, while the records lie packed together. The unit writes its
-// record whenever one of these fields changes (unit::note_scanned).
+// record whenever one of these fields changes (unit::note_scanned); its command queue tells it
+// when it stops or takes an order.
 
 #include <cstdint>
 #include <mutex>
@@ -26,6 +27,8 @@ struct scanrecord {
     std::int32_t owner = -1;
     float health = 0.0f;
     std::int32_t state = 0;
+    // No order to carry out: the queue is empty or starts with CMD_STOP.
+    bool stopped = true;
 };
 
 class quadtree {

@@ -64,11 +64,12 @@ void unit::note_type_change() { typeVersion.fetch_add(1, std::memory_order_relax
 unit::unit() : unit(take_next_unit_id()) {}
 
 unit::unit(std::uint32_t unit_id) : m_id(unit_id) {
+    m_queue.set_owner(this);
     corpse_time = random_corpse_start();
     health = static_cast<float>(max_health);
 }
 
-unit::unit(const unit& other) : unittypedata(other), unitinstancedata(other), m_id(other.m_id) {}
+unit::unit(const unit& other) : unittypedata(other), unitinstancedata(other), m_id(other.m_id) { m_queue.set_owner(this); }
 
 unit& unit::operator=(const unit& other) {
     if (this == &other)

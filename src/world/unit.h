@@ -231,7 +231,13 @@ public:
     const platform::rect& get_selection_rect() const { return selection_rect; }
     std::uint32_t get_id() const { return m_id; }
     // What other units' scans read of this one, as the quad-tree keeps it.
-    scanrecord scan_record() const { return scanrecord{const_cast<unit*>(this), x, y, owner, health, state}; }
+    scanrecord scan_record() const {
+        return scanrecord{const_cast<unit*>(this), x, y, owner, health, state, m_queue.is_stopped()};
+    }
+    // Brings the unit's record in the quad-tree in step after a change of its owner, health,
+    // place or state, or its queue's stopping or taking an order: every such change in play is
+    // followed by this.
+    void note_scanned();
     float get_x() const { return x; }
     float get_y() const { return y; }
     const herolevels& get_hero_levels() const { return hero_levels; }
@@ -501,9 +507,6 @@ private:
     void move_sight(const addedsight& from, const addedsight& to) const;
     addedsight current_sight() const;
     void follow_in_quadtree();
-    // Brings the unit's record in the quad-tree in step after a change of its owner, health,
-    // place or state: every write of those fields in play is followed by this.
-    void note_scanned();
     bool act_on(unit* target, bool healing);
     void fire_projectile(unit* target, float carried_damage);
     void fight_back(unit* attacker);

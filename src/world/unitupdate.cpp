@@ -184,11 +184,11 @@ bool unit::spread_from_neighbour() {
     unit* nearest = nullptr;
     long long nearest_distance = std::numeric_limits<long long>::max();
     for (const scanrecord& other : near) {
-        // Distance first: one no nearer than the nearest so far cannot win, and in a crowd most
-        // are not, so their units are never read.
+        // Distance first: one no nearer than the nearest so far cannot win. The record holds
+        // all the rest that is asked, so in a crowd no candidate's unit is read.
         const long long distance = squared_distance_to(other);
         if (distance >= nearest_distance || other.member == this || other.owner != owner || other.health < 1.0f ||
-            other.member->get_command_kind() != CMD_STOP)
+            !other.stopped)
             continue;
         nearest = other.member;
         nearest_distance = distance;

@@ -65,6 +65,7 @@ TEST(quadtree_records, every_record_equals_its_unit_at_every_frame_of_a_game) {
             ASSERT_EQ(record.x, now.x) << "frame " << frame;
             ASSERT_EQ(record.y, now.y) << "frame " << frame;
             ASSERT_EQ(record.state, now.state) << "frame " << frame;
+            ASSERT_EQ(record.stopped, now.stopped) << "frame " << frame;
             seen_inside = seen_inside || record.state == US_INSIDE;
         }
         for (unit* member : world.units()) {
