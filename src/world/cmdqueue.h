@@ -55,8 +55,8 @@ public:
     void skip_waypoints();
     void clear();
 
-    // The unit told whenever the queue's head changes, as its scan record shows whether the
-    // queue is stopped; a copied queue has none until its unit sets itself.
+    // The unit told when the queue stops or takes an order, as its scan record shows which; a
+    // copied queue has none until its unit sets itself.
     void set_owner(unit* owner) { m_owner = owner; }
     // Empty, or the head is a CMD_STOP.
     bool is_stopped() const { return m_head == nullptr || m_head->kind == CMD_STOP; }

@@ -69,7 +69,9 @@ unit::unit(std::uint32_t unit_id) : m_id(unit_id) {
     health = static_cast<float>(max_health);
 }
 
-unit::unit(const unit& other) : unittypedata(other), unitinstancedata(other), m_id(other.m_id) { m_queue.set_owner(this); }
+unit::unit(const unit& other) : unittypedata(other), unitinstancedata(other), m_id(other.m_id) {
+    m_queue.set_owner(this);
+}
 
 unit& unit::operator=(const unit& other) {
     if (this == &other)
