@@ -177,7 +177,10 @@ bool unit::update_idle(bool tick) {
 }
 
 bool unit::spread_from_neighbour() {
-    if (theGlobals.theMission == nullptr)
+    // A unit that cannot move would only drop the move and go idle again the next frame: a
+    // building beside an idle unit would flicker between idle and busy, telling every client it
+    // stopped each time, and a computer player would find it busy half the time.
+    if (theGlobals.theMission == nullptr || move_speed < 1)
         return false;
     thread_local std::vector<scanrecord> near;
     theGlobals.theMission->get_quadtree().get_records_in_square(get_cell_x(), get_cell_y(), 1, near);

@@ -114,6 +114,22 @@ TEST(UpdateOwners, IdleUnitsOfTwoOwnersStayOnTheirSpot) {
     }
 }
 
+// A building cannot spread out: the move would be dropped at once and the building would be
+// idle again the next frame, flickering between busy and idle (each new idle spell tells every
+// client it stopped) for as long as an idle unit of its side stands against it.
+TEST(UpdateOwners, AnIdleUnitOnABuildingNeverSetsTheBuildingMoving) {
+    simworld world;
+    world.place(0, TYPE_PEASANT, at(20), at(20));
+    world.place(0, TYPE_KEEP, at(20), at(20)); // placed last, so it updates first
+    world.place(1, TYPE_KEEP, at(58), at(58));
+    ASSERT_TRUE(world.start());
+    unit* keep = world.find(0, TYPE_KEEP);
+    for (int frame = 0; frame < 60 * 3; ++frame) {
+        world.run_frames(1);
+        ASSERT_EQ(keep->get_command_kind(), CMD_STOP) << "frame " << frame;
+    }
+}
+
 TEST(UpdateHold, HoldingUnitNeverChasesItsAttacker) {
     simworld world;
     world.place(0, TYPE_SOLDIER, at(20), at(20));
