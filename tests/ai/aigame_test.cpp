@@ -218,6 +218,13 @@ TEST(ai_game, the_same_seed_plays_the_same_game) {
 // 40 ms of wall-clock time while the test's thread runs the world's frames.
 TEST(ai_game, computer_players_on_their_own_threads_play_until_one_wins) {
     aigame game;
+    // This data set's workers eat nothing, so a computer player recruits for as long as it has
+    // gold, and six cells of field bring little back. How the gold splits between recruits and
+    // soldiers depends on when each decision lands, which on wall-clock time differs from run to
+    // run: a game could end with both sides broke after their first armies fell, a dead end of
+    // the data set, not of the threads. Gold to spare keeps the test about the threads.
+    for (int i = 0; i < 2; ++i)
+        game.side(i).set_gold(1000000);
     std::array<std::unique_ptr<thread>, 2> computers;
     for (int i = 0; i < 2; ++i) {
         computers[static_cast<std::size_t>(i)] = std::make_unique<thread>();
