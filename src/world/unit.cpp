@@ -257,8 +257,7 @@ void unit::set_state(std::int32_t new_state) {
     }
     if (state == new_state)
         return;
-    state = new_state;
-    note_scanned();
+    put_state(new_state);
 }
 
 void unit::set_health(float value) {

@@ -411,6 +411,12 @@ private:
     void run_command(std::int32_t dt, bool tick);
     bool update_idle(bool tick);
     bool spread_from_neighbour();
+    // Sets the state as given, with none of set_state's waiting for a walk to play out, and
+    // brings the record in the quad-tree in step.
+    void put_state(std::int32_t new_state) {
+        state = new_state;
+        note_scanned();
+    }
     long long squared_distance_to(const unit& other) const;
     long long squared_distance_to(const scanrecord& other) const;
     unit* nearest_visible_enemy() const;

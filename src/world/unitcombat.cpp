@@ -59,8 +59,7 @@ bool unit::act_on(unit* target, bool healing) {
     action_timer = whole(get_attack_delay());
     broadcast_unit_attack(*this, *target);
     if (get_display_speed() > 0) {
-        state = US_ATTACK;
-        note_scanned();
+        put_state(US_ATTACK);
         get_animation(unitanimation::attack).set_loops(1);
     }
     // A client shows heals as they come but leaves damage to the server's word.
@@ -147,16 +146,14 @@ void unit::fight_back(unit* attacker) {
 void unit::die(unit* attacker) {
     corpse_time = world_random(1000) - 500;
     get_animation(unitanimation::dying).set_loops(1);
-    state = US_DYING;
-    note_scanned();
+    put_state(US_DYING);
     // Straight to the queue: a unit killed in the middle of an upgrade or a forced move must
     // still let go of what it was doing.
     const command* head = m_queue.get_head();
     if (head != nullptr && head->kind == CMD_DO_UPGRADE) {
         unit* inside = static_cast<const targetcommand*>(head)->target;
         if (inside != nullptr && inside->state == US_INSIDE) {
-            inside->state = US_STAND;
-            inside->note_scanned();
+            inside->put_state(US_STAND);
             inside->m_queue.clear();
         }
     }

@@ -125,8 +125,7 @@ void unit::run_economy_command(std::int32_t dt, bool tick) {
 }
 
 void unit::play_action() {
-    state = US_ATTACK;
-    note_scanned();
+    put_state(US_ATTACK);
     advbinsprite& attacking = get_animation(unitanimation::attack);
     attacking.set_frame(0);
     attacking.set_loops(1);
@@ -427,8 +426,7 @@ void unit::become_upgrade_on_client() {
     }
     update_sight(false);
     change_type(*new_type);
-    state = US_INSIDE;
-    note_scanned();
+    put_state(US_INSIDE);
     store_progress(0);
     m_queue.set_started(true);
 }
@@ -436,8 +434,7 @@ void unit::become_upgrade_on_client() {
 void unit::run_do_upgrade() {
     unit* upgraded = as_target(m_queue.get_head())->target;
     if (!simulation_decides()) {
-        state = US_WORKING;
-        note_scanned();
+        put_state(US_WORKING);
         if (upgraded != nullptr)
             upgraded->add_progress(build_speed);
         action_timer = UPGRADE_STEP_MS;
@@ -470,8 +467,7 @@ void unit::start_upgrade(player& payer, unit& upgraded) {
         end_upgrading();
         return;
     }
-    state = US_WORKING;
-    note_scanned();
+    put_state(US_WORKING);
     action_timer = UPGRADE_STEP_MS;
     upgraded.update_sight(false);
     // The copy would take the template's place too; the unit stays where its tree entry is.
@@ -482,8 +478,7 @@ void unit::start_upgrade(player& payer, unit& upgraded) {
     upgraded.owner = owner;
     upgraded.m_queue.clear();
     upgraded.store_progress(0);
-    upgraded.state = US_INSIDE;
-    upgraded.note_scanned();
+    upgraded.put_state(US_INSIDE);
     m_queue.set_started(true);
     broadcast_unit_upgrade(upgraded, *this);
 }
@@ -496,13 +491,11 @@ void unit::continue_upgrade(unit& upgraded) {
     }
     upgraded.add_progress(build_speed);
     if (!upgraded.is_complete()) {
-        state = US_WORKING;
-        note_scanned();
+        put_state(US_WORKING);
         action_timer = UPGRADE_STEP_MS;
         return;
     }
-    upgraded.state = US_STAND;
-    upgraded.note_scanned();
+    upgraded.put_state(US_STAND);
     upgraded.set_position(whole(x), whole(y));
     upgraded.update_sight(true);
     const std::int32_t exit_x = whole(x);
@@ -515,8 +508,7 @@ void unit::continue_upgrade(unit& upgraded) {
 }
 
 void unit::end_upgrading() {
-    state = US_STAND;
-    note_scanned();
+    put_state(US_STAND);
     end_command();
     announce_stop();
 }
@@ -528,8 +520,7 @@ void unit::run_recruit() {
         if (state == US_WORKING) {
             order(CMD_STOP, false);
         } else {
-            state = US_WORKING;
-            note_scanned();
+            put_state(US_WORKING);
             action_timer = RECRUIT_TIME_MS;
         }
         return;
@@ -559,8 +550,7 @@ void unit::start_recruiting(player& payer, long long price) {
         end_command();
         return;
     }
-    state = US_WORKING;
-    note_scanned();
+    put_state(US_WORKING);
     action_timer = RECRUIT_TIME_MS;
     broadcast_unit_recruit(*this);
 }
@@ -583,8 +573,7 @@ void unit::send_out_recruit(const unit& recruit, std::int32_t count, std::int32_
 
 void unit::finish_recruiting(player& payer) {
     payer.update_food_upkeep();
-    state = US_STAND;
-    note_scanned();
+    put_state(US_STAND);
     end_command();
     announce_stop();
 }

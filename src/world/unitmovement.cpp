@@ -159,8 +159,7 @@ bool unit::head_toward(std::int32_t to_x, std::int32_t to_y) {
         vx = static_cast<float>(move_speed) * nx * 0.001f;
         vy = static_cast<float>(move_speed) * ny * 0.001f;
     }
-    state = US_MOVE;
-    note_scanned();
+    put_state(US_MOVE);
     broadcast_unit_move(*this, to_x, to_y);
     return true;
 }

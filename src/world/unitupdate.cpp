@@ -73,8 +73,7 @@ void unit::finish_dying() {
     if (!played_out(get_animation(unitanimation::dying)))
         return;
     update_sight(false);
-    state = US_DEAD;
-    note_scanned();
+    put_state(US_DEAD);
     // A corpse is never searched for again; leaving it in the tree would slow every search.
     leave_quadtree();
 }
@@ -97,11 +96,9 @@ void unit::regenerate(std::int32_t dt) {
 
 void unit::end_finished_animations() {
     if (state == US_ATTACK && played_out(get_animation(unitanimation::attack))) {
-        state = US_STAND;
-        note_scanned();
+        put_state(US_STAND);
     } else if (state == US_MOVE && played_out(get_animation(unitanimation::moving))) {
-        state = US_STAND;
-        note_scanned();
+        put_state(US_STAND);
         stop_moving();
         get_animation(unitanimation::moving).set_loops(0);
     }
