@@ -7,6 +7,9 @@
 #include "world/mission.h"
 #include "world/tileset.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 // A tile named by type and by which level of the step it belongs to.
@@ -89,6 +92,14 @@ constexpr std::array<isorule, 34> RULES{{
 // neighbours N8, N9 (N10, N11) only when N0 (N1) is not one of them.
 constexpr std::array<int, 8> RECURSION_ORDER{0, 3, 2, 6, 7, 5, 4, 1};
 
+// The lowest prefab whose bit the mask holds, -1 for none.
+int prefab_of(std::uint64_t mask) {
+    for (int p = 0; p <= 2; ++p)
+        if ((mask & iso_prefab_bit(p)) != 0)
+            return p;
+    return -1;
+}
+
 constexpr int level_of_piece(const isopiece& piece, int upper) { return piece.upper ? upper : upper - 1; }
 
 } // namespace
@@ -101,12 +112,19 @@ void isotiles::clear() {
         levels.fill(-1);
     for (auto& levels : m_last)
         levels.fill(-1);
+    m_levels.clear();
 }
 
 int isotiles::first(int type, int level) const {
     if (type < 0 || type >= TYPE_COUNT || level < 1 || level > ISO_LEVELS)
         return -1;
     return m_first[static_cast<std::size_t>(type)][static_cast<std::size_t>(level - 1)];
+}
+
+int isotiles::level(int tile) const {
+    if (tile < 0 || tile >= static_cast<int>(m_levels.size()))
+        return 0;
+    return m_levels[static_cast<std::size_t>(tile)];
 }
 
 int isotiles::last(int type, int level) const {
@@ -117,6 +135,7 @@ int isotiles::last(int type, int level) const {
 
 void isotiles::build(const tileset& tiles) {
     clear();
+    m_levels.assign(static_cast<std::size_t>(std::max(tiles.get_tile_count(), 0)), 0);
     for (int i = 0; i < tiles.get_tile_count(); ++i) {
         const tiledata& tile = *tiles.get_tile(i);
         const int type = tile.get_type();
@@ -128,6 +147,9 @@ void isotiles::build(const tileset& tiles) {
         // Types 38 and above are ground the painter never lays; so is a tile without a level.
         if (type >= TYPE_COUNT || level < 1)
             continue;
+        // Dirt lies on a level too, but no hill joins it.
+        if (type != DIRT_TYPE)
+            m_levels[static_cast<std::size_t>(i)] = level;
         std::array<int, ISO_LEVELS>& first = m_first[static_cast<std::size_t>(type)];
         if (first[static_cast<std::size_t>(level - 1)] < 0)
             first[static_cast<std::size_t>(level - 1)] = i;
@@ -135,7 +157,7 @@ void isotiles::build(const tileset& tiles) {
     }
     for (int level = 1; level <= ISO_LEVELS; ++level) {
         m_prefabs[static_cast<std::size_t>(level - 1)] = last(0, level);
-        m_prefabs[static_cast<std::size_t>(level + 2)] = last(37, level);
+        m_prefabs[static_cast<std::size_t>(level + 2)] = last(DIRT_TYPE, level);
     }
     if (const int flat = last(0, 1); flat >= 0)
         m_blocks[0].fill(flat);
@@ -172,22 +194,23 @@ void editor::construct_iso() {
         m_isoPrefabTiles[static_cast<std::size_t>(p)] = m_iso.prefab(p);
 }
 
+int editor::iso_level(int column, int row) const {
+    const map& ground = m_mission->get_map();
+    // Cells past the edge lie on no level; asking the map would only log.
+    if (column < 0 || row < 0 || column >= ground.get_width() || row >= ground.get_height())
+        return 0;
+    return m_iso.level(ground.get_tile(column, row));
+}
+
 std::uint64_t editor::iso_neighbours(int column, int row, int prefab) const {
     std::uint64_t mask = prefab >= 0 && prefab <= 2 ? iso_prefab_bit(prefab) : 0;
     if (m_mission == nullptr)
         return mask;
-    const map& ground = m_mission->get_map();
-    for (int level = 1; level <= ISO_LEVELS; ++level) {
-        const int flat = m_iso.prefab(level - 1);
-        if (flat < 0)
-            continue;
-        for (int i = 0; i < ISO_NEIGHBOUR_COUNT; ++i) {
-            const int c = column + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].columns;
-            const int r = row + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].rows;
-            // Cells past the edge are no neighbours; asking the map would only log.
-            if (c >= 0 && r >= 0 && c < ground.get_width() && r < ground.get_height() && ground.get_tile(c, r) == flat)
-                mask |= iso_level_bit(level, i);
-        }
+    for (int i = 0; i < ISO_NEIGHBOUR_COUNT; ++i) {
+        const int level = iso_level(column + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].columns,
+                                    row + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].rows);
+        if (level > 0 && m_iso.prefab(level - 1) >= 0)
+            mask |= iso_level_bit(level, i);
     }
     return mask;
 }
@@ -195,10 +218,28 @@ std::uint64_t editor::iso_neighbours(int column, int row, int prefab) const {
 void editor::stamp_iso(int column, int row, std::uint64_t mask) {
     if (m_mission == nullptr)
         return;
-    int prefab = -1;
-    for (int p = 2; p >= 0; --p)
-        if ((mask & iso_prefab_bit(p)) != 0)
-            prefab = p;
+    const int prefab = prefab_of(mask);
+    if (prefab < 0)
+        return;
+    // A neighbour two levels away would meet this block with no piece between: it becomes a
+    // level-2 hill first, the ring under a level-3 hill or the lowered edge of a level-3
+    // plateau beside flat ground. Level-2 hills are within one level of anything, so the
+    // ring needs no ring of its own.
+    bool ringed = false;
+    for (const isooffset& offset : ISO_NEIGHBOURS) {
+        const int c = column + offset.columns;
+        const int r = row + offset.rows;
+        const int level = iso_level(c, r);
+        if (level > 0 && std::abs(level - (prefab + 1)) > 1) {
+            lay_iso(c, r, iso_neighbours(c, r, 1));
+            ringed = true;
+        }
+    }
+    lay_iso(column, row, ringed ? iso_neighbours(column, row, prefab) : mask);
+}
+
+void editor::lay_iso(int column, int row, std::uint64_t mask) {
+    const int prefab = prefab_of(mask);
     if (prefab < 0)
         return;
     isoblock block = m_iso.block(prefab);
@@ -224,7 +265,7 @@ void editor::stamp_iso(int column, int row, std::uint64_t mask) {
             return;
         const int c = column + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].columns;
         const int r = row + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].rows;
-        stamp_iso(c, r, iso_neighbours(c, r, prefab + 1));
+        lay_iso(c, r, iso_neighbours(c, r, prefab + 1));
     };
     for (int i : RECURSION_ORDER)
         restamp(i);

@@ -4,12 +4,18 @@
 // cell itself, -1 leaves the cell as it is. Stamps sit on a lattice (every fourth column,
 // shifted by two on odd rows) whose twelve neighbours N0..N11 lie at the offsets below.
 //
-// A neighbour mask holds bit 12 x (L - 1) + n when neighbour n carries the flat tile of
-// level L, and bit 36 + p for the chosen prefab p (0 flat level 1, 1 hill of level 2, 2 hill
-// of level 3; the dirt prefabs 3-5 have no bit and paint nothing).
+// A neighbour mask holds bit 12 x (L - 1) + n when neighbour n lies on level L, and bit 36 + p
+// for the chosen prefab p (0 flat level 1, 1 hill of level 2, 2 hill of level 3; the dirt
+// prefabs 3-5 have no bit and paint nothing). A lattice cell lies on the level of its tile
+// when that is one of the painter's: its flat ground, or the foot of a higher hill's slope,
+// which is ground of the level below that hill.
+//
+// The pieces only join a hill to ground one level below it, so the painter keeps lattice
+// neighbours within one level of each other.
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class tileset;
 
@@ -53,9 +59,12 @@ public:
     // The first or last tile of that type and level, -1 for none.
     int first(int type, int level) const;
     int last(int type, int level) const;
+    // The level of a flat or hill tile (types 0 to 36), 0 for any other tile or index.
+    int level(int tile) const;
 
 private:
     static constexpr int TYPE_COUNT = 38;
+    static constexpr int DIRT_TYPE = 37;
 
     void clear();
 
@@ -63,6 +72,7 @@ private:
     std::array<isoblock, 3> m_blocks{};  // FLAT1, HILL2, HILL3
     std::array<std::array<int, ISO_LEVELS>, TYPE_COUNT> m_first{};
     std::array<std::array<int, ISO_LEVELS>, TYPE_COUNT> m_last{};
+    std::vector<int> m_levels;  // by tile index
 };
 
 // Applies the transition rules of a hill whose upper level is upper to its block, by the

@@ -8,6 +8,8 @@
 #include "support/log_capture.h"
 
 #include <array>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -50,6 +52,12 @@ protected:
     // A click of the ISO tool with that prefab on an already snapped cell.
     void stamp(int column, int row, int prefab) { edit.stamp_iso(column, row, edit.iso_neighbours(column, row, prefab)); }
     void set(int column, int row, int index) { ASSERT_TRUE(modify_tile_index(ground(), column, row, index)); }
+    // The fresh map of that height again, quicker than a new mission.
+    void flatten(int level) {
+        for (int y = 0; y < ground().get_height(); ++y)
+            for (int x = 0; x < ground().get_width(); ++x)
+                set(x, y, tile(0, level));
+    }
 };
 
 TEST_F(iso_painting, each_tileset_gives_its_own_prefabs_and_none_of_the_last_ones) {
@@ -200,6 +208,78 @@ TEST_F(iso_painting, the_mask_names_each_neighbours_flat_level_and_the_prefab) {
     for (int prefab = 3; prefab < 6; ++prefab)
         stamp(20, 10, prefab);
     EXPECT_EQ(tiles(), before);
+}
+
+// The height level of a cell's tile, -1 for an index the tileset does not have.
+int level_at(const map& ground, int column, int row) {
+    const tiledata* tile = ground.get_tileset().get_tile(ground.get_tile(column, row));
+    return tile == nullptr ? -1 : tile->get_height_level();
+}
+
+// Where the tables have no piece: a tile the tileset lacks, or lattice neighbours two levels
+// apart. Empty when every join has its piece.
+std::string missing_joins(const map& ground) {
+    std::string found;
+    for (int r = 0; r < ground.get_height(); ++r)
+        for (int c = 0; c < ground.get_width(); ++c) {
+            if (level_at(ground, c, r) < 1)
+                found += " tile " + std::to_string(ground.get_tile(c, r)) + " at " + std::to_string(c) + "," +
+                         std::to_string(r);
+            if (c % 4 != r % 2 * 2)
+                continue;
+            for (const isooffset offset : ISO_NEIGHBOURS) {
+                const int nc = c + offset.columns;
+                const int nr = r + offset.rows;
+                if (nc >= 0 && nr >= 0 && nc < ground.get_width() && nr < ground.get_height() &&
+                    std::abs(level_at(ground, c, r) - level_at(ground, nc, nr)) > 1)
+                    found += " " + std::to_string(c) + "," + std::to_string(r) + " to " + std::to_string(nc) + "," +
+                             std::to_string(nr);
+            }
+        }
+    return found;
+}
+
+TEST_F(iso_painting, no_stamp_leaves_lattice_neighbours_two_levels_apart) {
+    constexpr int column = 12;  // a lattice cell with room for a ring and its rings
+    constexpr int row = 10;
+    auto at = [](int neighbour) {
+        const isooffset offset = ISO_NEIGHBOURS[static_cast<std::size_t>(neighbour)];
+        return isooffset{column + offset.columns, row + offset.rows};
+    };
+    for (int height = 1; height <= ISO_LEVELS; ++height) {
+        open(height);
+        for (int first = 0; first < 3; ++first)
+            for (int second = 0; second < 3; ++second) {
+                const std::string named = "height " + std::to_string(height) + ", prefab " + std::to_string(first) +
+                                          " then " + std::to_string(second);
+                // Side by side: the second click lies on its own level and the first cell
+                // keeps its level unless that is two away, when it steps down or up to 2.
+                for (int n = 0; n < ISO_NEIGHBOUR_COUNT; ++n) {
+                    flatten(height);
+                    stamp(column, row, first);
+                    ASSERT_EQ(level_at(ground(), column, row), first + 1) << named;
+                    stamp(at(n).columns, at(n).rows, second);
+                    const int kept = std::abs(first - second) > 1 ? 2 : first + 1;
+                    EXPECT_EQ(level_at(ground(), at(n).columns, at(n).rows), second + 1) << named << " at N" << n;
+                    EXPECT_EQ(level_at(ground(), column, row), kept) << named << " at N" << n;
+                    EXPECT_EQ(missing_joins(ground()), "") << named << " at N" << n;
+                }
+                // A ring of all twelve neighbours or of the four that close around the cell,
+                // the cell stamped before or after it.
+                for (const int ring : {4, 12})
+                    for (const bool centreFirst : {false, true}) {
+                        flatten(height);
+                        if (centreFirst)
+                            stamp(column, row, second);
+                        for (int n = ring == 4 ? 2 : 0; n < (ring == 4 ? 6 : 12); ++n)
+                            stamp(at(n).columns, at(n).rows, first);
+                        if (!centreFirst)
+                            stamp(column, row, second);
+                        EXPECT_EQ(missing_joins(ground()), "")
+                            << named << " ring of " << ring << (centreFirst ? " around the cell" : " then the cell");
+                    }
+            }
+    }
 }
 
 } // namespace
