@@ -204,6 +204,36 @@ TEST(generated_art, the_tileset_loads_with_every_tile_the_map_and_the_hill_paint
     }
 }
 
+TEST(generated_art, the_cliff_faces_of_two_hills_meeting_point_to_point_close_up) {
+    ASSERT_TRUE(generate({"gfx/meadow"}));
+    tileset tiles;
+    {
+        in_gamedata_root here;
+        ASSERT_TRUE(tiles.load(datagen::tileset_name));
+    }
+    bitmap strip = picture("gfx/meadow.bmp");
+    // Two hills side by side touch at their points, at the middle of the tile of type 29 (the
+    // cell between them), the faces below running on into the tile of type 19 under it. The
+    // two columns at the point must be face, not ground showing through between the faces.
+    struct below {
+        int type;
+        int top;
+        int bottom;
+    };
+    int checked = 0;
+    for (const below each : {below{29, 18, 32}, below{19, 0, 7}})
+        for (int i = 0; i < tiles.get_tile_count(); ++i) {
+            if (tiles.get_tile(i)->get_type() != each.type)
+                continue;
+            ++checked;
+            const int top = i * datagen::tile_side;
+            each_pixel(strip, {15, top + each.top, 17, top + each.bottom}, [&](std::uint32_t pixel) {
+                EXPECT_GT(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF) << "ground between the faces in tile " << i;
+            });
+        }
+    EXPECT_EQ(checked, 4);
+}
+
 TEST(generated_art, doodad_templates_build_from_the_doodads_file_on_the_doodad_bin) {
     ASSERT_TRUE(generate({"gfx/doodads/"}));
     in_gamedata_root here;

@@ -144,11 +144,13 @@ struct hillpoint {
     float cliff = -1.0f;  // 0 at the top of the face to 1 at its foot; -1 when not on it
 };
 
-bool on_plateau(const hillpiece& piece, float x, float y) {
-    auto inside = [x, y](cell hill) {
+// A pixel at (x, y) lies on a plateau when its centre does; with slack, when any point of its
+// row within slack of the centre does.
+bool on_plateau(const hillpiece& piece, float x, float y, float slack = 0.0f) {
+    auto inside = [x, y, slack](cell hill) {
         const float cx = static_cast<float>(hill.column * tile_side + tile_side / 2);
         const float cy = static_cast<float>(hill.row * tile_side + tile_side / 2);
-        return std::fabs(x - cx) / 64.0f + std::fabs(y - cy) / 32.0f <= 1.0f;
+        return std::max(std::fabs(x - cx) - slack, 0.0f) / 64.0f + std::fabs(y - cy) / 32.0f <= 1.0f;
     };
     if (inside({0, 0}))
         return true;
@@ -167,8 +169,10 @@ hillpoint locate(const hillpiece& piece, int px, int py) {
         point.lip = !on_plateau(piece, x, y + 2.0f);
         return point;
     }
+    // The face hangs from every column the plateau reaches into, so the faces below two
+    // diamonds whose points meet close up instead of leaving a column of ground between.
     for (float drop = 1.0f; drop <= cliff_height; drop += 1.0f)
-        if (on_plateau(piece, x, y - drop)) {
+        if (on_plateau(piece, x, y - drop, 0.5f)) {
             point.cliff = drop / cliff_height;
             break;
         }
