@@ -54,9 +54,11 @@ protected:
     void set(int column, int row, int index) { ASSERT_TRUE(modify_tile_index(ground(), column, row, index)); }
     // The fresh map of that height again, quicker than a new mission.
     void flatten(int level) {
+        const int flat = tile(0, level);
         for (int y = 0; y < ground().get_height(); ++y)
             for (int x = 0; x < ground().get_width(); ++x)
-                set(x, y, tile(0, level));
+                if (ground().get_tile(x, y) != flat)
+                    set(x, y, flat);
     }
 };
 
