@@ -175,20 +175,22 @@ TEST_F(iso_painting, stamps_at_the_edges_write_only_inside_the_map) {
     }
 }
 
-TEST_F(iso_painting, the_mask_names_each_neighbours_flat_level_and_the_prefab) {
+TEST_F(iso_painting, the_mask_names_each_neighbours_level_and_the_prefab) {
     open(1);
     // Around (20, 10): level 2 at N0, N5 and N7, level 3 at N6, dirt at N9; level 1 elsewhere.
+    // N4 holds the foot of a level-3 hill's slope, which is level-2 ground.
     set(20, 8, 1);
     set(18, 11, 1);
     set(16, 10, 1);
     set(24, 10, 2);
     set(18, 7, 3);
+    set(22, 11, tile(20, 2));
     std::uint64_t level1 = 0;
     for (int n = 0; n < ISO_NEIGHBOUR_COUNT; ++n)
-        if (n != 0 && n != 5 && n != 6 && n != 7 && n != 9)
+        if (n != 0 && n != 4 && n != 5 && n != 6 && n != 7 && n != 9)
             level1 |= iso_level_bit(1, n);
-    const std::uint64_t around = level1 | iso_level_bit(2, 0) | iso_level_bit(2, 5) | iso_level_bit(2, 7) |
-                                 iso_level_bit(3, 6);
+    const std::uint64_t around = level1 | iso_level_bit(2, 0) | iso_level_bit(2, 4) | iso_level_bit(2, 5) |
+                                 iso_level_bit(2, 7) | iso_level_bit(3, 6);
     // In the corner only N1, N4, N6 and N10 lie on the map.
     const std::uint64_t corner = iso_level_bit(1, 1) | iso_level_bit(1, 4) | iso_level_bit(1, 6) | iso_level_bit(1, 10);
     struct maskcase {
