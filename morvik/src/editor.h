@@ -98,6 +98,8 @@ public:
     // closed. save reports whether the file was written.
     bool new_mission(const std::string& name, const std::string& tilesetName, int width, int height, int level,
                      int players);
+    // What new_mission takes: 1 to 64 players.
+    static bool valid_player_count(int players);
     bool load(const char* path);
     bool save(const char* path);
     void close_mission();

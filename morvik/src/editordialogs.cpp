@@ -172,8 +172,11 @@ bool editorprogram::named_ok(dialog& box, int id, dialognotice notice, std::stri
 }
 
 bool editorprogram::valid_mission_name(const std::string& name) {
-    const bool valid = !name.empty() && name.find_first_of("/\\:") == std::string::npos &&
-                       name.find("..") == std::string::npos;
+    // Blanks at either end are refused rather than trimmed: the file would be named
+    // otherwise than typed, and a name of blanks only would make a file no one can see.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool valid = !name.empty() && !blank(name.front()) && !blank(name.back()) &&
+                       name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
     if (!valid)
         message_box("Invalid mission name.", boxbuttons::ok);
     return valid;
@@ -203,14 +206,18 @@ void editorprogram::new_mission_dialog() {
             const int level = self.is_checked(IDC_TERRAIN_LOW) ? 1 : self.is_checked(IDC_TERRAIN_HIGH) ? 3 : 2;
             const int players =
                 static_cast<int>(decimal(cut(self.get_text(IDC_PLAYER_COUNT), PLAYER_COUNT_LIMIT)).value_or(0));
-            if (m_editor.new_mission(name, tileset, width, height, level, players)) {
+            const bool made = m_editor.new_mission(name, tileset, width, height, level, players);
+            if (made) {
                 set_title(std::string(EDITOR_TITLE) + " - Loading new map: " + name + ".crp");
                 m_editor.update_minimap();
                 mission_opened(name);
             } else if (m_editor.get_mission() == nullptr) {
                 mission_closed();
             }
-            self.end(IDOK);
+            // A refused player count keeps the dialog open with everything as typed, as a
+            // refused name does, so only the count needs mending.
+            if (made || editor::valid_player_count(players))
+                self.end(IDOK);
         });
     run_dialog(box);
 }

@@ -39,10 +39,12 @@ std::string with_cause(const std::string& notice, const std::vector<std::string>
 
 } // namespace
 
+bool editor::valid_player_count(int players) { return players >= MIN_PLAYERS && players <= MAX_PLAYERS; }
+
 bool editor::new_mission(const std::string& name, const std::string& tilesetName, int width, int height, int level,
                          int players) {
     // Checked and asked before anything goes, so a refusal keeps the open mission's work.
-    if (players < MIN_PLAYERS || players > MAX_PLAYERS) {
+    if (!valid_player_count(players)) {
         tell("Invalid number of players.");
         return false;
     }

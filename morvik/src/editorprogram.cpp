@@ -328,11 +328,14 @@ int editorprogram::run_dialog(dialog& box) {
 int editorprogram::message_box(const std::string& text, boxbuttons buttons) {
     dialog box = message_box_dialog(EDITOR_TITLE, text, buttons);
     box.set_procedures(nullptr, [buttons](dialog& self, int id, dialognotice) {
+        // Escape sends Cancel: a box without one takes it as its safe answer, No or OK.
         if (id != IDCANCEL)
             self.end(id);
         else if (buttons == boxbuttons::ok_cancel)
             self.end(IDCANCEL);
-        else if (buttons == boxbuttons::ok)
+        else if (buttons == boxbuttons::yes_no)
+            self.end(IDNO);
+        else
             self.end(IDOK);
     });
     return run_dialog(box);

@@ -15,6 +15,7 @@
 #include "world/player.h"
 #include "world/unit.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -140,13 +141,73 @@ std::string refusal_name(const ::testing::TestParamInfo<refusal>& info) { return
 
 INSTANTIATE_TEST_SUITE_P(
     counts_names_and_answers, editor_program_refusals,
-    ::testing::Values(refusal{"fresh", "0", {KEY_ENTER}}, refusal{"fresh", "65", {KEY_ENTER}},
+    // A refusal keeps the dialog open after its message: Escape cancels it.
+    ::testing::Values(refusal{"fresh", "0", {KEY_ENTER, KEY_ESCAPE}}, refusal{"fresh", "65", {KEY_ENTER, KEY_ESCAPE}},
                       // An emptied count is no number: 0 players.
-                      refusal{"fresh", "\b", {KEY_ENTER}},
-                      // A bad name keeps the dialog open after its message.
+                      refusal{"fresh", "\b", {KEY_ENTER, KEY_ESCAPE}},
                       refusal{"../up", "4", {KEY_ENTER, KEY_ESCAPE}}, refusal{"\b", "4", {KEY_ENTER, KEY_ESCAPE}},
-                      refusal{"a/b", "4", {KEY_ENTER, KEY_ESCAPE}}),
+                      refusal{"a/b", "4", {KEY_ENTER, KEY_ESCAPE}}, refusal{"   ", "4", {KEY_ENTER, KEY_ESCAPE}}),
     refusal_name);
+
+// After "Invalid number of players." the dialog is still there with every value as typed:
+// mending the count is enough.
+TEST_F(editor_program_missions, a_refused_player_count_keeps_what_was_typed) {
+    new_mission("typed", "0");
+    press(KEY_ENTER);  // the message's OK
+    type("\b3");
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    ASSERT_NE(edit.get_mission(), nullptr);
+    EXPECT_EQ(edit.get_mission()->get_file_name(), "typed.crp");
+    EXPECT_EQ(edit.get_mission()->get_player_count(), 3);
+    EXPECT_EQ(ground().get_width(), 64);
+    EXPECT_EQ(ground().get_height(), 64);
+}
+
+// Names with blanks at either end are refused, not trimmed; the dialog stays open for another.
+TEST_F(editor_program_missions, save_as_refuses_names_with_blanks_at_either_end) {
+    new_mission("kept");
+    for (const char* name : {"   ", " lead", "trail "}) {
+        post(MSG_EDITOR_COMMAND, IDM_SAVE_AS);
+        type(name);
+        press(KEY_ENTER);
+        press(KEY_ENTER);   // the message's OK, back to the dialog
+        press(KEY_ESCAPE);  // which is still open
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(program.window().title(), "Morvik - kept.crp") << '"' << name << '"';
+        EXPECT_EQ(program.mission_name(), "kept");
+        EXPECT_TRUE(!std::filesystem::exists("missions") || std::filesystem::is_empty("missions")) << name;
+    }
+    post(MSG_EDITOR_COMMAND, IDM_SAVE_AS);
+    type("in the middle");
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(std::filesystem::exists("missions/in the middle.crp"));
+}
+
+// Escape answers a Yes/No box with No and an OK box with OK; the next key reaches the editor.
+TEST_F(editor_program_missions, escape_closes_message_boxes_as_their_safe_answer) {
+    new_mission("boxes");
+    press_with(KEY_CONTROL, 'S');
+    EXPECT_EQ(run(), 0);
+    const auto written = std::filesystem::last_write_time("missions/boxes.crp");
+    std::filesystem::last_write_time("missions/boxes.crp", written - std::chrono::hours(1));
+    press_with(KEY_CONTROL, 'S');  // "already exists ... save over it?"
+    press(KEY_ESCAPE);
+    press('2');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_layer(), EDITORLAYER_UNITS);
+    EXPECT_EQ(std::filesystem::last_write_time("missions/boxes.crp"), written - std::chrono::hours(1));
+
+    post(MSG_EDITOR_COMMAND, IDM_SAVE_AS);
+    type(" ");
+    press(KEY_ENTER);   // "Invalid mission name."
+    press(KEY_ESCAPE);  // its OK
+    press(KEY_ESCAPE);  // the dialog's Cancel
+    press('1');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_layer(), EDITORLAYER_TERRAIN);
+}
 
 // Without a mission the question "make a new map?" is not asked; with one, Cancel keeps it.
 TEST_F(editor_program_missions, cancelling_the_question_keeps_the_open_mission) {
