@@ -11,7 +11,7 @@ namespace {
 
 constexpr int LIST_FIELD_HEIGHT = 13;  // dialog units: a closed list shows one line
 constexpr int ENTRY_HEIGHT = 18;
-constexpr int ENTRY_WIDTH = 48;
+constexpr int BAR_WIDTH = 14;
 constexpr int RADIO_SIDE = 11;
 constexpr int TEXT_INSET = 3;
 
@@ -275,30 +275,53 @@ void dialog::activate(int index) {
         check_in_group(static_cast<std::size_t>(index));
         command(c.id, dialognotice::clicked);
         break;
-    case kind::list: m_dropped = m_dropped == index ? -1 : index; break;
+    case kind::list:
+        m_dropped = m_dropped == index ? -1 : index;
+        show_selection(c);
+        break;
     default: break;
     }
 }
 
+int dialog::drop_rows(const control& c) const {
+    const platform::rect field = to_frame({c.box.x, c.box.y, c.box.width, LIST_FIELD_HEIGHT});
+    return std::max((to_frame(c.box).bottom - field.bottom - 2) / ENTRY_HEIGHT, 1);
+}
+
 platform::rect dialog::drop_box(const control& c) const {
     const platform::rect field = to_frame({c.box.x, c.box.y, c.box.width, LIST_FIELD_HEIGHT});
-    const int rows = std::max((to_frame(c.box).bottom - field.bottom) / ENTRY_HEIGHT, 1);
-    const int count = static_cast<int>(c.entries.size());
-    const int columns = std::max((count + rows - 1) / rows, 1);
-    return {field.left, field.bottom, field.left + std::max(columns * ENTRY_WIDTH, field.right - field.left),
-            field.bottom + std::min(count, rows) * ENTRY_HEIGHT + 2};
+    const int shown = std::clamp(static_cast<int>(c.entries.size()), 1, drop_rows(c));
+    return {field.left, field.bottom, field.right, field.bottom + shown * ENTRY_HEIGHT + 2};
+}
+
+void dialog::show_selection(control& list) {
+    const int rows = drop_rows(list);
+    const int count = static_cast<int>(list.entries.size());
+    int first = std::min(static_cast<int>(list.first), std::max(count - rows, 0));
+    if (list.selected >= 0 && list.selected < first)
+        first = list.selected;
+    if (list.selected >= first + rows)
+        first = list.selected - rows + 1;
+    list.first = static_cast<std::size_t>(first);
 }
 
 void dialog::press(int x, int y, bool shift) {
     if (m_dropped >= 0) {
         control& list = m_controls[static_cast<std::size_t>(m_dropped)];
         const platform::rect box = drop_box(list);
+        const int rows = drop_rows(list);
+        const int count = static_cast<int>(list.entries.size());
+        // The bar pages the list by its upper and lower half; the list stays open.
+        if (count > rows && within(box, x, y) && x >= box.right - BAR_WIDTH) {
+            const int page = y < (box.top + box.bottom) / 2 ? -rows : rows;
+            list.first = static_cast<std::size_t>(std::clamp(static_cast<int>(list.first) + page, 0, count - rows));
+            return;
+        }
         m_dropped = -1;
         if (!within(box, x, y))
             return;
-        const int rows = std::max((to_frame(list.box).bottom - box.top) / ENTRY_HEIGHT, 1);
-        const int index = (x - box.left) / ENTRY_WIDTH * rows + (y - box.top) / ENTRY_HEIGHT;
-        if (index < static_cast<int>(list.entries.size()) && index != list.selected) {
+        const int index = static_cast<int>(list.first) + std::max(y - box.top - 1, 0) / ENTRY_HEIGHT;
+        if (index < count && index != list.selected) {
             list.selected = index;
             command(list.id, dialognotice::selection_changed);
         }
@@ -337,19 +360,38 @@ void dialog::release() { m_dragging = -1; }
 
 std::size_t dialog::caret_at(const control& c, int x, int y) const {
     const platform::rect box = to_frame(c.box);
+    if (!c.field.is_multiline()) {
+        const std::string& text = c.field.text();
+        const std::size_t first = std::min(c.first, text.size());
+        return first + offset_at(text.substr(first), x - box.left - TEXT_INSET);
+    }
     const std::vector<fieldline> lines = field_lines(c.field.text());
     const int row = std::clamp((y - box.top - TEXT_INSET) / (ui::TEXT_HEIGHT + 1), 0, static_cast<int>(lines.size()) - 1);
     const fieldline& line = lines[static_cast<std::size_t>(row)];
     return line.start + offset_at(line.text, x - box.left - TEXT_INSET);
 }
 
-void dialog::key_down(std::uintptr_t code, bool shift) {
+void dialog::key_down(std::uintptr_t code, bool shift, bool ctrl) {
     control* focused = m_focus >= 0 ? &m_controls[static_cast<std::size_t>(m_focus)] : nullptr;
     switch (code) {
-    case platform::KEY_TAB: step_focus(shift ? -1 : 1); break;
-    case platform::KEY_ESCAPE: command(IDCANCEL, dialognotice::clicked); break;
+    case 'A':
+        if (ctrl && focused != nullptr && focused->type == kind::edit)
+            focused->field.select_all();
+        break;
+    case platform::KEY_TAB:
+        m_dropped = -1;
+        step_focus(shift ? -1 : 1);
+        break;
+    case platform::KEY_ESCAPE:
+        if (m_dropped >= 0)
+            m_dropped = -1;
+        else
+            command(IDCANCEL, dialognotice::clicked);
+        break;
     case platform::KEY_ENTER:
-        if (focused != nullptr && focused->type == kind::edit && focused->field.is_multiline())
+        if (m_dropped >= 0)
+            m_dropped = -1;
+        else if (focused != nullptr && focused->type == kind::edit && focused->field.is_multiline())
             focused->field.new_line();
         else if (focused != nullptr && focused->type == kind::button)
             command(focused->id, dialognotice::clicked);
@@ -384,6 +426,7 @@ void dialog::key_down(std::uintptr_t code, bool shift) {
             const int next = std::clamp(focused->selected + step, 0, static_cast<int>(focused->entries.size()) - 1);
             if (next != focused->selected) {
                 focused->selected = next;
+                show_selection(*focused);
                 command(focused->id, dialognotice::selection_changed);
             }
         }
@@ -418,7 +461,7 @@ void dialog::draw(bitmap& frame) {
         draw_list_drop(frame, m_controls[static_cast<std::size_t>(m_dropped)]);
 }
 
-void dialog::draw_control(bitmap& frame, const control& c, bool focused) {
+void dialog::draw_control(bitmap& frame, control& c, bool focused) {
     const platform::rect box = to_frame(c.box);
     const rgb text = c.enabled ? ui::BLACK : ui::GREYED;
     switch (c.type) {
@@ -444,6 +487,10 @@ void dialog::draw_control(bitmap& frame, const control& c, bool focused) {
     case kind::edit: {
         ui::fill(frame, box, ui::WHITE);
         ui::edge(frame, box, false);
+        if (!c.field.is_multiline()) {
+            draw_line_field(frame, c, focused);
+            break;
+        }
         const editfield& field = c.field;
         const int left = box.left + TEXT_INSET;
         int y = box.top + TEXT_INSET;
@@ -511,13 +558,66 @@ void dialog::draw_list_drop(bitmap& frame, const control& c) {
     const platform::rect box = drop_box(c);
     ui::fill(frame, box, ui::WHITE);
     ui::frame(frame, box, ui::BLACK);
-    const int rows = std::max((to_frame(c.box).bottom - box.top) / ENTRY_HEIGHT, 1);
-    for (int i = 0; i < static_cast<int>(c.entries.size()); ++i) {
-        const int x = box.left + i / rows * ENTRY_WIDTH;
-        const int y = box.top + 1 + i % rows * ENTRY_HEIGHT;
+    const int rows = drop_rows(c);
+    const int count = static_cast<int>(c.entries.size());
+    const int right = count > rows ? box.right - BAR_WIDTH : box.right - 1;
+    for (int row = 0; row < rows && static_cast<int>(c.first) + row < count; ++row) {
+        const int i = static_cast<int>(c.first) + row;
+        const int y = box.top + 1 + row * ENTRY_HEIGHT;
         if (i == c.selected)
-            ui::fill(frame, {x + 1, y, x + ENTRY_WIDTH - 1, y + ENTRY_HEIGHT}, ui::HIGHLIGHT);
-        ui::draw_text(frame, x + TEXT_INSET, y + 1, c.entries[static_cast<std::size_t>(i)],
+            ui::fill(frame, {box.left + 1, y, right, y + ENTRY_HEIGHT}, ui::HIGHLIGHT);
+        ui::draw_text(frame, box.left + TEXT_INSET, y + 1, c.entries[static_cast<std::size_t>(i)],
                       i == c.selected ? ui::WHITE : ui::BLACK);
+    }
+    if (count <= rows)
+        return;
+    // The bar's thumb stands for the rows shown, at their place in the whole list.
+    const platform::rect bar{box.right - BAR_WIDTH, box.top + 1, box.right - 1, box.bottom - 1};
+    ui::fill(frame, bar, ui::FACE);
+    const int track = bar.bottom - bar.top;
+    const int top = bar.top + static_cast<int>(c.first) * track / count;
+    ui::fill(frame, {bar.left, top, bar.right, top + std::max(rows * track / count, 4)}, ui::SHADOW);
+    ui::edge(frame, {bar.left, top, bar.right, top + std::max(rows * track / count, 4)}, true);
+}
+
+// Only the part of the text around the caret is drawn; the caret pushes the part sideways
+// when it reaches either end of the box.
+void dialog::draw_line_field(bitmap& frame, control& c, bool focused) {
+    const platform::rect box = to_frame(c.box);
+    const int room = box.right - box.left - 2 * TEXT_INSET;
+    const editfield& field = c.field;
+    const std::string& text = field.text();
+    // Each character's right end from the start of the text.
+    std::vector<int> ends;
+    for (char ch : text)
+        ends.push_back((ends.empty() ? 0 : ends.back()) + ui::text_width(std::string(1, ch)));
+    auto span = [&ends](std::size_t from, std::size_t to) {
+        return (to == 0 ? 0 : ends[to - 1]) - (from == 0 ? 0 : ends[from - 1]);
+    };
+    const std::size_t caret = field.caret();
+    std::size_t first = std::min({c.first, caret, text.size()});
+    while (first < caret && span(first, caret) > room)
+        ++first;
+    // Text shortened at its end comes back into view from the left.
+    while (first > 0 && span(first - 1, text.size()) <= room)
+        --first;
+    std::size_t last = first;
+    while (last < text.size() && span(first, last + 1) <= room)
+        ++last;
+    c.first = first;
+
+    const int left = box.left + TEXT_INSET;
+    const int y = box.top + TEXT_INSET;
+    ui::draw_text(frame, left, y, text.substr(first, last - first), ui::BLACK);
+    const std::size_t from = std::clamp(field.selection_start(), first, last);
+    const std::size_t to = std::clamp(field.selection_end(), first, last);
+    if (from < to) {
+        const int x0 = left + span(first, from);
+        ui::fill(frame, {x0, y, x0 + span(from, to), y + ui::TEXT_HEIGHT}, ui::HIGHLIGHT);
+        ui::draw_text(frame, x0, y, text.substr(from, to - from), ui::WHITE);
+    }
+    if (focused && !field.has_selection()) {
+        const int caretX = left + span(first, caret);
+        ui::fill(frame, {caretX, y, caretX + 1, y + ui::TEXT_HEIGHT}, ui::BLACK);
     }
 }

@@ -6,11 +6,12 @@
 // until the procedure ends it.
 //
 // Keys: Tab and Shift+Tab move the focus, Enter presses the focused push button or else
-// sends OK (id 1) (a multi-line field takes Enter as a line break), Escape sends Cancel
-// (id 2), Space presses the focused button, Up and Down step the focused list. In an edit
-// field Left, Right, Home, End (and Up and Down across lines) move the caret, with Shift
-// they select; Delete and Backspace erase at the caret; the mouse places the caret and
-// drags a selection.
+// sends OK (id 1) (a multi-line field takes Enter as a line break), Escape closes an open
+// drop-down list or else sends Cancel (id 2), Space presses the focused button, Up and Down
+// step the focused list. In an edit field Left, Right, Home, End (and Up and Down across
+// lines) move the caret, with Shift they select; Ctrl+A selects all; Delete and Backspace
+// erase at the caret; the mouse places the caret and drags a selection. A one-line field
+// whose text is wider than its box shows the part around the caret.
 
 #include "editfield.h"
 
@@ -91,7 +92,7 @@ public:
     // The pointer moved with the left button held, and the button let go.
     void drag(int x, int y);
     void release();
-    void key_down(std::uintptr_t code, bool shift);
+    void key_down(std::uintptr_t code, bool shift, bool ctrl = false);
     // A typed character; Backspace (8) erases.
     void character(std::uint32_t code);
 
@@ -113,6 +114,8 @@ private:
         editfield field;
         std::vector<std::string> entries;
         int selected = -1;
+        // The first character a one-line field shows, or the first entry a list shows.
+        std::size_t first = 0;
     };
 
     control* find(int id);
@@ -124,9 +127,14 @@ private:
     void activate(int index);
     void command(int id, dialognotice notice);
     void check_in_group(std::size_t index);
-    void draw_control(bitmap& frame, const control& c, bool focused);
+    void draw_control(bitmap& frame, control& c, bool focused);
     void draw_list_drop(bitmap& frame, const control& c);
+    void draw_line_field(bitmap& frame, control& c, bool focused);
+    // A drop-down list's entries open below its field, one a row, as many rows as its box
+    // holds; the rest scroll with the selection or with the bar at the right.
     platform::rect drop_box(const control& c) const;
+    int drop_rows(const control& c) const;
+    void show_selection(control& list);
     // The text position of an edit field nearest to a point of the frame.
     std::size_t caret_at(const control& c, int x, int y) const;
 

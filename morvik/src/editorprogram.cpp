@@ -301,7 +301,7 @@ int editorprogram::run_dialog(dialog& box) {
         case platform::MSG_KEY_DOWN:
             if (message.wparam < m_keys.size())
                 m_keys[message.wparam] = 1;
-            box.key_down(message.wparam, held(platform::KEY_SHIFT));
+            box.key_down(message.wparam, held(platform::KEY_SHIFT), held(platform::KEY_CONTROL));
             break;
         case platform::MSG_KEY_UP:
             if (message.wparam < m_keys.size())

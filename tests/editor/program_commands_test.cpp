@@ -351,6 +351,29 @@ TEST_F(editor_commands, text_fields_place_the_caret_select_and_erase_where_the_u
     EXPECT_EQ(edit.get_mission()->get_description(), "one!\ntwo");
 }
 
+// Ctrl+A selects the whole field wherever the caret is, so the next letter replaces it; in
+// the description it takes every line.
+TEST_F(editor_commands, control_a_selects_all_of_a_field) {
+    open_mission("all");
+    press('M');
+    type("North");
+    press(KEY_HOME);
+    press_with(KEY_CONTROL, 'A');
+    type("South");
+    press(KEY_TAB);
+    type("one");
+    press(KEY_ENTER);
+    type("two");
+    press(KEY_UP);
+    press_with(KEY_CONTROL, 'A');
+    type("three");
+    press(KEY_TAB);  // to OK
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(edit.get_mission()->get_name(), "South");
+    EXPECT_EQ(edit.get_mission()->get_description(), "three");
+}
+
 struct startfailure {
     const char* settings;  // null: no settings file
     const char* line;

@@ -1,0 +1,142 @@
+#include "dialogresources.h"
+#include "uidraw.h"
+
+#include "graphics/bitmap.h"
+#include "platform/windowmessages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int FRAME_WIDTH = 640;
+constexpr int FRAME_HEIGHT = 480;
+
+std::vector<rgb> pixels_of(dialog& box) {
+    bitmap frame;
+    EXPECT_TRUE(frame.create(FRAME_WIDTH, FRAME_HEIGHT));
+    box.draw(frame);
+    std::vector<rgb> pixels;
+    for (int y = 0; y < FRAME_HEIGHT; ++y)
+        for (int x = 0; x < FRAME_WIDTH; ++x)
+            pixels.push_back(frame.get_pixel(x, y));
+    return pixels;
+}
+
+bool inside(const platform::rect& area, int x, int y) {
+    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+}
+
+// The pixels that differ between two frames, split by whether they lie in area.
+void differences(const std::vector<rgb>& a, const std::vector<rgb>& b, const platform::rect& area, int& in, int& out) {
+    in = out = 0;
+    for (int y = 0; y < FRAME_HEIGHT; ++y)
+        for (int x = 0; x < FRAME_WIDTH; ++x)
+            if (a[static_cast<std::size_t>(y * FRAME_WIDTH + x)] != b[static_cast<std::size_t>(y * FRAME_WIDTH + x)])
+                (inside(area, x, y) ? in : out) += 1;
+}
+
+struct scrollcase {
+    const char* what;
+    std::vector<std::uintptr_t> keys;  // after typing the long name
+};
+
+std::vector<std::uintptr_t> keys(std::uintptr_t first, std::uintptr_t then, int count) {
+    std::vector<std::uintptr_t> all{first};
+    all.insert(all.end(), static_cast<std::size_t>(count), then);
+    return all;
+}
+
+// A name far wider than the Save As field: whatever the caret does, the text stays inside the
+// field's box and the caret stays in view. The caret shows as the difference between the
+// focused field and the same field once the focus has moved on to OK.
+TEST(dialog_fields, a_long_line_scrolls_sideways_to_keep_the_caret_in_its_box) {
+    const std::vector<scrollcase> cases{
+        {"typed to the end", {}},
+        {"home", {platform::KEY_HOME}},
+        {"home, then right past the box", keys(platform::KEY_HOME, platform::KEY_RIGHT, 30)},
+        {"end after home", {platform::KEY_HOME, platform::KEY_END}},
+        {"back from the end", std::vector<std::uintptr_t>(12, platform::KEY_LEFT)},
+    };
+    for (const scrollcase& c : cases) {
+        dialog box = saveas_dialog();
+        box.open({0, 0, FRAME_WIDTH, FRAME_HEIGHT});
+        const platform::rect field = box.to_frame({82, 27, 61, 12});
+        box.focus(IDC_NAME);
+        const std::vector<rgb> empty = pixels_of(box);
+        for (char ch : std::string("a_mission_name_much_wider_than_its_field_0123456789"))
+            box.character(static_cast<std::uint32_t>(ch));
+        for (std::uintptr_t key : c.keys)
+            box.key_down(key, false);
+        const std::vector<rgb> focused = pixels_of(box);
+        int in = 0;
+        int out = 0;
+        differences(empty, focused, field, in, out);
+        EXPECT_GT(in, 0) << c.what;
+        EXPECT_EQ(out, 0) << c.what << ": the text is drawn outside its field";
+
+        box.key_down(platform::KEY_TAB, false);
+        const std::vector<rgb> unfocused = pixels_of(box);
+        differences(focused, unfocused, {field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, in, out);
+        EXPECT_GT(in, 0) << c.what << ": the caret is out of view";
+    }
+}
+
+// The Players dialog's player list drops down under its field, one player a row within the
+// field's width, and scrolls to every player of a large mission.
+TEST(dialog_lists, the_player_list_drops_down_in_one_column_and_scrolls) {
+    dialog box = players_dialog();
+    box.open({0, 0, FRAME_WIDTH, FRAME_HEIGHT});
+    for (int i = 1; i <= 64; ++i)
+        box.add_entry(IDC_PLAYER, std::to_string(i));
+    box.select_entry(IDC_PLAYER, 0);
+    const platform::rect field = box.to_frame({89, 15, 57, 13});
+    const int x = (field.left + field.right) / 2 - 8;
+    const int firstRow = field.bottom + 10;
+    const int lowerBar = field.bottom + 200;
+    box.focus(IDC_PLAYER);
+    const std::vector<rgb> closed = pixels_of(box);
+
+    box.press(x, field.top + 5);
+    const std::vector<rgb> open = pixels_of(box);
+    int in = 0;
+    int out = 0;
+    differences(closed, open, {field.left, field.top, field.right, FRAME_HEIGHT}, in, out);
+    EXPECT_GT(in, 0);
+    EXPECT_EQ(out, 0) << "the list reaches beyond its field's width";
+
+    box.press(x, firstRow + 18 * 2);  // the third row
+    EXPECT_EQ(box.get_selection(IDC_PLAYER), 2);
+
+    // Down from the focused list to player 41, then open it: its first row is a player shown
+    // with 41, not player 1.
+    for (int i = 0; i < 38; ++i)
+        box.key_down(platform::KEY_DOWN, false);
+    ASSERT_EQ(box.get_selection(IDC_PLAYER), 40);
+    box.press(x, field.top + 5);
+    box.press(x, firstRow);
+    const int top = box.get_selection(IDC_PLAYER);
+    EXPECT_GT(top, 20);
+    EXPECT_LE(top, 40);
+
+    // The bar at the list's right pages down to the last player; Escape closes the list only.
+    box.press(x, field.top + 5);
+    for (int i = 0; i < 6; ++i)
+        box.press(field.right - 4, lowerBar);
+    box.key_down(platform::KEY_ESCAPE, false);
+    EXPECT_FALSE(box.has_ended());
+    box.press(x, field.top + 5);
+    for (int i = 0; i < 6; ++i)
+        box.press(field.right - 4, lowerBar);
+    int last = -1;
+    for (int y = firstRow; y < FRAME_HEIGHT && last != 63; y += 18) {
+        box.press(x, y);
+        last = box.get_selection(IDC_PLAYER);
+        box.press(x, field.top + 5);
+    }
+    EXPECT_EQ(last, 63);
+}
+
+} // namespace
