@@ -125,6 +125,7 @@ void dialog::open(const platform::rect& area) {
     m_ended = false;
     m_focus = -1;
     m_dropped = -1;
+    fit_labels();
     if (m_onInit)
         m_onInit(*this);
     for (std::size_t i = 0; i < m_controls.size() && m_focus < 0; ++i)
@@ -164,6 +165,18 @@ void dialog::set_text(int id, const std::string& text) {
         c->field.set_text(text);
     else
         c->text = text;
+    if (c->type == kind::label)
+        fit_labels();
+}
+
+// The platform's face is wider than the one the layouts were made for: captions too long
+// for their boxes make the dialog's labels smaller rather than cut off by the next control,
+// all of them alike.
+void dialog::fit_labels() {
+    m_labelHeight = ui::TEXT_HEIGHT;
+    for (const control& c : m_controls)
+        if (c.type == kind::label)
+            m_labelHeight = std::min(m_labelHeight, ui::fitting_height(c.text, to_frame(c.box).right - to_frame(c.box).left));
 }
 
 bool dialog::is_checked(int id) const {
@@ -466,13 +479,10 @@ void dialog::draw_control(bitmap& frame, control& c, bool focused) {
     const rgb text = c.enabled ? ui::BLACK : ui::GREYED;
     switch (c.type) {
     case kind::label: {
-        // The platform's face is wider than the one the layout was made for: a caption
-        // too long for its box is drawn smaller rather than cut off by the next control.
-        const int height = ui::fitting_height(c.text, box.right - box.left);
         int y = box.top;
         for (const std::string& line : lines_of(c.text)) {
-            ui::draw_text(frame, box.left, y, line, text, height);
-            y += height + 1;
+            ui::draw_text(frame, box.left, y, line, text, m_labelHeight);
+            y += m_labelHeight + 1;
         }
         break;
     }

@@ -135,6 +135,7 @@ private:
     platform::rect drop_box(const control& c) const;
     int drop_rows(const control& c) const;
     void show_selection(control& list);
+    void fit_labels();
     // The text position of an edit field nearest to a point of the frame.
     std::size_t caret_at(const control& c, int x, int y) const;
 
@@ -153,4 +154,6 @@ private:
     std::function<void(int, int)> m_pressExtra;
     bool m_ended = false;
     int m_result = 0;
+    // Every label is drawn at one height: the largest at which all of them fit their boxes.
+    int m_labelHeight = 0;
 };
