@@ -147,7 +147,7 @@ int editorprogram::message_loop() {
             ++m_minimapRefreshes;
             m_turns = 0;
         }
-        render();
+        render_when_idle();
         ++m_turns;
     }
 }
@@ -281,6 +281,7 @@ void editorprogram::render() {
     for (dialog* open : m_dialogs)
         open->draw(m_screen);
     platform::present(&m_window, *m_screen.get_surface());
+    ++m_framesShown;
 }
 
 // The dialog's own loop: the window's other input waits until it ends. A quit ends every
@@ -293,6 +294,7 @@ int editorprogram::run_dialog(dialog& box) {
         const platform::window_message message = m_window.get_message();
         if (typed_by_accelerator(message))
             continue;
+        bool shown = true;  // whether the message can change what the dialog shows
         switch (message.id) {
         case platform::MSG_QUIT:
             box.end(IDCANCEL);
@@ -306,6 +308,7 @@ int editorprogram::run_dialog(dialog& box) {
         case platform::MSG_KEY_UP:
             if (message.wparam < m_keys.size())
                 m_keys[message.wparam] = 0;
+            shown = false;
             break;
         case platform::MSG_FOCUS_LOST: m_keys.fill(0); break;
         case platform::MSG_CHAR: box.character(static_cast<std::uint32_t>(message.wparam)); break;
@@ -313,16 +316,30 @@ int editorprogram::run_dialog(dialog& box) {
             box.press(platform::point_x(message.lparam), platform::point_y(message.lparam), held(platform::KEY_SHIFT));
             break;
         case platform::MSG_MOUSE_MOVE:
-            if ((message.wparam & platform::MOUSE_LEFT) != 0)
+            shown = (message.wparam & platform::MOUSE_LEFT) != 0;
+            if (shown)
                 box.drag(platform::point_x(message.lparam), platform::point_y(message.lparam));
             break;
-        case platform::MSG_LBUTTON_UP: box.release(); break;
+        case platform::MSG_LBUTTON_UP:
+            box.release();
+            shown = false;
+            break;
         default: break;
         }
-        render();
+        if (shown && !box.has_ended())
+            render_when_idle();
     }
     m_dialogs.pop_back();
     return box.result();
+}
+
+// A frame waits for the display's refresh: one drawn for every message falls behind fast
+// typing or a drag, so the messages already waiting are taken first and then one frame
+// shows them all.
+void editorprogram::render_when_idle() {
+    platform::window_message next{};
+    if (!m_window.peek_message(next, false))
+        render();
 }
 
 int editorprogram::message_box(const std::string& text, boxbuttons buttons) {

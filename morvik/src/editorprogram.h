@@ -48,6 +48,8 @@ public:
     bool typed_by_accelerator(const platform::window_message& message);
     // Draws the editor's view, the menu bar and the open dialogs, and shows the frame.
     void render();
+    // Draws only when no message is waiting.
+    void render_when_idle();
 
     // Runs a dialog until its procedure ends it; its result.
     int run_dialog(dialog& box);
@@ -57,6 +59,7 @@ public:
     menubar& menu() { return m_menu; }
     const std::string& mission_name() const { return m_missionName; }
     int minimap_refreshes() const { return m_minimapRefreshes; }
+    int frames_shown() const { return m_framesShown; }
     // The dialog in front, null when none is open.
     dialog* top_dialog() { return m_dialogs.empty() ? nullptr : m_dialogs.back(); }
 
@@ -108,6 +111,7 @@ private:
     filewindow m_missionList;
     int m_turns = 0;
     int m_minimapRefreshes = 0;
+    int m_framesShown = 0;
     bool m_altAlone = false;
     bool m_acceleratorTyped = false;  // the last key went to an accelerator  // Alt went down and nothing else yet: its release opens the menu
 };

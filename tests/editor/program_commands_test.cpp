@@ -12,6 +12,7 @@
 #include "world/player.h"
 #include "world/unit.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -372,6 +373,30 @@ TEST_F(editor_commands, control_a_selects_all_of_a_field) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(edit.get_mission()->get_name(), "South");
     EXPECT_EQ(edit.get_mission()->get_description(), "three");
+}
+
+// A frame waits for the display's refresh, so a loop that drew one for each of a key's
+// messages (down, character, up) fell behind a typist of 30 keys a second. Each key is on
+// screen by the next frame: typing never draws more frames than keys, and loses none.
+TEST_F(editor_commands, typing_draws_no_more_frames_than_keys_and_loses_none) {
+    open_mission("fast");
+    const std::string typed = "a_quick_typist_types_thirty_k";
+    auto frames_for = [&](const std::string& text) {
+        const int before = program.frames_shown();
+        press('M');
+        for (char c : text) {
+            post(MSG_KEY_DOWN, static_cast<std::uintptr_t>(std::toupper(static_cast<unsigned char>(c))));
+            post(MSG_CHAR, static_cast<unsigned char>(c));
+            post(MSG_KEY_UP, static_cast<std::uintptr_t>(std::toupper(static_cast<unsigned char>(c))));
+        }
+        press(KEY_ENTER);
+        EXPECT_EQ(run(), 0);
+        return program.frames_shown() - before;
+    };
+    const int opening = frames_for("");
+    const int typing = frames_for(typed);
+    EXPECT_EQ(edit.get_mission()->get_name(), typed);
+    EXPECT_LE(typing - opening, static_cast<int>(typed.size()));
 }
 
 struct startfailure {
