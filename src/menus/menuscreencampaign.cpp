@@ -32,6 +32,13 @@ constexpr int play_button = 0;
 constexpr int back_button = 1;
 constexpr int list_button = 2;
 constexpr int preview_button = 3;
+// The description wraps inside the panel (420 to 790) in three lines of the menu's 20-pixel
+// text; the counts follow under it.
+constexpr int line_height = 20;
+constexpr int description_top = 300;
+constexpr int description_width = 350;
+constexpr int description_lines = 3;
+constexpr int counts_top = description_top + description_lines * line_height;
 const rgb border_colour = make_rgb(194, 138, 54);
 const rgb preview_frame_colour = make_rgb(166, 206, 53);
 
@@ -82,10 +89,14 @@ void menuscreencampaign::draw_mission(bitmap& surface) {
     const missionheader& shown = m_pick.get_header();
     draw_menu_text(surface, 425, 45, shown.name);
     draw_menu_text(surface, 430, 280, "Description:");
-    draw_menu_text(surface, 430, 300, shown.description);
-    draw_menu_text(surface, 430, 350, "Players: " + std::to_string(shown.players));
-    draw_menu_text(surface, 430, 370, "Height: " + std::to_string(shown.height));
-    draw_menu_text(surface, 430, 390, "Width: " + std::to_string(shown.width));
+    int y = description_top;
+    for (const std::string& line : wrap_menu_text(shown.description, description_width, description_lines)) {
+        draw_menu_text(surface, 430, y, line);
+        y += line_height;
+    }
+    draw_menu_text(surface, 430, counts_top, "Players: " + std::to_string(shown.players));
+    draw_menu_text(surface, 430, counts_top + line_height, "Height: " + std::to_string(shown.height));
+    draw_menu_text(surface, 430, counts_top + 2 * line_height, "Width: " + std::to_string(shown.width));
 }
 
 void menuscreencampaign::release_surfaces() {

@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "support/log_capture.h"
 #include "world/datafiles.h"
+#include "world/missionfile.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +112,9 @@ TEST_F(screens_test, the_campaign_shows_the_picked_mission_and_plays_it) {
     env.frame(front);
     EXPECT_TRUE(env.shows_text(425, 45, "Gamma Pass"));
     EXPECT_TRUE(env.shows_text(430, 300, "Hold the ford at Gamma Pass."));
-    EXPECT_TRUE(env.shows_text(430, 350, "Players: 2"));
-    EXPECT_TRUE(env.shows_text(430, 370, "Height: 48"));
-    EXPECT_TRUE(env.shows_text(430, 390, "Width: 64"));
+    EXPECT_TRUE(env.shows_text(430, 360, "Players: 2"));
+    EXPECT_TRUE(env.shows_text(430, 380, "Height: 48"));
+    EXPECT_TRUE(env.shows_text(430, 400, "Width: 64"));
     EXPECT_EQ(env.pixel(layout::preview.x + 10, layout::preview.y + 10), 0xCC6633u) << "the preview on button 3";
     EXPECT_EQ(env.pixel(layout::preview.x, layout::preview.y), 0u) << "its top-left pixel is see-through red";
     EXPECT_EQ(env.pixel(540, 79), 0xA6CE35u) << "the preview's frame";
@@ -140,6 +141,44 @@ TEST_F(screens_test, the_campaign_shows_the_picked_mission_and_plays_it) {
     EXPECT_EQ(env.click(front, layout::play), MENU_RESULT_PLAY);
     EXPECT_EQ(env.click(front, layout::back), MENU_RESULT_NONE);
     EXPECT_EQ(env.current_id(front), layout::main);
+}
+
+// A description of several lines keeps its breaks, wraps inside the panel (which ends at
+// x 790) and gives way to the counts under it.
+TEST_F(screens_test, the_campaign_wraps_a_long_description_inside_its_panel) {
+    missionfront front = menuworld::sample_mission("Long Road", 0x3366CC);
+    front.description = "First line.\nSecond line.\n";
+    for (int i = 0; i < 12; ++i)
+        front.description += "The road runs on past the hills and the fords and the towers. ";
+    env.write_mission("missions/a_long.crp", front);
+    menu& front_menu = env.front();
+    log_in("tester");
+    env.click(front_menu, layout::main_campaign);
+    env.frame(front_menu);
+    const menuscreencampaign& campaign = env.current<menuscreencampaign>(front_menu);
+    ASSERT_EQ(campaign.get_files().get_names().front(), "a_long.crp");
+
+    auto right_of_panel = [this] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 280; y < 440; ++y)
+            for (int x = 790; x < 800; ++x)
+                pixels.push_back(env.pixel(x, y));
+        return pixels;
+    };
+    env.click(front_menu, layout::list.x + 40, line_y(0));
+    ASSERT_TRUE(campaign.get_pick().is_picked());
+    env.frame(front_menu);
+    env.shot("campaign_long_description");
+    EXPECT_TRUE(env.shows_text(430, 300, "First line."));
+    EXPECT_TRUE(env.shows_text(430, 320, "Second line."));
+    EXPECT_TRUE(env.shows_text(430, 360, "Players: 2"));
+    EXPECT_TRUE(env.shows_text(430, 400, "Width: 64"));
+    const std::vector<std::uint32_t> beside = right_of_panel();
+
+    env.click(front_menu, layout::list.x + 40, line_y(1));
+    env.frame(front_menu);
+    ASSERT_TRUE(env.shows_text(425, 45, "Alpha Ford"));
+    EXPECT_EQ(beside, right_of_panel()) << "the long description reaches past the panel";
 }
 
 TEST_F(screens_test, the_settings_screen_rebinds_a_key_and_shows_its_new_name) {
