@@ -11,6 +11,11 @@ std::intptr_t client_window_procedure(platform::window& target, const platform::
         if (theGlobals.theInterface != nullptr)
             theGlobals.theInterface->add_char(static_cast<char>(message.wparam));
         return 0;
+    case platform::MSG_KEY_DOWN:
+        // Arrows, Home, End and Delete edit the text field that takes the typing.
+        if (theGlobals.theInterface != nullptr)
+            theGlobals.theInterface->add_key(message.wparam);
+        return 0;
     case platform::MSG_DESTROY:
         target.post_quit(0);
         return 0;

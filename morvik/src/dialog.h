@@ -13,7 +13,7 @@
 // erase at the caret; the mouse places the caret and drags a selection. A one-line field
 // whose text is wider than its box shows the part around the caret.
 
-#include "editfield.h"
+#include "interface/editfield.h"
 
 #include "platform/surface.h"
 

@@ -38,6 +38,11 @@ std::intptr_t game_window_procedure(platform::window& target, const platform::wi
         if (theGlobals.theInterface != nullptr)
             theGlobals.theInterface->add_char(static_cast<char>(message.wparam));
         return 0;
+    case platform::MSG_KEY_DOWN:
+        // Arrows, Home, End and Delete edit the chat line.
+        if (theGlobals.theInterface != nullptr)
+            theGlobals.theInterface->add_key(message.wparam);
+        return 0;
     case platform::MSG_DESTROY:
     case MSG_GAME_QUIT:
         target.post_quit(0);

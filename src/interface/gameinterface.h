@@ -136,6 +136,8 @@ public:
     // The text capture: typed characters gather for the one text field that owns it.
     void set_capture(bool on, int owner);
     void add_char(char c);
+    // A key pressed: the editing keys of a text field go into the capture with the characters.
+    void add_key(std::uintptr_t key);
     // The frame's characters for their owner, which ends the capture; null for anyone else.
     const char* take_text(int owner);
     // A received chat text of length bytes (not terminated).

@@ -404,6 +404,11 @@ void gameinterface::add_char(char c) {
         m_capture += c;
 }
 
+void gameinterface::add_key(std::uintptr_t key) {
+    if (const char code = field_key_code(key))
+        add_char(code);
+}
+
 const char* gameinterface::take_text(int owner) {
     if (owner != m_captureOwner)
         return nullptr;

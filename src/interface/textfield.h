@@ -1,10 +1,24 @@
 #pragma once
 // A one-line text on the screen that the player can type into: the name, address and port
 // fields of the menus and the game's chat line. A field does not read the keyboard: typed
-// characters gather in the interface's text capture, which belongs to one field at a time,
-// and the owner takes them once per frame in its update.
+// characters, and the editing keys as the codes below, gather in the interface's text
+// capture, which belongs to one field at a time, and the owner takes them once per frame in
+// its update. While it takes input the field shows a caret, and the keys edit at the caret
+// as the editor's fields do.
 
+#include "interface/editfield.h"
+
+#include <cstdint>
 #include <string>
+
+// The editing keys in the text capture: codes the window never reports as typed characters.
+inline constexpr char FIELD_KEY_LEFT = 0x11;
+inline constexpr char FIELD_KEY_RIGHT = 0x12;
+inline constexpr char FIELD_KEY_HOME = 0x13;
+inline constexpr char FIELD_KEY_END = 0x14;
+inline constexpr char FIELD_KEY_DELETE = 0x10;
+// The capture code of a key code (platform::KEY_*), 0 for a key that does not edit text.
+char field_key_code(std::uintptr_t key);
 
 class bitmap;
 
@@ -29,7 +43,8 @@ public:
     int get_max_length() const { return m_maxLength; }
     // Without a maximum, the text's length becomes the maximum; with one, the text is cut.
     void set_text(const char* text);
-    const char* get_text() const { return m_text.c_str(); }
+    const char* get_text() const { return m_edit.text().c_str(); }
+    std::size_t get_caret() const { return m_edit.caret(); }
     void set_position(int x, int y);
     void set_size(int width, int height);
     int get_x() const { return m_x; }
@@ -44,11 +59,13 @@ public:
     int get_id() const { return m_id; }
 
 private:
-    // The text after typed, or nothing when typed must be dropped.
+    // Applies the frame's characters and keys at the caret; false (and nothing changed) when
+    // the result breaks the field's limits.
     bool accept(std::string typed);
     void recapture() const;
+    void draw(bitmap& surface) const;
 
-    std::string m_text;
+    editfield m_edit;
     int m_maxLength = 0;
     int m_x = 0;
     int m_y = 0;

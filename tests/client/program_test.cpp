@@ -7,12 +7,15 @@
 #include "foundation/thingptrlist.h"
 #include "game/clientstartup.h"
 #include "gamefolder.h"
+#include "graphics/bitmap.h"
 #include "interface/gameinterface.h"
 #include "interface/serverlink.h"
+#include "interface/textfield.h"
 #include "network/netmsg.h"
 #include "network/netmsgbuilders.h"
 #include "network/netsock.h"
 #include "platform/socketpoller.h"
+#include "platform/windowmessages.h"
 #include "support/log_capture.h"
 #include "world/mission.h"
 #include "world/player.h"
@@ -247,6 +250,63 @@ TEST_F(clientprogramtest, TypedCharactersReachTheInterface) {
     const char* typed = hud().take_text(7);
     ASSERT_NE(typed, nullptr);
     EXPECT_STREQ(typed, "ok");
+}
+
+struct fieldedit {
+    const char* script;  // '<' Left, '>' Right, '^' Home, '$' End, '~' Delete, '#' Backspace,
+                         // '|' the next frame; anything else is typed
+    bool digits;         // the port's field
+    bool octet;          // an address part's field
+    const char* expected;
+};
+
+// The front end's fields (name, address parts, port, chat) edit at a caret as the editor's
+// fields do, with the keys as the window reports them to the client's procedure; an edit
+// that would break a field's limits is refused whole, as typing is.
+TEST_F(clientprogramtest, TextFieldsEditAtTheCaretWithTheWindowsKeys) {
+    ASSERT_TRUE(program.start_up());
+    const std::vector<fieldedit> cases{
+        {"abc<<X", false, false, "aXbc"},
+        {"abc|<<|X", false, false, "aXbc"},
+        {"abc^~", false, false, "bc"},
+        {"abc^>#", false, false, "bc"},
+        {"abc<<$d", false, false, "abcd"},
+        {"abc<<<<<Z", false, false, "Zabc"},
+        {"abc>>>~~#", false, false, "ab"},
+        {"12<a3", true, false, "132"},
+        {"25^1", true, true, "125"},
+        {"25|^3", true, true, "25"},
+        {"25|^3|$5", true, true, "255"},
+    };
+    bitmap surface;
+    ASSERT_TRUE(surface.create(200, 40));
+    for (const fieldedit& c : cases) {
+        textfield field;
+        field.set_max_length(12);
+        field.set_free_text(!c.digits);
+        field.set_octet(c.octet);
+        field.activate();
+        auto send = [&](std::uint32_t id, std::uintptr_t wparam) {
+            client_window_procedure(program.get_window(), {id, wparam, 0});
+        };
+        for (const char* at = c.script; *at != '\0'; ++at) {
+            switch (*at) {
+            case '<': send(platform::MSG_KEY_DOWN, platform::KEY_LEFT); break;
+            case '>': send(platform::MSG_KEY_DOWN, platform::KEY_RIGHT); break;
+            case '^': send(platform::MSG_KEY_DOWN, platform::KEY_HOME); break;
+            case '$': send(platform::MSG_KEY_DOWN, platform::KEY_END); break;
+            case '~': send(platform::MSG_KEY_DOWN, platform::KEY_DELETE); break;
+            case '#':
+                send(platform::MSG_KEY_DOWN, platform::KEY_BACKSPACE);
+                send(platform::MSG_CHAR, platform::KEY_BACKSPACE);
+                break;
+            case '|': EXPECT_TRUE(field.update(surface)) << c.script; break;
+            default: send(platform::MSG_CHAR, static_cast<unsigned char>(*at)); break;
+            }
+        }
+        EXPECT_TRUE(field.update(surface)) << c.script;
+        EXPECT_STREQ(field.get_text(), c.expected) << c.script;
+    }
 }
 
 // A network game as the lobby leaves it: over an open connection.

@@ -8,6 +8,7 @@
 #include "menus/menuscreencampaign.h"
 #include "menus/menuscreenlogin.h"
 #include "menus/menuscreensettings.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "support/log_capture.h"
 #include "world/datafiles.h"
@@ -77,6 +78,34 @@ TEST_F(screens_test, a_name_typed_at_login_is_kept_and_leads_to_the_main_menu) {
     EXPECT_EQ(stored_name(), "tester");
     env.frame(front);
     env.shot("main");
+}
+
+// While the name field takes typing, a caret as high as the text stands after the last
+// letter typed; once Enter ends the entry it is gone.
+TEST_F(screens_test, the_login_field_shows_a_caret_while_it_takes_typing) {
+    menu& front = env.front();
+    env.frame(front);
+    const textfield& name = env.current<menuscreenlogin>(front).get_field(0);
+    env.click(front, layout::name_field);
+    platform::text_style style;
+    const int height = platform::text_extent("Ag", style).height;
+    auto caret_column = [&](const std::string& before) {
+        const int x = name.get_x() + platform::text_extent(before.c_str(), style).width;
+        int lit = 0;
+        for (int y = name.get_y(); y < name.get_y() + height; ++y)
+            lit += env.pixel(x, y) == 0xFFFFFFu ? 1 : 0;
+        return lit;
+    };
+    env.type(front, "ab");
+    env.frame(front);
+    EXPECT_EQ(caret_column("ab"), height);
+    env.type(front, "\b");
+    env.frame(front);
+    EXPECT_EQ(caret_column("a"), height);
+    env.type(front, "\r");
+    env.frame(front);
+    EXPECT_FALSE(name.is_active());
+    EXPECT_LT(caret_column("a"), height);
 }
 
 TEST_F(screens_test, quitting_from_login_or_main_leaves_the_program) {

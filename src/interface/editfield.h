@@ -1,8 +1,9 @@
 #pragma once
-// The text of an edit control in the editor's dialogs, with its caret and selection. The
-// selection runs between an anchor and the caret; a field that has just taken the focus by
-// the keyboard has all its text selected, so the first character typed replaces it, as edit
-// fields do. Positions are byte offsets into the text (the editor's text is single-byte).
+// The text of an edit field with its caret and selection: the editor's dialog fields and the
+// front end's text fields edit through it alike. The selection runs between an anchor and
+// the caret; a dialog field that has just taken the focus by the keyboard has all its text
+// selected, so the first character typed replaces it, as edit fields do. Positions are byte
+// offsets into the text (the game's text is single-byte).
 
 #include <cstddef>
 #include <string>

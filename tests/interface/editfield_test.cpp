@@ -1,4 +1,4 @@
-#include "editfield.h"
+#include "interface/editfield.h"
 
 #include <gtest/gtest.h>
 
