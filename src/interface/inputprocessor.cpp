@@ -81,11 +81,15 @@ void gameinterface::process_input(int elapsed_ms, const input_event& event) {
     }
 }
 
-// The pointer at an edge of the screen, or an arrow key, scrolls the view.
+// The pointer at an edge of the screen, or an arrow key, scrolls the view; while the chat
+// line takes typing the arrows move its caret instead.
 void gameinterface::scroll_view(int elapsed_ms) {
     const float step = static_cast<float>(m_scrollRate) * static_cast<float>(elapsed_ms) * 0.001f;
-    scroll_axis(get_mouse_x(), m_screenWidth, m_input.get_scroll_x(), step, m_maxViewX, m_viewX, m_dragOffsetX);
-    scroll_axis(get_mouse_y(), m_screenHeight, m_input.get_scroll_y(), step, m_maxViewY, m_viewY, m_dragOffsetY);
+    const bool arrows = !m_chatInput.is_active();
+    scroll_axis(get_mouse_x(), m_screenWidth, arrows ? m_input.get_scroll_x() : 0, step, m_maxViewX, m_viewX,
+                m_dragOffsetX);
+    scroll_axis(get_mouse_y(), m_screenHeight, arrows ? m_input.get_scroll_y() : 0, step, m_maxViewY, m_viewY,
+                m_dragOffsetY);
 }
 
 // The devices point with the image's hotspot, so the two change together.

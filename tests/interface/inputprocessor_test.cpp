@@ -648,6 +648,25 @@ TEST_F(inputprocessor_test, the_view_scrolls_at_the_screen_edges_and_with_the_ar
     }
 }
 
+// While the chat line takes typing the arrows move its caret; the view stays where it is.
+TEST_F(inputprocessor_test, the_arrows_scroll_nothing_while_the_chat_line_takes_typing) {
+    point_at(401, 300);
+    hud().set_view(500, 500, false);
+    hud().get_chat_input().activate();
+    key(keys::left, true);
+    key(keys::up, true);
+    frame(frame_ms);
+    key(keys::left, false);
+    key(keys::up, false);
+    EXPECT_FLOAT_EQ(hud().get_view_x(), 500);
+    EXPECT_FLOAT_EQ(hud().get_view_y(), 500);
+    hud().get_chat_input().deactivate();
+    key(keys::left, true);
+    frame(frame_ms);
+    key(keys::left, false);
+    EXPECT_FLOAT_EQ(hud().get_view_x(), 500 - scroll_step);
+}
+
 TEST_F(inputprocessor_test, a_box_dragged_while_the_view_scrolls_stays_anchored_in_the_world) {
     hud().set_view(max_view_x - 40, 0, false);
     const auto [x0, y0] = point_at(300, 250);
