@@ -147,7 +147,8 @@ int editorprogram::message_loop() {
             ++m_minimapRefreshes;
             m_turns = 0;
         }
-        render_when_idle();
+        if (!message_waiting())
+            render();
         ++m_turns;
     }
 }
@@ -290,6 +291,7 @@ int editorprogram::run_dialog(dialog& box) {
     box.open({0, menubar::HEIGHT, m_width, m_height + menubar::HEIGHT});
     m_dialogs.push_back(&box);
     render();
+    bool undrawn = false;  // a message has changed what the dialog shows since the last frame
     while (!box.has_ended()) {
         const platform::window_message message = m_window.get_message();
         if (typed_by_accelerator(message))
@@ -326,8 +328,11 @@ int editorprogram::run_dialog(dialog& box) {
             break;
         default: break;
         }
-        if (shown && !box.has_ended())
-            render_when_idle();
+        undrawn = undrawn || shown;
+        if (undrawn && !box.has_ended() && !message_waiting()) {
+            render();
+            undrawn = false;
+        }
     }
     m_dialogs.pop_back();
     return box.result();
@@ -336,10 +341,9 @@ int editorprogram::run_dialog(dialog& box) {
 // A frame waits for the display's refresh: one drawn for every message falls behind fast
 // typing or a drag, so the messages already waiting are taken first and then one frame
 // shows them all.
-void editorprogram::render_when_idle() {
+bool editorprogram::message_waiting() {
     platform::window_message next{};
-    if (!m_window.peek_message(next, false))
-        render();
+    return m_window.peek_message(next, false);
 }
 
 int editorprogram::message_box(const std::string& text, boxbuttons buttons) {

@@ -48,8 +48,8 @@ public:
     bool typed_by_accelerator(const platform::window_message& message);
     // Draws the editor's view, the menu bar and the open dialogs, and shows the frame.
     void render();
-    // Draws only when no message is waiting.
-    void render_when_idle();
+    // Whether another message is queued: the frame waits until none is.
+    bool message_waiting();
 
     // Runs a dialog until its procedure ends it; its result.
     int run_dialog(dialog& box);

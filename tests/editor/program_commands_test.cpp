@@ -5,6 +5,8 @@
 
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
+#include "graphics/bitmap.h"
+#include "platform/video.h"
 #include "platform/windowmessages.h"
 #include "support/working_dir.h"
 #include "world/map.h"
@@ -12,11 +14,14 @@
 #include "world/player.h"
 #include "world/unit.h"
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -397,6 +402,49 @@ TEST_F(editor_commands, typing_draws_no_more_frames_than_keys_and_loses_none) {
     const int typing = frames_for(typed);
     EXPECT_EQ(edit.get_mission()->get_name(), typed);
     EXPECT_LE(typing - opening, static_cast<int>(typed.size()));
+}
+
+// However fast the keys come, the window ends up showing the last of them once they have
+// all been taken: the name field as the dialog draws it with "abc" typed. The quit waits
+// until the window shows it (or a generous deadline passes).
+TEST_F(editor_commands, the_last_key_typed_is_on_screen) {
+    open_mission("shown");
+    dialog typed = mission_dialog();
+    typed.set_procedures([](dialog& self) { self.set_text(IDC_MISSION_NAME, "abc"); }, nullptr);
+    typed.open({0, menubar::HEIGHT, VIEW_WIDTH, VIEW_HEIGHT + menubar::HEIGHT});
+    typed.key_down(KEY_END, false);
+    bitmap expected;
+    ASSERT_TRUE(expected.create(VIEW_WIDTH, VIEW_HEIGHT + menubar::HEIGHT));
+    typed.draw(expected);
+    const platform::rect field = typed.to_frame({17, 26, 90, 11});
+    auto shows_it = [&] {
+        const platform::surface_ptr shown = platform::read_window_pixels(program.window());
+        if (shown == nullptr)
+            return false;
+        for (int y = field.top; y < field.bottom; ++y)
+            for (int x = field.left; x < field.right; ++x)
+                if (shown->row(y)[x] != expected.get_surface()->row(y)[x])
+                    return false;
+        return true;
+    };
+
+    press('M');
+    for (char c : std::string("abc")) {
+        post(MSG_KEY_DOWN, static_cast<std::uintptr_t>(std::toupper(static_cast<unsigned char>(c))));
+        post(MSG_CHAR, static_cast<unsigned char>(c));
+        post(MSG_KEY_UP, static_cast<std::uintptr_t>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    std::atomic<bool> seen{false};
+    std::thread watcher([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!shows_it() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        seen = shows_it();
+        program.window().post_quit(0);
+    });
+    EXPECT_EQ(program.message_loop(), 0);
+    watcher.join();
+    EXPECT_TRUE(seen);
 }
 
 struct startfailure {
