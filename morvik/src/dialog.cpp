@@ -597,13 +597,8 @@ void dialog::draw_line_field(bitmap& frame, control& c, bool focused) {
     const int room = box.right - box.left - 2 * TEXT_INSET;
     const editfield& field = c.field;
     const std::string& text = field.text();
-    // Each character's right end from the start of the text.
-    std::vector<int> ends;
-    for (char ch : text)
-        ends.push_back((ends.empty() ? 0 : ends.back()) + ui::text_width(std::string(1, ch)));
-    auto span = [&ends](std::size_t from, std::size_t to) {
-        return (to == 0 ? 0 : ends[to - 1]) - (from == 0 ? 0 : ends[from - 1]);
-    };
+    // Measured as drawn: a run of letters is narrower than its letters one by one.
+    auto span = [&text](std::size_t from, std::size_t to) { return ui::text_width(text.substr(from, to - from)); };
     const std::size_t caret = field.caret();
     std::size_t first = std::min({c.first, caret, text.size()});
     while (first < caret && span(first, caret) > room)

@@ -41,6 +41,7 @@ void differences(const std::vector<rgb>& a, const std::vector<rgb>& b, const pla
 struct scrollcase {
     const char* what;
     std::vector<std::uintptr_t> keys;  // after typing the long name
+    bool atEnd;                        // the caret ends after the last letter
 };
 
 std::vector<std::uintptr_t> keys(std::uintptr_t first, std::uintptr_t then, int count) {
@@ -54,11 +55,11 @@ std::vector<std::uintptr_t> keys(std::uintptr_t first, std::uintptr_t then, int 
 // focused field and the same field once the focus has moved on to OK.
 TEST(dialog_fields, a_long_line_scrolls_sideways_to_keep_the_caret_in_its_box) {
     const std::vector<scrollcase> cases{
-        {"typed to the end", {}},
-        {"home", {platform::KEY_HOME}},
-        {"home, then right past the box", keys(platform::KEY_HOME, platform::KEY_RIGHT, 30)},
-        {"end after home", {platform::KEY_HOME, platform::KEY_END}},
-        {"back from the end", std::vector<std::uintptr_t>(12, platform::KEY_LEFT)},
+        {"typed to the end", {}, true},
+        {"home", {platform::KEY_HOME}, false},
+        {"home, then right past the box", keys(platform::KEY_HOME, platform::KEY_RIGHT, 30), false},
+        {"end after home", {platform::KEY_HOME, platform::KEY_END}, true},
+        {"back from the end", std::vector<std::uintptr_t>(12, platform::KEY_LEFT), false},
     };
     for (const scrollcase& c : cases) {
         dialog box = saveas_dialog();
@@ -66,7 +67,7 @@ TEST(dialog_fields, a_long_line_scrolls_sideways_to_keep_the_caret_in_its_box) {
         const platform::rect field = box.to_frame({82, 27, 61, 12});
         box.focus(IDC_NAME);
         const std::vector<rgb> empty = pixels_of(box);
-        for (char ch : std::string("a_mission_name_much_wider_than_its_field_0123456789"))
+        for (char ch : std::string("a_mission_name_much_wider_than_its_field_of_the_dialog"))
             box.character(static_cast<std::uint32_t>(ch));
         for (std::uintptr_t key : c.keys)
             box.key_down(key, false);
@@ -79,8 +80,23 @@ TEST(dialog_fields, a_long_line_scrolls_sideways_to_keep_the_caret_in_its_box) {
 
         box.key_down(platform::KEY_TAB, false);
         const std::vector<rgb> unfocused = pixels_of(box);
-        differences(focused, unfocused, {field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, in, out);
+        const platform::rect inner{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
+        differences(focused, unfocused, inner, in, out);
         EXPECT_GT(in, 0) << c.what << ": the caret is out of view";
+        if (!c.atEnd)
+            continue;
+        // The caret stands right after the last letter drawn, not a letter's width beyond.
+        int caret = -1;
+        int lastLetter = -1;
+        for (int x = inner.left; x < inner.right; ++x)
+            for (int y = inner.top; y < inner.bottom; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y * FRAME_WIDTH + x);
+                if (focused[at] != unfocused[at])
+                    caret = x;
+                else if (unfocused[at] != ui::WHITE)
+                    lastLetter = x;
+            }
+        EXPECT_LE(caret - lastLetter, 3) << c.what;
     }
 }
 
