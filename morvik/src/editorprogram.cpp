@@ -205,8 +205,11 @@ void editorprogram::key_down(std::uintptr_t code) {
     if (code >= m_keys.size())
         return;
     if (m_menu.is_open()) {
-        if (const int command = m_menu.key(code))
+        if (const int command = m_menu.key(code)) {
+            // An item's letter types itself too: not into the dialog the item opens.
+            m_acceleratorTyped = true;
             on_command(command);
+        }
         return;
     }
     if (code == platform::KEY_F1 + 9) {

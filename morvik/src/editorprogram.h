@@ -112,8 +112,8 @@ private:
     int m_turns = 0;
     int m_minimapRefreshes = 0;
     int m_framesShown = 0;
-    bool m_altAlone = false;
-    bool m_acceleratorTyped = false;  // the last key went to an accelerator  // Alt went down and nothing else yet: its release opens the menu
+    bool m_altAlone = false;          // Alt went down and nothing else yet: its release opens the menu
+    bool m_acceleratorTyped = false;  // the last key went to an accelerator or a menu item
 };
 
 // The program: the editor's globals around a run of the one editor.

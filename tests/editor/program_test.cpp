@@ -81,11 +81,14 @@ TEST_F(editor_program_missions, the_menu_opens_by_mouse_and_by_alt_with_mnemonic
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(program.window().title(), "Morvik - bymouse.crp");
 
-    // Alt+F opens File, A is Save As.
+    // Alt+F opens File, A is Save As; the window posts the letter A types right after its key,
+    // which must not reach the dialog the item opens.
     post(MSG_KEY_DOWN, KEY_ALT);
     press('F');
     post(MSG_KEY_UP, KEY_ALT);
-    press('A');
+    post(MSG_KEY_DOWN, 'A');
+    post(MSG_CHAR, 'a');
+    post(MSG_KEY_UP, 'A');
     type("viaalt");
     press(KEY_ENTER);
     EXPECT_EQ(run(), 0);
