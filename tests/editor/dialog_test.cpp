@@ -21,7 +21,7 @@ std::vector<rgb> pixels_of(dialog& box) {
     std::vector<rgb> pixels;
     for (int y = 0; y < FRAME_HEIGHT; ++y)
         for (int x = 0; x < FRAME_WIDTH; ++x)
-            pixels.push_back(frame.get_pixel(x, y));
+            pixels.push_back(rgb_from_pixel(frame.get_surface()->row(y)[x]));
     return pixels;
 }
 
