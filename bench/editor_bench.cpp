@@ -89,9 +89,10 @@ bool make_folder(const fs::path& root) {
     fs::current_path(folder);
     if (!theGlobals.create_all(buildmode::editor) || !install_generated_world())
         return false;
-    for (const char* file : {"morvik/settings/morvik.ini", "morvik/settings/units.ini", "morvik/settings/unitanimations.ini",
-                             "settings/meadow.ini", "morvik/settings/portraitbin.ini", "morvik/settings/doodadbin.ini",
-                             "morvik/settings/filelist.ini"})
+    for (const char* file :
+         {"morvik/settings/morvik.ini", "morvik/settings/units.ini", "morvik/settings/unitanimations.ini",
+          "settings/meadow.ini", "morvik/settings/portraitbin.ini", "morvik/settings/doodadbin.ini",
+          "morvik/settings/filelist.ini"})
         copy_from(root, file);
     bitmap strip;
     if (!strip.create(32, 2 * 82 * 32))

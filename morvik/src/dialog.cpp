@@ -174,9 +174,12 @@ void dialog::set_text(int id, const std::string& text) {
 // all of them alike.
 void dialog::fit_labels() {
     m_labelHeight = ui::TEXT_HEIGHT;
-    for (const control& c : m_controls)
-        if (c.type == kind::label)
-            m_labelHeight = std::min(m_labelHeight, ui::fitting_height(c.text, to_frame(c.box).right - to_frame(c.box).left));
+    for (const control& c : m_controls) {
+        if (c.type != kind::label)
+            continue;
+        const platform::rect box = to_frame(c.box);
+        m_labelHeight = std::min(m_labelHeight, ui::fitting_height(c.text, box.right - box.left));
+    }
 }
 
 bool dialog::is_checked(int id) const {
