@@ -277,7 +277,10 @@ void editorprogram::pointer(const platform::window_message& message) {
 }
 
 void editorprogram::render() {
-    m_editor.render();
+    // A modal dialog holds the editor still: the view drawn when it opened stays true under it.
+    if (!m_viewUnderDialog)
+        m_editor.render();
+    m_viewUnderDialog = !m_dialogs.empty();
     if (!m_window.is_open() || !m_screen.has_surface())
         return;
     m_view.blit(m_screen, 0, menubar::HEIGHT);
@@ -293,6 +296,7 @@ void editorprogram::render() {
 int editorprogram::run_dialog(dialog& box) {
     box.open({0, menubar::HEIGHT, m_width, m_height + menubar::HEIGHT});
     m_dialogs.push_back(&box);
+    m_viewUnderDialog = false;
     render();
     bool undrawn = false;  // a message has changed what the dialog shows since the last frame
     while (!box.has_ended()) {
@@ -338,6 +342,7 @@ int editorprogram::run_dialog(dialog& box) {
         }
     }
     m_dialogs.pop_back();
+    m_viewUnderDialog = false;
     return box.result();
 }
 

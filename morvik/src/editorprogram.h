@@ -112,6 +112,7 @@ private:
     int m_turns = 0;
     int m_minimapRefreshes = 0;
     int m_framesShown = 0;
+    bool m_viewUnderDialog = false;  // the view under the open dialogs is drawn and still true
     bool m_altAlone = false;          // Alt went down and nothing else yet: its release opens the menu
     bool m_acceleratorTyped = false;  // the last key went to an accelerator or a menu item
 };
