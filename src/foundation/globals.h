@@ -88,6 +88,25 @@ private:
     void (*m_delete)(element*) = nullptr;
 };
 
+// Where each rate of the game settings' [game] section sits in globals::theTradeRates.
+enum traderate : std::size_t {
+    TRADE_FOOD_PER_SELL,
+    TRADE_FOOD_PER_BUY,
+    TRADE_GOLD_PER_SELL,
+    TRADE_GOLD_PER_BUY,
+    TRADE_RATE_COUNT
+};
+// Where each hero bonus percentage sits in globals::theHeroBonuses.
+enum herobonus : std::size_t {
+    BONUS_DAMAGE,
+    BONUS_SPEED,
+    BONUS_FOOD_CAPACITY,
+    BONUS_HEALTH,
+    BONUS_REGENERATION,
+    BONUS_ATTACK_SPEED,
+    HERO_BONUS_COUNT
+};
+
 class globals {
 public:
     globals() = default;
@@ -145,8 +164,8 @@ public:
     std::int32_t* theHeroFameTable = nullptr;      // theHeroFameTableSize fame values
     owned<projectile[]> theProjectileTemplates;  // theProjectileTemplateCount
 
-    std::array<std::int32_t, 4> theTradeRates{};   // food per sell, food per buy, gold per sell, gold per buy
-    std::array<std::int32_t, 6> theHeroBonuses{};  // hero bonus percentages
+    std::array<std::int32_t, TRADE_RATE_COUNT> theTradeRates{};   // by traderate; only magnitudes count
+    std::array<std::int32_t, HERO_BONUS_COUNT> theHeroBonuses{};  // percentages, by herobonus
     std::int32_t theNextUnitId = 0;
     std::int32_t theUnitTemplateCount = 0;
     std::int32_t theArmorTableSize = 0;

@@ -20,16 +20,10 @@
 
 namespace {
 
-// Indices into theGlobals.theTradeRates.
-constexpr int FOOD_PER_SELL = 0;
-constexpr int FOOD_PER_BUY = 1;
-constexpr int GOLD_PER_SELL = 2;
-constexpr int GOLD_PER_BUY = 3;
-
 constexpr double RECRUITS_PER_MS = 0.00005;
 
-std::int32_t trade_rate(int which) {
-    return clamp_to_int(std::llabs(static_cast<long long>(theGlobals.theTradeRates[static_cast<std::size_t>(which)])));
+std::int32_t trade_rate(traderate which) {
+    return clamp_to_int(std::llabs(static_cast<long long>(theGlobals.theTradeRates[which])));
 }
 
 // The server tells every client about a player's change; other programs keep it to themselves.
@@ -190,15 +184,15 @@ void player::change_food_capacity(std::int32_t delta) {
 
 bool player::buy_food() {
     global_lock_guard guard;
-    const std::int32_t food = trade_rate(FOOD_PER_BUY);
+    const std::int32_t food = trade_rate(TRADE_FOOD_PER_BUY);
     if (static_cast<long long>(get_food_capacity()) - get_food() < food)
         return false;
-    return add_gold(-trade_rate(GOLD_PER_BUY)) && add_food(food);
+    return add_gold(-trade_rate(TRADE_GOLD_PER_BUY)) && add_food(food);
 }
 
 bool player::sell_food() {
     global_lock_guard guard;
-    return add_food(-trade_rate(FOOD_PER_SELL)) && add_gold(trade_rate(GOLD_PER_SELL));
+    return add_food(-trade_rate(TRADE_FOOD_PER_SELL)) && add_gold(trade_rate(TRADE_GOLD_PER_SELL));
 }
 
 void player::regrow_recruits(std::int32_t ms) {

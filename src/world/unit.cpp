@@ -352,15 +352,15 @@ double unit::get_attack_delay() const {
 }
 
 double unit::get_damage() const {
-    return (theGlobals.theHeroBonuses[0] * 0.01 * hero_levels[HL_DAMAGE] + 1.0) * damage;
+    return (theGlobals.theHeroBonuses[BONUS_DAMAGE] * 0.01 * hero_levels[HL_DAMAGE] + 1.0) * damage;
 }
 
 std::int32_t unit::get_max_health() const {
-    return whole((1.0 * hero_levels[HL_HEALTH] * theGlobals.theHeroBonuses[3] * 0.01 + 1.0) * max_health);
+    return whole((1.0 * hero_levels[HL_HEALTH] * theGlobals.theHeroBonuses[BONUS_HEALTH] * 0.01 + 1.0) * max_health);
 }
 
 std::int32_t unit::get_speed() const {
-    return whole((1.0 * hero_levels[HL_SPEED] * theGlobals.theHeroBonuses[1] * 0.01 + 1.0) * move_speed);
+    return whole((1.0 * hero_levels[HL_SPEED] * theGlobals.theHeroBonuses[BONUS_SPEED] * 0.01 + 1.0) * move_speed);
 }
 
 std::int32_t unit::get_display_speed() const { return whole((hero_levels[HL_SPEED] * 0.2 + 1.0) * move_speed); }

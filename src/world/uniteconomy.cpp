@@ -17,7 +17,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -650,14 +649,10 @@ void unit::raise_random_level() {
 void unit::run_trade(bool buying) {
     player* trader = owner_player();
     if ((capabilities & CAP_STOREHOUSE) != 0 && trader != nullptr) {
-        const std::array<std::int32_t, 4>& rates = theGlobals.theTradeRates;
-        if (buying) {
-            const std::int32_t food = std::abs(rates[1]);
-            if (trader->get_food_capacity() - trader->get_food() >= food && trader->add_gold(-std::abs(rates[3])))
-                trader->add_food(food);
-        } else if (trader->add_food(-std::abs(rates[0]))) {
-            trader->add_gold(std::abs(rates[2]));
-        }
+        if (buying)
+            trader->buy_food();
+        else
+            trader->sell_food();
     }
     m_queue.pop();
 }

@@ -41,7 +41,7 @@ bool hunger_rates_usable() {
 }
 
 // The health level's factor on health and maximum health.
-double health_factor(std::int32_t level) { return 1.0 + level * theGlobals.theHeroBonuses[3] * 0.01; }
+double health_factor(std::int32_t level) { return 1.0 + level * theGlobals.theHeroBonuses[BONUS_HEALTH] * 0.01; }
 
 bool alive(const scanrecord& member) { return whole(member.health) > 0 && member.state != US_INSIDE; }
 

@@ -89,7 +89,7 @@ bool unit::second_tick(std::int32_t dt) {
 
 void unit::regenerate(std::int32_t dt) {
     const double amount = get_regeneration() * static_cast<double>(get_max_health()) *
-                          theGlobals.theHeroBonuses[4] * 0.0001 * dt * 0.001;
+                          theGlobals.theHeroBonuses[BONUS_REGENERATION] * 0.0001 * dt * 0.001;
     if (amount != 0.0)
         change_health(static_cast<float>(amount), nullptr);
 }

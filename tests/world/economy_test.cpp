@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -57,6 +59,18 @@ TEST_F(Economy, TradeAtTheStorehouse) {
         EXPECT_EQ(owner->get_gold(), t.gold_after) << t.kind << " " << t.food << " " << t.gold;
         EXPECT_EQ(keep->get_command_kind(), CMD_STOP);
     }
+}
+
+// A rate whose magnitude does not fit an int counts as the largest one: a buy of that much food
+// never has the room, so it takes no gold.
+TEST_F(Economy, ABuyOfMoreFoodThanFitsTakesNoGold) {
+    theGlobals.theTradeRates[TRADE_FOOD_PER_BUY] = std::numeric_limits<std::int32_t>::min();
+    owner->set_food(0);
+    owner->set_gold(100);
+    ASSERT_TRUE(keep->order(CMD_BUY, false));
+    world.run_frames(1);
+    EXPECT_EQ(owner->get_food(), 0);
+    EXPECT_EQ(owner->get_gold(), 100);
 }
 
 TEST_F(Economy, RecruitsLineUpTwoWidthsApartBelowTheKeep) {
