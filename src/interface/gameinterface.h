@@ -209,7 +209,6 @@ private:
 
     // Display pieces.
     void draw_game(bitmap& surface, int elapsed_ms, bool hud);
-    void run_menu(menu& shown, bitmap& surface, int elapsed_ms);
     void draw_drag_rect(bitmap& surface);
     void draw_build_preview(bitmap& surface, int elapsed_ms);
     void draw_confirm(bitmap& surface, int elapsed_ms);
