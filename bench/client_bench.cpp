@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -62,14 +63,24 @@ bool make_folder(const fs::path& root, const fs::path& folder) {
     return made;
 }
 
-// The folder for the whole run, working folder from the first call on.
+// The folder for the whole run, working folder from the first call on. At exit the run goes back
+// to the game's root and removes the folder (its links to the pictures and sounds, not what they
+// point to).
+struct run_folder {
+    fs::path root = fs::current_path();
+    fs::path folder = fs::temp_directory_path() / ("drosk-client-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    bool made = make_folder(root, folder);
+
+    ~run_folder() {
+        std::error_code ignored;
+        fs::current_path(root, ignored);
+        fs::remove_all(folder, ignored);
+    }
+};
+
 bool bench_folder() {
-    static const bool made = [] {
-        const fs::path root = fs::current_path();
-        const fs::path folder = fs::temp_directory_path() / ("drosk-client-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        return make_folder(root, folder);
-    }();
-    return made;
+    static const run_folder run;
+    return run.made;
 }
 
 bool have_folder(benchmark::State& state) {

@@ -1,5 +1,5 @@
-// The path-finder on real game levels (grid maps of the Moving AI Lab benchmark set), against a
-// textbook octile A* on the same grid and the same start/goal pairs. For each map and each kind
+// The path-finder on grid maps, against a textbook octile A* on the same grid and the same
+// start/goal pairs. For each map and each kind
 // of request (short, medium, cross-map) one run plans every pair and reports:
 //   game_p50_us, game_p99_us      time per request of pathfinding::plan_path
 //   astar_p50_us, astar_p99_us    the same for the A*
@@ -15,9 +15,11 @@
 //   blocked_legs                  legs between waypoints that the straight walk cannot follow
 //                                 either way (should be 0)
 //
-// Maps are read from ../shared/bench/maps beside the repository, or from --maps=<folder>.
-// Each benchmark cell becomes one path-finding cell; a blocked frame two cells deep is added
-// round the map, as the game blocks the edge of every map.
+// Without options the maps are made here, the same on every run: rooms and corridors, open
+// caves and a maze, each 256 and 512 cells a side. With --maps=<folder> they are the grid-map
+// files (*.map, octile format) of that folder instead. Each map cell becomes one path-finding
+// cell; a blocked frame two cells deep is added round the map, as the game blocks the edge of
+// every map.
 
 #include "foundation/globals.h"
 #include "foundation/memorymanager.h"
@@ -32,13 +34,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,8 +57,6 @@ constexpr std::int32_t CELL_PIXELS = TILE_PIXELS / 2;
 constexpr std::size_t REQUESTS = 500;
 constexpr int TIMED_RUNS = 3;
 
-fs::path theMapFolder = fs::path(__FILE__).parent_path().parent_path() / ".." / "shared" / "bench" / "maps";
-
 struct grid_map {
     std::int32_t width = 0;  // frame included
     std::int32_t height = 0;
@@ -60,13 +64,32 @@ struct grid_map {
     std::vector<std::size_t> region;  // the cells of the largest connected region
 };
 
+// A map before its frame: width x height cells, 1 where free.
+struct plain_map {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> free;
+};
+
 struct request {
     std::int32_t startX, startY, goalX, goalY;
 };
 
+grid_map framed(const plain_map& plain) {
+    grid_map grid;
+    grid.width = plain.width + 2 * FRAME;
+    grid.height = plain.height + 2 * FRAME;
+    grid.free.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), 0);
+    for (std::int32_t y = 0; y < plain.height; ++y)
+        for (std::int32_t x = 0; x < plain.width; ++x)
+            grid.free[static_cast<std::size_t>((y + FRAME) * grid.width + x + FRAME)] =
+                plain.free[static_cast<std::size_t>(y * plain.width + x)];
+    return grid;
+}
+
 // A map file: "type octile", "height H", "width W", "map", then H rows of W cells; '.' and
 // 'G' are free.
-std::optional<grid_map> read_map(const fs::path& path) {
+std::optional<plain_map> read_map(const fs::path& path) {
     std::ifstream in(path);
     std::string word;
     std::int32_t width = 0;
@@ -79,21 +102,124 @@ std::optional<grid_map> read_map(const fs::path& path) {
     }
     if (!in || width < 1 || height < 1)
         return std::nullopt;
-    grid_map grid;
-    grid.width = width + 2 * FRAME;
-    grid.height = height + 2 * FRAME;
-    grid.free.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), 0);
+    plain_map plain{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))};
     for (std::int32_t y = 0; y < height; ++y) {
         std::string row;
         if (!(in >> row) || static_cast<std::int32_t>(row.size()) < width)
             return std::nullopt;
         for (std::int32_t x = 0; x < width; ++x) {
             const char c = row[static_cast<std::size_t>(x)];
-            grid.free[static_cast<std::size_t>((y + FRAME) * grid.width + x + FRAME)] = c == '.' || c == 'G';
+            plain.free[static_cast<std::size_t>(y * width + x)] = c == '.' || c == 'G';
         }
     }
-    return grid;
+    return plain;
 }
+
+// The maps made here, drawn from a fixed seed, so that every run plans on the same maps.
+class map_maker {
+public:
+    map_maker(std::int32_t side, std::uint32_t seed)
+        : m_random(seed), m_map{side, side, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * static_cast<std::size_t>(side))} {}
+
+    // Rooms of 6 to 30 cells a side dropped at random, each joined to the one before by a
+    // corridor three cells wide that turns once.
+    plain_map rooms_and_corridors() {
+        const std::int32_t side = m_map.width;
+        std::int32_t lastX = -1;
+        std::int32_t lastY = -1;
+        for (std::int32_t room = 0; room < side * side / 1200; ++room) {
+            const std::int32_t width = draw(6, 30);
+            const std::int32_t height = draw(6, 30);
+            const std::int32_t x = draw(1, side - width - 1);
+            const std::int32_t y = draw(1, side - height - 1);
+            open(x, y, x + width - 1, y + height - 1);
+            const std::int32_t centreX = x + width / 2;
+            const std::int32_t centreY = y + height / 2;
+            if (lastX >= 0) {
+                open(std::min(lastX, centreX), lastY, std::max(lastX, centreX) + 2, lastY + 2);
+                open(centreX, std::min(lastY, centreY), centreX + 2, std::max(lastY, centreY) + 2);
+            }
+            lastX = centreX;
+            lastY = centreY;
+        }
+        return m_map;
+    }
+
+    // Cells blocked at random, 40 in 100, then smoothed five times: a cell is blocked when five
+    // or more of the nine round it (itself included, the outside counting as blocked) are, so
+    // the blocks grow into cave walls and pillars round wide open floors.
+    plain_map open_caves() {
+        for (std::uint8_t& cell : m_map.free)
+            cell = draw(0, 99) >= 40;
+        for (int pass = 0; pass < 5; ++pass) {
+            plain_map smoothed = m_map;
+            for (std::int32_t y = 0; y < m_map.height; ++y)
+                for (std::int32_t x = 0; x < m_map.width; ++x) {
+                    int blocked = 0;
+                    for (std::int32_t dy = -1; dy <= 1; ++dy)
+                        for (std::int32_t dx = -1; dx <= 1; ++dx)
+                            blocked += is_free(x + dx, y + dy) ? 0 : 1;
+                    smoothed.free[index(x, y)] = blocked < 5;
+                }
+            m_map = std::move(smoothed);
+        }
+        return m_map;
+    }
+
+    // A perfect maze (one way between any two places, dug depth first) whose passages are
+    // three cells wide between walls one cell thick.
+    plain_map maze() {
+        constexpr std::int32_t PITCH = 4;
+        const std::int32_t rooms = (m_map.width - 1) / PITCH;
+        std::vector<std::uint8_t> dug(static_cast<std::size_t>(rooms) * static_cast<std::size_t>(rooms), 0);
+        auto dig = [&](std::int32_t i, std::int32_t j) {
+            dug[static_cast<std::size_t>(j * rooms + i)] = 1;
+            open(1 + i * PITCH, 1 + j * PITCH, i * PITCH + PITCH - 1, j * PITCH + PITCH - 1);
+        };
+        std::vector<std::pair<std::int32_t, std::int32_t>> path{{0, 0}};
+        dig(0, 0);
+        while (!path.empty()) {
+            const auto [i, j] = path.back();
+            std::pair<std::int32_t, std::int32_t> next[4];
+            int choices = 0;
+            for (const auto& [di, dj] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const std::int32_t ni = i + di;
+                const std::int32_t nj = j + dj;
+                if (ni >= 0 && nj >= 0 && ni < rooms && nj < rooms && !dug[static_cast<std::size_t>(nj * rooms + ni)])
+                    next[choices++] = {ni, nj};
+            }
+            if (choices == 0) {
+                path.pop_back();
+                continue;
+            }
+            const auto [ni, nj] = next[draw(0, choices - 1)];
+            dig(ni, nj);
+            // The wall between the two rooms.
+            open(1 + std::min(i, ni) * PITCH, 1 + std::min(j, nj) * PITCH, std::max(i, ni) * PITCH + PITCH - 1,
+                 std::max(j, nj) * PITCH + PITCH - 1);
+            path.emplace_back(ni, nj);
+        }
+        return m_map;
+    }
+
+private:
+    std::int32_t draw(std::int32_t low, std::int32_t high) {
+        return low + static_cast<std::int32_t>(m_random() % static_cast<std::uint32_t>(high - low + 1));
+    }
+    std::size_t index(std::int32_t x, std::int32_t y) const { return static_cast<std::size_t>(y * m_map.width + x); }
+    bool is_free(std::int32_t x, std::int32_t y) const {
+        return x >= 0 && y >= 0 && x < m_map.width && y < m_map.height && m_map.free[index(x, y)] != 0;
+    }
+    // Frees the cells from (x0, y0) to (x1, y1), both included, that lie on the map.
+    void open(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+        for (std::int32_t y = std::max(y0, 0); y <= std::min(y1, m_map.height - 1); ++y)
+            for (std::int32_t x = std::max(x0, 0); x <= std::min(x1, m_map.width - 1); ++x)
+                m_map.free[index(x, y)] = 1;
+    }
+
+    std::mt19937 m_random;
+    plain_map m_map;
+};
 
 // The largest region of free cells that the walk's steps connect (any free neighbour).
 std::vector<std::size_t> largest_region(const grid_map& grid) {
@@ -149,14 +275,23 @@ std::vector<request> draw_requests(const grid_map& grid, double nearest, double 
     return requests;
 }
 
-const grid_map* load_map(const std::string& name) {
+// A map's name and how to get it: made here or read from a file.
+struct map_source {
+    std::string name;
+    std::function<std::optional<plain_map>()> get;
+};
+
+// Each map is got once, on its first benchmark, and kept for the others.
+const grid_map* load_map(const map_source& source) {
     static std::map<std::string, std::optional<grid_map>> loaded;
-    auto found = loaded.find(name);
+    auto found = loaded.find(source.name);
     if (found == loaded.end()) {
-        std::optional<grid_map> grid = read_map(theMapFolder / name);
-        if (grid)
+        std::optional<grid_map> grid;
+        if (std::optional<plain_map> plain = source.get()) {
+            grid = framed(*plain);
             grid->region = largest_region(*grid);
-        found = loaded.emplace(name, std::move(grid)).first;
+        }
+        found = loaded.emplace(source.name, std::move(grid)).first;
     }
     return found->second ? &*found->second : nullptr;
 }
@@ -245,10 +380,10 @@ double mean(const std::vector<double>& values) {
     return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
-void compare(benchmark::State& state, const std::string& mapName, double nearest, double farthest) {
-    const grid_map* grid = load_map(mapName);
+void compare(benchmark::State& state, const map_source& source, double nearest, double farthest) {
+    const grid_map* grid = load_map(source);
     if (grid == nullptr) {
-        state.SkipWithError(("no map " + (theMapFolder / mapName).string() + "; give the folder with --maps=").c_str());
+        state.SkipWithError(("the map " + source.name + " cannot be read").c_str());
         return;
     }
     make_pools();
@@ -256,7 +391,7 @@ void compare(benchmark::State& state, const std::string& mapName, double nearest
     finder.set_grid(grid->width, grid->height, grid->free, TILE_PIXELS, TILE_PIXELS);
     octile_astar astar(grid->width, grid->height, grid->free);
     const std::vector<request> requests =
-        draw_requests(*grid, nearest, farthest, static_cast<std::uint32_t>(std::hash<std::string>{}(mapName)) ^
+        draw_requests(*grid, nearest, farthest, static_cast<std::uint32_t>(std::hash<std::string>{}(source.name)) ^
                                                     static_cast<std::uint32_t>(nearest));
 
     std::vector<double> gameUs, astarUs, gameCells, astarCells, ratios, waypoints;
@@ -306,15 +441,14 @@ void compare(benchmark::State& state, const std::string& mapName, double nearest
     state.counters["blocked_legs"] = blockedLegs;
 }
 
-void register_map(const char* mapName) {
+void register_map(const map_source& source) {
     struct kind {
         const char* name;
         double nearest;
         double farthest;
     };
     for (const kind& k : {kind{"short", 8, 32}, kind{"medium", 32, 96}, kind{"cross_map", 128, 1e9}})
-        benchmark::RegisterBenchmark((std::string(mapName) + "/" + k.name).c_str(), compare, std::string(mapName),
-                                     k.nearest, k.farthest)
+        benchmark::RegisterBenchmark((source.name + "/" + k.name).c_str(), compare, source, k.nearest, k.farthest)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
 }
@@ -323,17 +457,41 @@ void register_map(const char* mapName) {
 
 int main(int argc, char** argv) {
     const std::string option = "--maps=";
+    std::optional<fs::path> folder;
     int kept = 1;
     for (int k = 1; k < argc; ++k) {
         const std::string argument = argv[k];
         if (argument.rfind(option, 0) == 0)
-            theMapFolder = argument.substr(option.size());
+            folder = argument.substr(option.size());
         else
             argv[kept++] = argv[k];
     }
     argc = kept;
-    register_map("den520d.map");
-    register_map("ost003d.map");
+    if (folder) {
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(*folder, error))
+            if (entry.path().extension() == ".map")
+                files.push_back(entry.path());
+        if (files.empty()) {
+            std::fprintf(stderr, "No grid-map files (*.map) in %s\n", folder->string().c_str());
+            return 1;
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+            register_map({file.filename().string(), [file] { return read_map(file); }});
+        benchmark::AddCustomContext("maps", "the grid-map files of " + folder->string());
+    } else {
+        for (const std::int32_t side : {256, 512}) {
+            const auto seed = static_cast<std::uint32_t>(side);
+            const std::string size = "_" + std::to_string(side);
+            register_map({"rooms" + size, [=] { return map_maker(side, seed).rooms_and_corridors(); }});
+            register_map({"caves" + size, [=] { return map_maker(side, seed).open_caves(); }});
+            register_map({"maze" + size, [=] { return map_maker(side, seed).maze(); }});
+        }
+        benchmark::AddCustomContext("maps", "made by this program (rooms and corridors, open caves, a maze; 256 and "
+                                            "512 cells a side); give --maps=<folder> to read grid-map files");
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
