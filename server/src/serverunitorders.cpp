@@ -30,37 +30,31 @@ void order_at(unit& ordered, std::int32_t kind, std::int32_t x, std::int32_t y, 
     ordered.order_point(kind, x, y, false);
 }
 
-// What each order message asks of its unit. The message has been read whole.
-template <netmsgid Id>
-void apply(unit& ordered, const netmsgs::unitonly<Id>&) {
-    if constexpr (Id == NM_USTOP)
-        ordered.order(CMD_STOP, false);
-    else if constexpr (Id == NM_UHOLD)
-        ordered.order_target(CMD_HOLD, nullptr, false);
-    else if constexpr (Id == NM_URECRUIT)
-        ordered.order(CMD_RECRUIT, false);
+// Each order message gives its unit the command kind its description names. The message has
+// been read whole.
+template <netmsgid Id, std::int32_t Command>
+void apply(unit& ordered, const netmsgs::unitonly<Id, Command>&) {
+    // A hold is ordered without a target; the unit's rules fill it in.
+    if constexpr (Command == CMD_HOLD)
+        ordered.order_target(Command, nullptr, false);
+    else if constexpr (Command != netmsgs::no_command)
+        ordered.order(Command, false);
 }
 
-template <netmsgid Id>
-void apply(unit& ordered, const netmsgs::unitpair<Id>& message) {
-    constexpr std::int32_t kind = Id == NM_UATTACK_UNIT ? CMD_ATTACK
-                                  : Id == NM_UFOLLOW    ? CMD_FOLLOW
-                                  : Id == NM_UGUARD     ? CMD_GUARD
-                                  : Id == NM_UUPGRADE   ? CMD_UPGRADE
-                                  : Id == NM_UDEPOSIT   ? CMD_DEPOSIT
-                                  : Id == NM_UBUILD     ? CMD_BUILD
-                                                        : CMD_REPAIR;
-    ordered.order_target(kind, unit_named(message.other), false);
+template <netmsgid Id, std::int32_t Command>
+void apply(unit& ordered, const netmsgs::unitpair<Id, Command>& message) {
+    ordered.order_target(Command, unit_named(message.other), false);
 }
 
-template <netmsgid Id>
-void apply(unit& ordered, const netmsgs::unitpoint<Id>& message) {
-    constexpr std::int32_t kind = Id == NM_UATTACK_AREA ? CMD_ATTACK : Id == NM_UPATROL ? CMD_PATROL : CMD_HARVEST;
-    order_at(ordered, kind, message.x, message.y, Id);
+template <netmsgid Id, std::int32_t Command>
+void apply(unit& ordered, const netmsgs::unitpoint<Id, Command>& message) {
+    order_at(ordered, Command, message.x, message.y, Id);
 }
 
 // Only the goal: the unit goes from where the server has it.
-void apply(unit& ordered, const netmsgs::umove& message) { order_at(ordered, CMD_MOVE, message.x1, message.y1, NM_UMOVE); }
+void apply(unit& ordered, const netmsgs::umove& message) {
+    order_at(ordered, netmsgs::umove::command, message.x1, message.y1, NM_UMOVE);
+}
 
 void apply(unit& builder, const netmsgs::uconstruct& message) {
     const std::int32_t index = message.template_index;
@@ -76,11 +70,11 @@ void apply(unit& builder, const netmsgs::uconstruct& message) {
         write_log("unit_netmsg_proc - Point (%i, %i) off the map in Message: %i\n", message.x, message.y, NM_UCONSTRUCT);
         return;
     }
-    builder.order_build(CMD_CONSTRUCT, site_type, message.x, message.y, false);
+    builder.order_build(netmsgs::uconstruct::command, site_type, message.x, message.y, false);
 }
 
 void apply(unit& ordered, const netmsgs::urecruit_hero& message) {
-    ordered.order_recruit(CMD_RECRUIT_HERO, message.hero_index, false);
+    ordered.order_recruit(netmsgs::urecruit_hero::command, message.hero_index, false);
 }
 
 // Reads the order, finds its unit and checks that the sender owns it, then applies it.

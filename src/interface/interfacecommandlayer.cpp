@@ -9,6 +9,8 @@
 #include "world/command.h"
 #include "world/unit.h"
 
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -48,54 +50,63 @@ bool send_trade(std::int32_t order) {
     return true;
 }
 
-bool carries_position(std::int32_t order) {
-    return order == CMD_MOVE || order == CMD_ATTACK || order == CMD_HARVEST;
+// The unit orders each kind of entry sends, one per unit; each is picked by the command kind
+// its description names. A patrol is not among them: a network game does not send it.
+using position_orders = std::tuple<netmsgs::umove, netmsgs::uattack_area, netmsgs::uharvest>;
+using target_orders =
+    std::tuple<netmsgs::uattack_unit, netmsgs::ufollow, netmsgs::uguard, netmsgs::uupgrade, netmsgs::ubuild>;
+// A deposit names storehouse 0: the server chooses it.
+using plain_orders = std::tuple<netmsgs::ustop, netmsgs::uhold, netmsgs::udeposit>;
+
+// Calls make(Order{}) for the order of the list that carries the command kind; false when none
+// does.
+template <class Orders, class Make>
+bool for_order(std::int32_t order, Make make) {
+    auto carried = [&](auto candidate) {
+        if (decltype(candidate)::command != order)
+            return false;
+        make(candidate);
+        return true;
+    };
+    return std::apply([&](auto... candidates) { return (carried(candidates) || ...); }, Orders{});
 }
+
+template <class Orders>
+bool carries(std::int32_t order) {
+    return for_order<Orders>(order, [](auto) {});
+}
+
+bool carries_position(std::int32_t order) { return carries<position_orders>(order); }
 
 // A move names where the unit stands now as well as its goal.
 void send_position(const unit& u, std::int32_t order, std::int32_t x, std::int32_t y) {
-    switch (order) {
-    case CMD_MOVE:
-        send(netmsgs::umove{head_of(u), netmsgs::pixel(u.get_x()), netmsgs::pixel(u.get_y()), netmsgs::pixel(x),
-                            netmsgs::pixel(y)});
-        break;
-    case CMD_ATTACK: send(netmsgs::uattack_area{head_of(u), netmsgs::pixel(x), netmsgs::pixel(y)}); break;
-    case CMD_HARVEST: send(netmsgs::uharvest{head_of(u), netmsgs::pixel(x), netmsgs::pixel(y)}); break;
-    default: break;
-    }
+    for_order<position_orders>(order, [&](auto candidate) {
+        using Order = decltype(candidate);
+        if constexpr (std::is_same_v<Order, netmsgs::umove>)
+            send(Order{head_of(u), netmsgs::pixel(u.get_x()), netmsgs::pixel(u.get_y()), netmsgs::pixel(x),
+                       netmsgs::pixel(y)});
+        else
+            send(Order{head_of(u), netmsgs::pixel(x), netmsgs::pixel(y)});
+    });
 }
 
-bool carries_target(std::int32_t order) {
-    return order == CMD_ATTACK || order == CMD_FOLLOW || order == CMD_GUARD || order == CMD_UPGRADE ||
-           order == CMD_DO_UPGRADE || order == CMD_BUILD;
-}
+bool carries_target(std::int32_t order) { return order == CMD_DO_UPGRADE || carries<target_orders>(order); }
 
 // A target order without a target has nothing to name on the wire. An upgrade names the unit
 // to upgrade first, whichever of the two got the order.
 void send_target(const unit& u, std::int32_t order, const unit* target) {
     if (target == nullptr)
         return;
-    switch (order) {
-    case CMD_ATTACK: send(netmsgs::uattack_unit{head_of(u), id_of(*target)}); break;
-    case CMD_FOLLOW: send(netmsgs::ufollow{head_of(u), id_of(*target)}); break;
-    case CMD_GUARD: send(netmsgs::uguard{head_of(u), id_of(*target)}); break;
-    case CMD_UPGRADE: send(netmsgs::uupgrade{head_of(u), id_of(*target)}); break;
-    case CMD_DO_UPGRADE: send(netmsgs::uupgrade{head_of(*target), id_of(u)}); break;
-    case CMD_BUILD: send(netmsgs::ubuild{head_of(u), id_of(*target)}); break;
-    default: break;
-    }
+    if (order == CMD_DO_UPGRADE)
+        send(netmsgs::uupgrade{head_of(*target), id_of(u)});
+    else
+        for_order<target_orders>(order, [&](auto candidate) { send(decltype(candidate){head_of(u), id_of(*target)}); });
 }
 
-bool carries_plain(std::int32_t order) { return order == CMD_STOP || order == CMD_HOLD || order == CMD_DEPOSIT; }
+bool carries_plain(std::int32_t order) { return carries<plain_orders>(order); }
 
-// A deposit names storehouse 0: the server chooses it.
 void send_plain(const unit& u, std::int32_t order) {
-    switch (order) {
-    case CMD_STOP: send(netmsgs::ustop{head_of(u)}); break;
-    case CMD_HOLD: send(netmsgs::uhold{head_of(u)}); break;
-    case CMD_DEPOSIT: send(netmsgs::udeposit{head_of(u), 0}); break;
-    default: break;
-    }
+    for_order<plain_orders>(order, [&](auto candidate) { send(decltype(candidate){head_of(u)}); });
 }
 
 } // namespace
@@ -177,7 +188,7 @@ void order_unit(unit& target_unit, std::int32_t order, bool queued) {
     }
     if (carries_plain(order))
         send_plain(target_unit, order);
-    else if (order == CMD_RECRUIT)
+    else if (order == netmsgs::urecruit::command)
         send(netmsgs::urecruit{head_of(target_unit)});
     else if (!send_trade(order))
         log_unknown(order);
@@ -190,7 +201,7 @@ void order_unit_value(unit& target_unit, std::int32_t order, std::int32_t value,
         target_unit.order_recruit(order, value, queued);
         return;
     }
-    if (order == CMD_RECRUIT_HERO)
+    if (order == netmsgs::urecruit_hero::command)
         send(netmsgs::urecruit_hero{head_of(target_unit), static_cast<std::uint8_t>(value)});
     else
         log_unknown(order);
@@ -203,7 +214,7 @@ void order_unit_build(unit& builder, std::int32_t order, unit* building, std::in
         builder.order_build(order, building, x, y, queued);
         return;
     }
-    if (order == CMD_CONSTRUCT && building != nullptr)
+    if (order == netmsgs::uconstruct::command && building != nullptr)
         send(netmsgs::uconstruct{head_of(builder), static_cast<std::uint16_t>(building->get_type()), netmsgs::pixel(x),
                                  netmsgs::pixel(y)});
     else

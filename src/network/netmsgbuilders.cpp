@@ -6,15 +6,18 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr std::size_t max_text = 255;
-
-bool has_message(const netmsg* p_nmsg, const char* builder) {
+bool netmsgs::has_message(const netmsg* p_nmsg, const char* builder) {
     if (p_nmsg == nullptr)
         write_log("%s - Error: p_nmsg is NULL.  Can't fill it out\n", builder);
     return p_nmsg != nullptr;
 }
+
+namespace {
+
+using netmsgs::fill;
+using netmsgs::has_message;
+
+constexpr std::size_t max_text = 255;
 
 bool has_text(const char* text, const char* builder, const char* argument) {
     if (text == nullptr)
@@ -22,30 +25,13 @@ bool has_text(const char* text, const char* builder, const char* argument) {
     return text != nullptr;
 }
 
-template <class Message>
-bool fill(netmsg* p_nmsg, const char* builder, const Message& message) {
-    if (!has_message(p_nmsg, builder))
-        return false;
-    *p_nmsg = netmsgs::encode(message);
-    return true;
-}
-
 // At most length bytes of the text, and none past its end.
 netmsgs::text text_of(const char* text, std::size_t length) { return netmsgs::text(text, strnlen(text, length)); }
 
-template <netmsgid Id>
-bool unit_order(netmsg* p_nmsg, const char* builder, std::uint16_t unitId) {
-    return fill(p_nmsg, builder, netmsgs::unitonly<Id>{{unitId}});
-}
-
-template <netmsgid Id>
-bool unit_order(netmsg* p_nmsg, const char* builder, std::uint16_t unitId, std::uint16_t other) {
-    return fill(p_nmsg, builder, netmsgs::unitpair<Id>{{unitId}, other});
-}
-
-template <netmsgid Id>
+// A unit order that names a point.
+template <class Order>
 bool unit_order_at(netmsg* p_nmsg, const char* builder, std::uint16_t unitId, double x, double y) {
-    return fill(p_nmsg, builder, netmsgs::unitpoint<Id>{{unitId}, netmsgs::pixel(x), netmsgs::pixel(y)});
+    return fill(p_nmsg, builder, Order{{unitId}, netmsgs::pixel(x), netmsgs::pixel(y)});
 }
 
 template <netmsgid Id>
@@ -74,39 +60,39 @@ bool netmsg_unit_move(netmsg* p_nmsg, std::uint16_t unitId, double x0, double y0
 }
 
 bool netmsg_unit_stop(netmsg* p_nmsg, std::uint16_t unitId) {
-    return unit_order<NM_USTOP>(p_nmsg, "netmsg_unit_stop", unitId);
+    return fill(p_nmsg, "netmsg_unit_stop", netmsgs::ustop{{unitId}});
 }
 
 bool netmsg_unit_attack_unit(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t targetId) {
-    return unit_order<NM_UATTACK_UNIT>(p_nmsg, "netmsg_unit_attack_unit", unitId, targetId);
+    return fill(p_nmsg, "netmsg_unit_attack_unit", netmsgs::uattack_unit{{unitId}, targetId});
 }
 
 bool netmsg_unit_attack_area(netmsg* p_nmsg, std::uint16_t unitId, double x, double y) {
-    return unit_order_at<NM_UATTACK_AREA>(p_nmsg, "netmsg_unit_attack_area", unitId, x, y);
+    return unit_order_at<netmsgs::uattack_area>(p_nmsg, "netmsg_unit_attack_area", unitId, x, y);
 }
 
 bool netmsg_unit_follow(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t targetId) {
-    return unit_order<NM_UFOLLOW>(p_nmsg, "netmsg_unit_follow", unitId, targetId);
+    return fill(p_nmsg, "netmsg_unit_follow", netmsgs::ufollow{{unitId}, targetId});
 }
 
 bool netmsg_unit_guard(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t targetId) {
-    return unit_order<NM_UGUARD>(p_nmsg, "netmsg_unit_guard", unitId, targetId);
+    return fill(p_nmsg, "netmsg_unit_guard", netmsgs::uguard{{unitId}, targetId});
 }
 
 bool netmsg_unit_upgrade(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t upgraderId) {
-    return unit_order<NM_UUPGRADE>(p_nmsg, "netmsg_unit_upgrade", unitId, upgraderId);
+    return fill(p_nmsg, "netmsg_unit_upgrade", netmsgs::uupgrade{{unitId}, upgraderId});
 }
 
 bool netmsg_unit_hold(netmsg* p_nmsg, std::uint16_t unitId) {
-    return unit_order<NM_UHOLD>(p_nmsg, "netmsg_unit_hold", unitId);
+    return fill(p_nmsg, "netmsg_unit_hold", netmsgs::uhold{{unitId}});
 }
 
 bool netmsg_unit_harvest(netmsg* p_nmsg, std::uint16_t unitId, double x, double y) {
-    return unit_order_at<NM_UHARVEST>(p_nmsg, "netmsg_unit_harvest", unitId, x, y);
+    return unit_order_at<netmsgs::uharvest>(p_nmsg, "netmsg_unit_harvest", unitId, x, y);
 }
 
 bool netmsg_unit_deposit(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t storehouseId) {
-    return unit_order<NM_UDEPOSIT>(p_nmsg, "netmsg_unit_deposit", unitId, storehouseId);
+    return fill(p_nmsg, "netmsg_unit_deposit", netmsgs::udeposit{{unitId}, storehouseId});
 }
 
 bool netmsg_unit_construct(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t templateIndex, double x, double y) {
@@ -114,11 +100,11 @@ bool netmsg_unit_construct(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t t
 }
 
 bool netmsg_unit_build(netmsg* p_nmsg, std::uint16_t unitId, std::uint16_t buildingId) {
-    return unit_order<NM_UBUILD>(p_nmsg, "netmsg_unit_build", unitId, buildingId);
+    return fill(p_nmsg, "netmsg_unit_build", netmsgs::ubuild{{unitId}, buildingId});
 }
 
 bool netmsg_unit_recruit(netmsg* p_nmsg, std::uint16_t unitId) {
-    return unit_order<NM_URECRUIT>(p_nmsg, "netmsg_unit_recruit", unitId);
+    return fill(p_nmsg, "netmsg_unit_recruit", netmsgs::urecruit{{unitId}});
 }
 
 bool netmsg_recruit_hero(netmsg* p_nmsg, std::uint16_t unitId, std::uint8_t heroTemplateIndex) {

@@ -1,11 +1,29 @@
 #pragma once
 // Builders for the messages a player's client sends (its name, its chat line, the unit
-// orders) and for the lobby and player messages only the server sends. Each fills the caller's message; a null message or text is logged and nothing is
-// filled (false).
+// orders) and for the lobby and player messages only the server sends. Each fills the
+// caller's message; a null message or text is logged and nothing is filled (false).
+
+#include "network/netmsg.h"
+#include "network/netmsgformat.h"
 
 #include <cstdint>
 
-class netmsg;
+namespace netmsgs {
+
+// False, logged with the builder's name, when there is no message to fill.
+bool has_message(const netmsg* p_nmsg, const char* builder);
+
+// What every builder does, here and in the server's unit broadcasts: encodes the description
+// into the caller's message.
+template <class Message>
+bool fill(netmsg* p_nmsg, const char* builder, const Message& message) {
+    if (!has_message(p_nmsg, builder))
+        return false;
+    *p_nmsg = encode(message);
+    return true;
+}
+
+} // namespace netmsgs
 
 // Texts longer than a length byte can say are cut to 255 bytes.
 bool netmsg_chat_all(netmsg* p_nmsg, std::uint8_t length, const char* p_chatMsg);

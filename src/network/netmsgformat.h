@@ -8,7 +8,12 @@
 // A field is one of: u8, u16 and i32 (little-endian), stamp (24 bits, most significant byte
 // first), text (a length byte, then the bytes), unithead (three reserved zero bytes, then the
 // unit id as u16) and herobytes (ten bytes as they stand).
+//
+// A unit order also names, as command, the command kind (CMD_*) it carries: the interface picks
+// the message for an order by it, and the server and the clients give the unit that kind. The
+// unit-alone messages that order nothing (NM_UNOP, NM_UDONE_UPGRADING) name no_command.
 
+#include "network/commandkinds.h"
 #include "network/netfields.h"
 #include "network/netmsg.h"
 #include "network/netmsgids.h"
@@ -35,6 +40,8 @@ struct unithead {
     std::uint16_t id = 0;
     bool operator==(const unithead&) const = default;
 };
+
+inline constexpr std::int32_t no_command = -1;
 
 // A text goes out as at most the 255 bytes its length byte can say.
 using text = std::string;
@@ -148,52 +155,56 @@ struct new_unit {
 };
 
 // The unit alone: NM_USTOP, NM_UHOLD, NM_UNOP, NM_URECRUIT, NM_UDONE_UPGRADING.
-template <netmsgid Id>
+template <netmsgid Id, std::int32_t Command = no_command>
 struct unitonly {
     static constexpr netmsgid id = Id;
+    static constexpr std::int32_t command = Command;
     unithead unit;
     static auto fields(auto& m) { return std::tie(m.unit); }
 };
-using ustop = unitonly<NM_USTOP>;
-using uhold = unitonly<NM_UHOLD>;
+using ustop = unitonly<NM_USTOP, CMD_STOP>;
+using uhold = unitonly<NM_UHOLD, CMD_HOLD>;
 using unop = unitonly<NM_UNOP>;
-using urecruit = unitonly<NM_URECRUIT>;
+using urecruit = unitonly<NM_URECRUIT, CMD_RECRUIT>;
 using udone_upgrading = unitonly<NM_UDONE_UPGRADING>;
 
 // The unit and a second unit: the target (NM_UATTACK_UNIT, NM_UFOLLOW, NM_UGUARD,
 // NM_UREPAIR), the upgrading building (NM_UUPGRADE), the storehouse (NM_UDEPOSIT, 0 for the
 // server's choice) or the building to work on (NM_UBUILD).
-template <netmsgid Id>
+template <netmsgid Id, std::int32_t Command>
 struct unitpair {
     static constexpr netmsgid id = Id;
+    static constexpr std::int32_t command = Command;
     unithead unit;
     std::uint16_t other = 0;
     static auto fields(auto& m) { return std::tie(m.unit, m.other); }
 };
-using uattack_unit = unitpair<NM_UATTACK_UNIT>;
-using ufollow = unitpair<NM_UFOLLOW>;
-using uguard = unitpair<NM_UGUARD>;
-using uupgrade = unitpair<NM_UUPGRADE>;
-using udeposit = unitpair<NM_UDEPOSIT>;
-using ubuild = unitpair<NM_UBUILD>;
-using urepair = unitpair<NM_UREPAIR>;
+using uattack_unit = unitpair<NM_UATTACK_UNIT, CMD_ATTACK>;
+using ufollow = unitpair<NM_UFOLLOW, CMD_FOLLOW>;
+using uguard = unitpair<NM_UGUARD, CMD_GUARD>;
+using uupgrade = unitpair<NM_UUPGRADE, CMD_UPGRADE>;
+using udeposit = unitpair<NM_UDEPOSIT, CMD_DEPOSIT>;
+using ubuild = unitpair<NM_UBUILD, CMD_BUILD>;
+using urepair = unitpair<NM_UREPAIR, CMD_REPAIR>;
 
 // The unit and a point in map pixels: NM_UATTACK_AREA, NM_UPATROL, NM_UHARVEST.
-template <netmsgid Id>
+template <netmsgid Id, std::int32_t Command>
 struct unitpoint {
     static constexpr netmsgid id = Id;
+    static constexpr std::int32_t command = Command;
     unithead unit;
     std::uint16_t x = 0;
     std::uint16_t y = 0;
     static auto fields(auto& m) { return std::tie(m.unit, m.x, m.y); }
 };
-using uattack_area = unitpoint<NM_UATTACK_AREA>;
-using upatrol = unitpoint<NM_UPATROL>;
-using uharvest = unitpoint<NM_UHARVEST>;
+using uattack_area = unitpoint<NM_UATTACK_AREA, CMD_ATTACK>;
+using upatrol = unitpoint<NM_UPATROL, CMD_PATROL>;
+using uharvest = unitpoint<NM_UHARVEST, CMD_HARVEST>;
 
 // A straight segment: from (x0, y0) to (x1, y1).
 struct umove {
     static constexpr netmsgid id = NM_UMOVE;
+    static constexpr std::int32_t command = CMD_MOVE;
     unithead unit;
     std::uint16_t x0 = 0;
     std::uint16_t y0 = 0;
@@ -204,6 +215,7 @@ struct umove {
 
 struct uconstruct {
     static constexpr netmsgid id = NM_UCONSTRUCT;
+    static constexpr std::int32_t command = CMD_CONSTRUCT;
     unithead unit;
     std::uint16_t template_index = 0;
     std::uint16_t x = 0;
@@ -213,6 +225,7 @@ struct uconstruct {
 
 struct urecruit_hero {
     static constexpr netmsgid id = NM_URECRUIT_HERO;
+    static constexpr std::int32_t command = CMD_RECRUIT_HERO;
     unithead unit;
     std::uint8_t hero_index = 0;
     static auto fields(auto& m) { return std::tie(m.unit, m.hero_index); }

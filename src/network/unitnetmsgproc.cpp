@@ -92,7 +92,7 @@ void apply(unit& upgraded, const netmsgs::uupgrade& message) {
     }
     upgraded.set_position(static_cast<std::int32_t>(building->get_x()), static_cast<std::int32_t>(building->get_y()));
     // On a client the upgrade's target is the new type itself: the server has chosen it.
-    upgraded.order_target(CMD_UPGRADE, const_cast<unit*>(new_type), false);
+    upgraded.order_target(netmsgs::uupgrade::command, const_cast<unit*>(new_type), false);
     upgraded.set_progress(0);
     building->order_target(CMD_DO_UPGRADE, &upgraded, false);
 }
@@ -112,34 +112,34 @@ void apply(unit& changed, const netmsgs::uhealth& message) {
     changed.set_health(message.health);
 }
 
+// The orders give the unit the command kind their description names, from where the server
+// has it.
 void apply(unit& target, const netmsgs::umove& message) {
     target.set_position(message.x0, message.y0);
-    target.order_point(CMD_MOVE, message.x1, message.y1, false);
+    target.order_point(netmsgs::umove::command, message.x1, message.y1, false);
 }
 
 void apply(unit& target, const netmsgs::uharvest& message) {
     target.set_position(message.x, message.y);
-    target.order_point(CMD_HARVEST, message.x, message.y, false);
+    target.order_point(netmsgs::uharvest::command, message.x, message.y, false);
 }
 
-template <netmsgid Id>
-void apply(unit& target, const netmsgs::unitonly<Id>&) {
-    if constexpr (Id == NM_USTOP)
-        target.order(CMD_STOP, false);
-    else if constexpr (Id == NM_URECRUIT)
-        target.order(CMD_RECRUIT, false);
-    else if constexpr (Id == NM_UDONE_UPGRADING)
+template <netmsgid Id, std::int32_t Command>
+void apply(unit& target, const netmsgs::unitonly<Id, Command>&) {
+    if constexpr (Id == NM_UDONE_UPGRADING)
         target.set_progress(-1);
+    else if constexpr (Command != netmsgs::no_command)
+        target.order(Command, false);
 }
 
 // An attack or a build step on the second unit; the storehouse of a deposit is the server's
 // business.
-template <netmsgid Id>
-void apply(unit& target, const netmsgs::unitpair<Id>& message) {
+template <netmsgid Id, std::int32_t Command>
+void apply(unit& target, const netmsgs::unitpair<Id, Command>& message) {
     if constexpr (Id == NM_UDEPOSIT) {
-        target.order(CMD_DEPOSIT, false);
+        target.order(Command, false);
     } else if (unit* other = other_unit(message.other, Id)) {
-        target.order_target(Id == NM_UATTACK_UNIT ? CMD_ATTACK : CMD_BUILD, other, false);
+        target.order_target(Command, other, false);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "network/netmsg.h"
+#include "network/netmsgbuilders.h"
 #include "network/netmsgformat.h"
 #include "world/simulation.h"
 
@@ -11,17 +12,9 @@
 
 namespace {
 
-constexpr std::uint32_t max_wire_id = 0xFFFFu;
+using netmsgs::fill;
 
-template <class Message>
-bool fill(netmsg* p_nmsg, const char* builder, const Message& message) {
-    if (p_nmsg == nullptr) {
-        write_log("%s - Error: p_nmsg is NULL.  Can't fill it out\n", builder);
-        return false;
-    }
-    *p_nmsg = netmsgs::encode(message);
-    return true;
-}
+constexpr std::uint32_t max_wire_id = 0xFFFFu;
 
 std::optional<std::uint16_t> wire_id(const unit& member) {
     if (member.get_id() > max_wire_id) {
