@@ -4,7 +4,7 @@
 //
 // Input: byte 0 seeds the piece sizes, the rest is the stream.
 
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 #include "network/netmsgdecoder.h"
 
 #include <cstdint>

@@ -19,7 +19,7 @@
 #include "interface/serverlink.h"
 #include "interface/textfield.h"
 #include "musicthread.h"
-#include "network/netmsgids.h"
+#include "netmsg/netmsgids.h"
 #include "network/netsock.h"
 #include "pathfinding/pathfinding.h"
 #include "platform/clock.h"

@@ -1,11 +1,11 @@
 #include "ainetmsgproc.h"
 
 #include "foundation/log.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgbuilders.h"
+#include "netmsg/netmsgformat.h"
+#include "netmsg/netmsgids.h"
 #include "network/cclient.h"
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
-#include "network/netmsgformat.h"
-#include "network/netmsgids.h"
 #include "network/netsock.h"
 #include "network/unitnetmsgproc.h"
 

@@ -1,8 +1,8 @@
 #include "sclient.h"
 
 #include "consoleoutput.h"
-#include "network/netmsg.h"
-#include "network/netmsgformat.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgformat.h"
 #include "platform/clock.h"
 
 #include <cstring>

@@ -7,9 +7,9 @@
 #include "foundation/logger.h"
 #include "foundation/threadmsgids.h"
 #include "gamethread.h"
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
-#include "network/netmsgformat.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgbuilders.h"
+#include "netmsg/netmsgformat.h"
 #include "platform/window.h"
 #include "world/missionfile.h"
 

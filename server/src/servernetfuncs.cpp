@@ -2,9 +2,9 @@
 
 #include "foundation/globals.h"
 #include "foundation/log.h"
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
-#include "network/netmsgformat.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgbuilders.h"
+#include "netmsg/netmsgformat.h"
 #include "network/netproc.h"
 #include "network/netsock.h"
 #include "network/netsocklist.h"

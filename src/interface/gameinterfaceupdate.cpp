@@ -3,7 +3,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "input/interfacecommands.h"
-#include "network/netmsgids.h"
+#include "netmsg/netmsgids.h"
 #include "pathfinding/pathfinding.h"
 #include "platform/messagebox.h"
 #include "world/map.h"

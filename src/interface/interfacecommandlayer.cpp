@@ -4,8 +4,8 @@
 #include "foundation/log.h"
 #include "foundation/thingptrlist.h"
 #include "interface/serverlink.h"
-#include "network/netmsg.h"
-#include "network/netmsgformat.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgformat.h"
 #include "world/command.h"
 #include "world/unit.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/log.h"
 #include "interface/gameinterface.h"
 #include "menus/filewinlayout.h"
-#include "network/netmsgids.h"
+#include "netmsg/netmsgids.h"
 #include "network/netsock.h"
 #include "platform/tcpsocket.h"
 

@@ -1,8 +1,8 @@
 #include "network/commandmessage.h"
 
 #include "foundation/globallock.h"
-#include "network/netfields.h"
-#include "network/netmsg.h"
+#include "netmsg/netfields.h"
+#include "netmsg/netmsg.h"
 #include "world/cmdqueue.h"
 #include "world/unit.h"
 

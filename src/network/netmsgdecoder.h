@@ -3,7 +3,7 @@
 // the network delivers; a message is taken out only once all its bytes are here, and never
 // takes bytes of the message after it.
 
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 
 #include <cstddef>
 #include <cstdint>

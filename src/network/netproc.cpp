@@ -2,7 +2,7 @@
 
 #include "foundation/globals.h"
 #include "foundation/log.h"
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 #include "network/netsock.h"
 #include "network/netsocklist.h"
 #include "platform/socketpoller.h"

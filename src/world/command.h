@@ -1,9 +1,9 @@
 #pragma once
 // What a unit is told to do: the records a command queue holds, the capability bits of a unit
 // type that decide which orders it may take, and the status a unit reports from them. The
-// command kinds themselves are the unit order messages' (network/commandkinds.h).
+// command kinds themselves are the unit order messages' (netmsg/commandkinds.h).
 
-#include "network/commandkinds.h"
+#include "netmsg/commandkinds.h"
 
 #include <cstddef>
 #include <cstdint>

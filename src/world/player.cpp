@@ -6,7 +6,7 @@
 #include "foundation/thread.h"
 #include "foundation/threadmsgids.h"
 #include "foundation/wholenumber.h"
-#include "network/netmsgformat.h"
+#include "netmsg/netmsgformat.h"
 #include "world/command.h"
 #include "world/map.h"
 #include "world/mission.h"

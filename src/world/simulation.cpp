@@ -1,7 +1,7 @@
 #include "world/simulation.h"
 
 #include "foundation/globals.h"
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 
 simmode simulation_mode() {
     if (theGlobals.theBuildMode == buildmode::server)

@@ -1,6 +1,6 @@
 #include "scriptedserver.h"
 
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 #include "platform/socketpoller.h"
 
 #include <chrono>

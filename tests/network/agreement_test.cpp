@@ -8,7 +8,7 @@
 
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
-#include "network/netfields.h"
+#include "netmsg/netfields.h"
 #include "network/unitnetmsgproc.h"
 #include "world/command.h"
 #include "world/gameloop.h"

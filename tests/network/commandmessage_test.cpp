@@ -1,7 +1,7 @@
 #include "network/commandmessage.h"
 
-#include "network/netfields.h"
-#include "network/netmsg.h"
+#include "netmsg/netfields.h"
+#include "netmsg/netmsg.h"
 #include "support/simworld.h"
 #include "world/cmdqueue.h"
 #include "world/player.h"

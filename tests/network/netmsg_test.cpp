@@ -1,5 +1,5 @@
-#include "network/netfields.h"
-#include "network/netmsg.h"
+#include "netmsg/netfields.h"
+#include "netmsg/netmsg.h"
 #include "support/log_capture.h"
 #include "wire.h"
 

@@ -1,5 +1,5 @@
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgbuilders.h"
 #include "support/log_capture.h"
 #include "wire.h"
 

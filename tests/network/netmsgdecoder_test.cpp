@@ -1,4 +1,4 @@
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 #include "network/netmsgdecoder.h"
 #include "wire.h"
 

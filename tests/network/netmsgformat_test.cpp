@@ -1,5 +1,5 @@
-#include "network/netmsg.h"
-#include "network/netmsgformat.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgformat.h"
 #include "wire.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "socket_fixture.h"
 
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgbuilders.h"
 #include "network/netmsgdecoder.h"
 #include "network/netsock.h"
 #include "platform/socketpoller.h"

@@ -1,7 +1,7 @@
 #include "socket_fixture.h"
 
 #include "foundation/globals.h"
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 #include "network/netproc.h"
 #include "network/netsock.h"
 #include "platform/clock.h"

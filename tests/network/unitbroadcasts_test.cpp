@@ -1,10 +1,10 @@
 #include "networld.h"
 
 #include "foundation/globals.h"
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 #include "support/log_capture.h"
-#include "world/unitbroadcasts.h"
 #include "world/command.h"
+#include "world/unitbroadcasts.h"
 
 #include <gtest/gtest.h>
 

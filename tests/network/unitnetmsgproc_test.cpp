@@ -2,7 +2,7 @@
 
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 #include "network/unitnetmsgproc.h"
 #include "support/log_capture.h"
 #include "world/command.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Messages as the tests compare them: their bytes on the wire.
 
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
-#include "network/netmsgids.h"
+#include "netmsg/netmsgids.h"
 #include "platform/socketpoller.h"
 #include "server.h"
 #include "servernetfuncs.h"

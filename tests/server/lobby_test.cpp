@@ -3,9 +3,9 @@
 
 #include "foundation/globals.h"
 #include "foundation/thread.h"
-#include "network/netmsgids.h"
-#include "platform/clock.h"
+#include "netmsg/netmsgids.h"
 #include "pingthread.h"
+#include "platform/clock.h"
 #include "sclient.h"
 #include "server.h"
 #include "support/log_capture.h"

@@ -2,8 +2,8 @@
 #include "robot.h"
 
 #include "foundation/globals.h"
-#include "network/netmsg.h"
-#include "network/netmsgbuilders.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgbuilders.h"
 #include "server.h"
 #include "serverunitorders.h"
 #include "support/log_capture.h"

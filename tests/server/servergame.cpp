@@ -2,7 +2,7 @@
 
 #include "foundation/globals.h"
 #include "hosting.h"
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 #include "platform/clock.h"
 #include "server.h"
 #include "support/shared_game.h"

@@ -7,7 +7,7 @@
 #include "support/serverprocess.h"
 
 #include "foundation/globals.h"
-#include "network/netmsgids.h"
+#include "netmsg/netmsgids.h"
 #include "support/temp_dir.h"
 #include "support/working_dir.h"
 #include "world/missiongenerator.h"

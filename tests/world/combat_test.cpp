@@ -1,8 +1,8 @@
 #include "ruleworld.h"
 
 #include "foundation/globals.h"
-#include "network/netfields.h"
-#include "network/netmsg.h"
+#include "netmsg/netfields.h"
+#include "netmsg/netmsg.h"
 #include "support/log_capture.h"
 #include "world/mission.h"
 #include "world/player.h"

@@ -5,7 +5,7 @@
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
 #include "graphics/bitmap.h"
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 #include "world/datafiles.h"
 #include "world/doodad.h"
 #include "world/missiongenerator.h"

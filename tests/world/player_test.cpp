@@ -5,13 +5,13 @@
 #include "foundation/globals.h"
 #include "foundation/resourcebin.h"
 #include "graphics/bitmap.h"
-#include "network/netfields.h"
-#include "network/netmsg.h"
+#include "netmsg/netfields.h"
+#include "netmsg/netmsg.h"
+#include "support/simworld.h"
+#include "support/working_dir.h"
 #include "world/command.h"
 #include "world/mission.h"
 #include "world/missiongenerator.h"
-#include "support/simworld.h"
-#include "support/working_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
-#include "network/netfields.h"
-#include "network/netmsg.h"
+#include "netmsg/netfields.h"
+#include "netmsg/netmsg.h"
 #include "support/log_capture.h"
 #include "world/mission.h"
 #include "world/player.h"

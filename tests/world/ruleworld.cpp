@@ -2,7 +2,7 @@
 
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
-#include "network/netmsg.h"
+#include "netmsg/netmsg.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/projectile.h"

@@ -1,8 +1,8 @@
-#include "network/netmsgbuilders.h"
+#include "netmsg/netmsgbuilders.h"
 
 #include "foundation/log.h"
-#include "network/netmsg.h"
-#include "network/netmsgformat.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgformat.h"
 
 #include <cstring>
 

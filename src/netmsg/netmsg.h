@@ -3,7 +3,7 @@
 // determines the length (for the text messages together with a length byte inside the
 // contents), so messages follow each other on the stream with no header.
 
-#include "network/netmsgids.h"
+#include "netmsg/netmsgids.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 // orders) and for the lobby and player messages only the server sends. Each fills the
 // caller's message; a null message or text is logged and nothing is filled (false).
 
-#include "network/netmsg.h"
-#include "network/netmsgformat.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgformat.h"
 
 #include <cstdint>
 

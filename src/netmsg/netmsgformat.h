@@ -13,10 +13,10 @@
 // the message for an order by it, and the server and the clients give the unit that kind. The
 // unit-alone messages that order nothing (NM_UNOP, NM_UDONE_UPGRADING) name no_command.
 
-#include "network/commandkinds.h"
-#include "network/netfields.h"
-#include "network/netmsg.h"
-#include "network/netmsgids.h"
+#include "netmsg/commandkinds.h"
+#include "netmsg/netfields.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgids.h"
 
 #include <algorithm>
 #include <array>
