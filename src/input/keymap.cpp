@@ -93,12 +93,14 @@ constexpr named_key key_names[] = {
     {261, "mouse5"}, {262, "mouse6"}, {263, "mouse7"}, {272, "mwheel up"}, {273, "mwheel down"},
 };
 
-// Commands 0 to 33 by number; the ones the settings screen never labels are null.
+// Commands 0 to 33 by number, as a player reads them; the ones the settings screen never
+// labels are null. The keymap file has names of its own (bindings above).
 constexpr const char* command_names[] = {
-    "NOTHING", "SELECT", "ACTION", "ATTACK", "GUARD", "HOLD", "STOP", "MOVE", "BUILD",
-    "BUILD0", "BUILD1", "BUILD2", "BUILD3", "BUILD4", "BUILD5", "BUILD6", "BUILD7", "BUILD8",
-    "PATROL", "FOLLOW", "ADD_SELECT", "WAYPOINT", "PREV_HERO", "NEXT_HERO", "SELECT_HERO",
-    "BUY", "SELL", "CANCEL", "JUMP", "RECRUIT", "HARVEST", "UPGRADE", nullptr, "RECRUITHERO",
+    "Nothing", "Select", "Action", "Attack", "Guard", "Hold position", "Stop", "Move", "Build",
+    "Build slot 1", "Build slot 2", "Build slot 3", "Build slot 4", "Build slot 5", "Build slot 6",
+    "Build slot 7", "Build slot 8", "Build slot 9", "Patrol", "Follow", "Add to selection",
+    "Queue orders", "Previous hero", "Next hero", "Select hero", "Buy food", "Sell food", "Cancel",
+    "Jump to selection", "Recruit", "Harvest", "Upgrade", nullptr, "Recruit hero",
 };
 
 bool is_key_code(std::int32_t code) {

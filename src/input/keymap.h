@@ -69,5 +69,6 @@ private:
 // Short names for display: "A", "F1", "lt shift", "mouse0", "mwheel up"; "unknown" for codes
 // without a name.
 std::string key_name(int code);
-// The settings screen's label of a command; "error" for commands without one.
+// The settings screen's label of a command, in words ("Add to selection"); "error" for
+// commands without one.
 std::string command_name(int command);

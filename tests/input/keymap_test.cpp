@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -161,16 +162,26 @@ TEST(key_names, name_each_code_for_display) {
         EXPECT_EQ(key_name(code), name) << "code " << code;
 }
 
+// The settings screen labels its rows with these, so they read as words, not as the ids.
 TEST(command_names, name_the_commands_the_settings_screen_labels) {
     const std::pair<int, const char*> names[] = {
-        {-1, "error"},       {0, "NOTHING"},      {1, "SELECT"},        {8, "BUILD"},
-        {9, "BUILD0"},       {17, "BUILD8"},      {18, "PATROL"},       {20, "ADD_SELECT"},
-        {22, "PREV_HERO"},   {27, "CANCEL"},      {29, "RECRUIT"},      {31, "UPGRADE"},
-        {32, "error"},       {33, "RECRUITHERO"}, {34, "error"},        {36, "error"},
-        {41, "error"},       {50, "error"},       {51, "error"},
+        {-1, "error"},        {0, "Nothing"},             {1, "Select"},        {5, "Hold position"},
+        {8, "Build"},         {9, "Build slot 1"},        {17, "Build slot 9"}, {18, "Patrol"},
+        {20, "Add to selection"}, {21, "Queue orders"},   {22, "Previous hero"}, {27, "Cancel"},
+        {28, "Jump to selection"}, {29, "Recruit"},       {31, "Upgrade"},      {32, "error"},
+        {33, "Recruit hero"}, {34, "error"},              {36, "error"},        {41, "error"},
+        {50, "error"},        {51, "error"},
     };
     for (const auto& [command, name] : names)
         EXPECT_EQ(command_name(command), name) << "command " << command;
+    // No label is an id: none has an underscore or is all capitals.
+    for (int command = icmd::SELECT; command <= icmd::RECRUITHERO; ++command) {
+        const std::string label = command_name(command);
+        if (label == "error")
+            continue;
+        EXPECT_EQ(label.find('_'), std::string::npos) << label;
+        EXPECT_TRUE(std::any_of(label.begin(), label.end(), [](char c) { return c >= 'a' && c <= 'z'; })) << label;
+    }
 }
 
 // A command displaced from the new key takes the rebound command's old keys, so no command

@@ -228,7 +228,7 @@ TEST_F(screens_test, the_settings_screen_rebinds_a_key_and_shows_its_new_name) {
     EXPECT_TRUE(env.shows_text(20, 0, "Key Command Customization Settings"));
     const int guard_x = keys_screen.get_row(3).get_x();
     const int guard_y = keys_screen.get_row(3).get_y();
-    EXPECT_TRUE(env.shows_text(guard_x, guard_y - 20, command_name(icmd::GUARD), 12));
+    EXPECT_TRUE(env.shows_text(guard_x, guard_y - 20, "Guard", 12)) << "a word, not the command's id";
     env.shot("settings");
 
     env.click(front, guard_x + 20, guard_y + 12);
