@@ -37,6 +37,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,15 +81,18 @@ bool clientprogram::start_up() {
     // lives until destroy_all, after the sink is taken away again.
     if (netsock* connection = theGlobals.theClientSocket)
         set_server_sink(std::bind_front(&netsock::send_netmessage, connection));
-    // The player hears the refusal and reads why in the chat area.
-    set_refusal_notice([last = std::optional<std::uint32_t>()]() mutable {
-        const std::uint32_t now = now_ms();
-        if (theGlobals.theInterface == nullptr || (last && now - *last < refusal_line_gap_ms))
+    // The player hears the refusal and reads why in the chat area; an order repeated at once
+    // is not said again.
+    set_refusal_notice([last = std::optional<std::pair<std::uint32_t, std::string>>()](
+                           std::int32_t refused, const std::string& why) mutable {
+        if (theGlobals.theInterface == nullptr || refused != theGlobals.theLocalPlayer)
             return;
-        last = now;
-        const std::string line = "Not enough gold.";
-        theGlobals.theInterface->add_chat_line(static_cast<std::uint32_t>(line.size()),
-                                               reinterpret_cast<const std::uint8_t*>(line.data()));
+        const std::uint32_t now = now_ms();
+        if (last && last->second == why && now - last->first < refusal_line_gap_ms)
+            return;
+        last.emplace(now, why);
+        theGlobals.theInterface->add_chat_line(static_cast<std::uint32_t>(why.size()),
+                                               reinterpret_cast<const std::uint8_t*>(why.data()));
     });
     if (!load_main_settings() || !start_main_window(m_window, client_window_procedure) ||
         !start_directdraw(m_window))

@@ -72,6 +72,16 @@ bool send_chat_line(const netmsg& typed) {
     return true;
 }
 
+// A refused order is told to its player's own connection only, which the list's lock keeps
+// while the message goes.
+void send_refusal(std::int32_t refused, const std::string& why) {
+    const netmsg message = netmsgs::encode(netmsgs::refused{why});
+    host_server().for_each_client([&](sclient& record) {
+        if (record.get_net_number() == refused)
+            record.get_socket().send_netmessage(message);
+    });
+}
+
 // Each connection plays the mission slot the start gave it.
 std::vector<netplayerslot> network_players() {
     std::vector<netplayerslot> players;
@@ -258,6 +268,7 @@ bool gamethread::load_world() {
         theGlobals.theSendToAll = std::bind_front(&server::send_to_all, &host_server());
     }
     set_server_sink(send_chat_line);
+    set_refusal_notice(send_refusal);
     possess_computer_players();
     hud().load();
     return true;
@@ -320,6 +331,7 @@ void gamethread::end_game() {
     stop_loading_screen();
     stop_minimap_thread();
     set_server_sink(nullptr);
+    set_refusal_notice(nullptr);
     {
         global_lock_guard guard;
         theGlobals.theSendToAll = nullptr;

@@ -6,7 +6,10 @@
 #include "input/interfacecommands.h"
 #include "world/datafiles.h"
 #include "world/mission.h"
+#include "world/player.h"
+#include "world/tables.h"
 #include "world/unit.h"
+#include "world/unittemplates.h"
 
 #include <initializer_list>
 #include <optional>
@@ -303,7 +306,7 @@ void gameinterface::load_build_buttons() {
             write_log("button %d failed to load properly\n", i);
         const unit* building = local != nullptr ? local->get_unit_template(local->get_build_slot(i)) : nullptr;
         set_tooltip(m_buildSlotButtons[static_cast<std::size_t>(i)], section.c_str(),
-                    building != nullptr ? " " + std::to_string(building->get_cost()) : "");
+                    building != nullptr ? ": " + std::to_string(building->get_cost()) + " gold" : "");
     }
 }
 
@@ -324,6 +327,24 @@ void gameinterface::load_hero_buttons() {
             write_log("recruit hero button %d failed to load properly\n", i);
         place_button(hero, section.c_str());
         set_tooltip(hero, section.c_str());
+    }
+}
+
+// What recruiting costs, and the fame and building a hero needs, change as the game goes:
+// the tooltips are written again whenever the buttons show.
+void gameinterface::show_recruit_terms() {
+    player* local = local_player();
+    if (local == nullptr)
+        return;
+    set_tooltip(m_recruitButton, "recruitbutton", ": " + std::to_string(unit::recruit_price(*local)) + " gold");
+    const std::string price = ": " + std::to_string(unit::hero_price(*local)) + " gold, " +
+                              std::to_string(hero_fame_needed(local->count_heroes())) + " fame";
+    const std::string prefix = layout_name("recruitherobutton", "string");
+    for (int i = 0; i < m_recruitHeroButtonCount; ++i) {
+        const int category = hero_category(i);
+        const unit* needed = category != 1 ? unit::upgrader_template_of_category(*local, category) : nullptr;
+        set_tooltip(m_recruitHeroButtons[static_cast<std::size_t>(i)], (prefix + std::to_string(i)).c_str(),
+                    price + (needed != nullptr ? ", needs " + unit_type_name(needed->get_type()) : ""));
     }
 }
 

@@ -194,6 +194,9 @@ private:
     void load_button_background();
     void place_button(actionbutton& target, const char* section);
     void set_tooltip(actionbutton& target, const char* section, const std::string& suffix = "");
+    void show_recruit_terms();
+    // The hero category offered by each recruit-hero button; from the fourth on, category 1.
+    static int hero_category(int button_index) { return button_index < 3 ? button_index + 2 : 1; }
     player* local_player() const;
 
     // Frame steps.

@@ -22,9 +22,6 @@ bool began_and_stays_in(const platform::rect& area, const select_record& press) 
            press.anchor_y <= area.bottom;
 }
 
-// The hero category offered by each recruit-hero button; from the fourth on, category 1.
-int hero_category(int button_index) { return button_index < 3 ? button_index + 2 : 1; }
-
 bool can_move(const unit& member) { return member.get_status().can_move; }
 
 } // namespace

@@ -406,6 +406,7 @@ void gameinterface::draw_order_buttons(bitmap& surface, unit& first, int selecte
         draw_button(surface, m_sellButton);
     }
     if (status.recruits) {
+        show_recruit_terms();
         draw_button(surface, m_recruitButton);
         for (int i = 0; i < m_recruitHeroButtonCount; ++i)
             draw_button(surface, m_recruitHeroButtons[static_cast<std::size_t>(i)]);

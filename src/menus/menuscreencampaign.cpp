@@ -63,14 +63,19 @@ menuresult menuscreencampaign::update(int elapsed_ms, bitmap& surface) {
     draw_mission(surface);
     if (!clicked())
         return MENU_RESULT_NONE;
-    if (on_button(play_button) && holds_mission_file())
-        return MENU_RESULT_PLAY;
+    if (on_button(play_button)) {
+        if (holds_mission_file())
+            return MENU_RESULT_PLAY;
+        m_askedToPick = true;
+    }
     if (on_button(back_button)) {
         go_to_next(back_button);
     } else if (on_button(list_button)) {
         std::string path;
-        if (m_files.click(mouse_x(), mouse_y(), path) && get_button_count() > preview_button)
+        if (m_files.click(mouse_x(), mouse_y(), path) && get_button_count() > preview_button) {
             m_pick.pick(path, get_button(preview_button));
+            m_askedToPick = false;
+        }
     }
     return MENU_RESULT_NONE;
 }
@@ -84,6 +89,8 @@ void menuscreencampaign::draw_mission(bitmap& surface) {
         draw_menu_text(surface, 425, 45, m_pick.get_broken_file());
         draw_menu_text(surface, 430, 280, "cannot be played: the file is damaged.");
     }
+    if (m_askedToPick && !holds_mission_file())
+        draw_menu_text(surface, 430, 410, "Pick a mission first.");
     if (!m_pick.is_picked())
         return;
     const missionheader& shown = m_pick.get_header();

@@ -1,7 +1,7 @@
 #pragma once
 // Picking a mission for a single-player game: a list of mission files (button 2 covers it),
 // the picked mission's name, description, size, player count and preview (on button 3),
-// PLAY (button 0, once a mission file is held) and back (button 1).
+// PLAY (button 0, once a mission file is held; before, it asks for one) and back (button 1).
 
 #include "menus/filewindow.h"
 #include "menus/menuscreen.h"
@@ -24,4 +24,5 @@ private:
 
     filewindow m_files;
     missionpick m_pick;
+    bool m_askedToPick = false;  // PLAY was pressed with no mission held
 };

@@ -219,6 +219,14 @@ void chat(const netmsgs::chat& message) {
         shown->add_chat_line(static_cast<std::uint32_t>(line.size()), reinterpret_cast<const std::uint8_t*>(line.data()));
 }
 
+// Only the player whose order it was is sent the refusal: this machine's.
+void refused(const netmsgs::refused& message) {
+    const std::int32_t local = theGlobals.theLocalPlayer;
+    const player* own = local >= 0 && local <= 255 ? message_player(static_cast<std::uint8_t>(local)) : nullptr;
+    if (own != nullptr && clean_text(message.words, "NM_REFUSED"))
+        own->refuse(message.words);
+}
+
 } // namespace
 
 netinterface* net_interface() {
@@ -283,6 +291,9 @@ void client_netmsg_proc(const netmsg& message, netsock& socket) {
         break;
     case NM_PLAYER_IS:
         read_as<netmsgs::player_is>(message, player_is);
+        break;
+    case NM_REFUSED:
+        read_as<netmsgs::refused>(message, refused);
         break;
     case NM_PGOLD:
         read_as<netmsgs::pgold>(message, resource<NM_PGOLD>);

@@ -10,6 +10,7 @@
 #include "world/command.h"
 #include "world/map.h"
 #include "world/mission.h"
+#include "world/refusal.h"
 #include "world/simulation.h"
 
 #include <algorithm>
@@ -130,8 +131,7 @@ bool player::add_gold(std::int32_t delta) {
     global_lock_guard guard;
     const long long gold = static_cast<long long>(get_gold()) + delta;
     if (gold < 0) {
-        if (get_number() == theGlobals.theLocalPlayer)
-            sound_refusal();
+        refuse(refusal::gold);
         return false;
     }
     store_gold(clamp_to_int(gold));
@@ -140,20 +140,23 @@ bool player::add_gold(std::int32_t delta) {
 
 namespace {
 
-std::function<void()>& refusal_notice() {
-    static std::function<void()> notice;
+std::function<void(std::int32_t, const std::string&)>& refusal_notice() {
+    static std::function<void(std::int32_t, const std::string&)> notice;
     return notice;
 }
 
 } // namespace
 
-void set_refusal_notice(std::function<void()> notice) { refusal_notice() = std::move(notice); }
+void set_refusal_notice(std::function<void(std::int32_t, const std::string&)> notice) {
+    refusal_notice() = std::move(notice);
+}
 
-void player::sound_refusal() const {
+void player::refuse(const std::string& why) const {
     if (refusal_notice())
-        refusal_notice()();
+        refusal_notice()(get_number(), why);
     // Only the client plays sounds; the server's bin is empty.
-    if (theGlobals.theSfxBin == nullptr || theGlobals.theBuildMode != buildmode::client)
+    if (get_number() != theGlobals.theLocalPlayer || theGlobals.theSfxBin == nullptr ||
+        theGlobals.theBuildMode != buildmode::client)
         return;
     sound& refusal = (*theGlobals.theSfxBin)[REFUSAL_SOUND];
     // From the middle of the view, on the sound's own channel so that it is not started over itself.

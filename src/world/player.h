@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class thread;
@@ -40,9 +41,10 @@ inline constexpr int BUILD_SLOT_COUNT = 9;
 // Played when a player of this machine cannot pay.
 inline constexpr int REFUSAL_SOUND = 46;
 
-// Told, besides the refusal sound, when the local player is refused a payment; the client
-// shows it to the player. Empty: nothing is told.
-void set_refusal_notice(std::function<void()> notice);
+// Told of every refusal with the refused player's number and the line that says why
+// (refusal.h): the client shows its own player's lines, the server sends each to the
+// player's connection. Empty: nothing is told.
+void set_refusal_notice(std::function<void(std::int32_t player, const std::string& why)> notice);
 
 class player {
 public:
@@ -60,10 +62,13 @@ public:
 
     // Resources. add_food refuses (false, nothing changes) a change that would leave less than
     // no food; food above the capacity is cut and the excess goes to the gold. add_gold refuses
-    // a change that would leave less than no gold, and a refusal for this machine's player
-    // sounds the refusal sound unless it is playing already.
+    // a change that would leave less than no gold and refuses the player (below) with
+    // "Not enough gold.".
     bool add_food(std::int32_t delta);
     bool add_gold(std::int32_t delta);
+    // An order of this player's was turned down for the reason given: this machine's player
+    // hears the refusal sound (unless it is playing already), and the refusal notice is told.
+    void refuse(const std::string& why) const;
     // Kept within 0 .. the capacity.
     void set_food(std::int32_t food);
     void set_gold(std::int32_t gold);
@@ -168,7 +173,7 @@ private:
     void store_food(std::int32_t food);
     void store_gold(std::int32_t gold);
     void store_fame(std::int32_t fame);
-    void sound_refusal() const;
+
     // The template draws its animations and portrait from this player's bins.
     void bind_to_bins(unit& unit_template);
     void tell_computer_player(std::uint32_t message, unit* member);

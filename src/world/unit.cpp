@@ -8,6 +8,7 @@
 #include "world/mission.h"
 #include "world/missionfile.h"
 #include "world/player.h"
+#include "world/refusal.h"
 #include "world/unitbroadcasts.h"
 
 #include <algorithm>
@@ -146,28 +147,28 @@ bool unit::order_record(std::unique_ptr<command> record, bool queued) {
 
 bool unit::order(std::int32_t kind, bool queued) {
     global_lock_guard guard;
-    return can_take(kind) && order_record(make_command(kind), queued);
+    return takes(kind) && order_record(make_command(kind), queued);
 }
 
 bool unit::order_point(std::int32_t kind, std::int32_t point_x, std::int32_t point_y, bool queued) {
     global_lock_guard guard;
-    return can_take(kind) && order_record(make_point_command(kind, point_x, point_y, queue_end::back), queued);
+    return takes(kind) && order_record(make_point_command(kind, point_x, point_y, queue_end::back), queued);
 }
 
 bool unit::order_target(std::int32_t kind, unit* target, bool queued) {
     global_lock_guard guard;
-    return can_take(kind) && order_record(make_target_command(kind, target, queue_end::back), queued);
+    return takes(kind) && order_record(make_target_command(kind, target, queue_end::back), queued);
 }
 
 bool unit::order_build(std::int32_t kind, unit* unit_template, std::int32_t site_x, std::int32_t site_y,
                        bool queued) {
     global_lock_guard guard;
-    return can_take(kind) && order_record(make_build_command(kind, unit_template, site_x, site_y), queued);
+    return takes(kind) && order_record(make_build_command(kind, unit_template, site_x, site_y), queued);
 }
 
 bool unit::order_recruit(std::int32_t kind, std::int32_t index, bool queued) {
     global_lock_guard guard;
-    if (!can_take(kind))
+    if (!takes(kind))
         return false;
     // The index arrives from the network: it must name a hero type among the owner's templates.
     const player* owner_of_unit = owner_player();
@@ -175,6 +176,15 @@ bool unit::order_recruit(std::int32_t kind, std::int32_t index, bool queued) {
     if (hero_template == nullptr || (hero_template->get_capabilities() & CAP_HERO_TYPE) == 0)
         return false;
     return order_record(make_recruit_command(kind, index), queued);
+}
+
+bool unit::takes(std::int32_t kind) const {
+    if (can_take(kind))
+        return true;
+    if (state == US_WORKING)
+        if (const player* owner_of_unit = owner_player())
+            owner_of_unit->refuse(refusal::busy(*this));
+    return false;
 }
 
 bool unit::can_take(std::int32_t kind) const {

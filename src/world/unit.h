@@ -131,7 +131,8 @@ public:
 
     // Orders, the only way other parts of the game command a unit. Each is refused (false,
     // nothing changed) when the unit cannot take the kind or the kind and its data make no
-    // record; otherwise an order that is not queued first empties the queue.
+    // record; otherwise an order that is not queued first empties the queue. A working
+    // building's owner is told that it is busy.
     bool order(std::int32_t kind, bool queued);
     bool order_point(std::int32_t kind, std::int32_t point_x, std::int32_t point_y, bool queued);
     bool order_target(std::int32_t kind, unit* target, bool queued);
@@ -140,6 +141,8 @@ public:
     bool order_recruit(std::int32_t kind, std::int32_t index, bool queued);
     // Whether the unit may take an order of the kind now.
     bool can_take(std::int32_t kind) const;
+    // can_take, telling the owner when a working building turns the order down.
+    bool takes(std::int32_t kind) const;
     unitstatus get_status() const;
     // The head's kind, CMD_STOP for an empty queue.
     std::int32_t get_command_kind() const;
@@ -401,6 +404,14 @@ public:
     bool begin_path_to_target();
     bool begin_path_to_site();
 
+    // What recruiting peasants and recruiting a hero cost the player in gold; 0 without a
+    // recruit template.
+    static long long recruit_price(const player& payer);
+    static long long hero_price(const player& payer);
+    // The player's template of a building that upgrades units into the category, which a hero
+    // of that category needs; null for none.
+    static const unit* upgrader_template_of_category(const player& payer, std::int32_t wanted);
+
 private:
     enum class walk { on_the_way, arrived, lost };
 
@@ -477,7 +488,8 @@ private:
     void send_out_recruit(const unit& recruit, std::int32_t count, std::int32_t k);
     void finish_recruiting(player& payer);
     void run_recruit_hero();
-    bool may_recruit_hero(player& payer, const unit& hero_type) const;
+    // Why the payer may not recruit a hero of the type (refusal.h); empty when it may.
+    std::string hero_refusal(player& payer, const unit& hero_type) const;
     static bool has_upgrader_of_category(player& payer, std::int32_t wanted);
     void raise_random_level();
     void run_trade(bool buying);

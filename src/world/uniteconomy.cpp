@@ -11,7 +11,9 @@
 #include "world/map.h"
 #include "world/mission.h"
 #include "world/player.h"
+#include "world/refusal.h"
 #include "world/simulation.h"
+#include "world/tables.h"
 #include "world/tileset.h"
 #include "world/unitbroadcasts.h"
 
@@ -531,7 +533,7 @@ void unit::run_recruit() {
         return;
     }
     if (state != US_WORKING) {
-        start_recruiting(*payer, 1LL * RECRUIT_COST_FACTOR * recruit->get_cost());
+        start_recruiting(*payer, recruit_price(*payer));
         return;
     }
     const std::int32_t count = payer->take_recruits();
@@ -542,6 +544,16 @@ void unit::run_recruit() {
     for (std::int32_t k = 0; k < count; ++k)
         send_out_recruit(*recruit, count, k);
     finish_recruiting(*payer);
+}
+
+long long unit::recruit_price(const player& payer) {
+    const unit* recruit = payer.get_unit_template(RECRUIT_TEMPLATE);
+    return recruit != nullptr ? 1LL * RECRUIT_COST_FACTOR * recruit->get_cost() : 0;
+}
+
+long long unit::hero_price(const player& payer) {
+    const unit* recruit = payer.get_unit_template(RECRUIT_TEMPLATE);
+    return recruit != nullptr ? 1LL * HERO_COST_FACTOR * recruit->get_cost() : 0;
 }
 
 void unit::start_recruiting(player& payer, long long price) {
@@ -584,12 +596,17 @@ void unit::run_recruit_hero() {
     const std::int32_t index = static_cast<const recruitcommand*>(m_queue.get_head())->index;
     const unit* hero_type = payer != nullptr ? payer->get_unit_template(index) : nullptr;
     const unit* recruit = payer != nullptr ? payer->get_unit_template(RECRUIT_TEMPLATE) : nullptr;
-    if (hero_type == nullptr || recruit == nullptr || !may_recruit_hero(*payer, *hero_type)) {
+    if (hero_type == nullptr || recruit == nullptr) {
+        end_command();
+        return;
+    }
+    if (const std::string why = hero_refusal(*payer, *hero_type); !why.empty()) {
+        payer->refuse(why);
         end_command();
         return;
     }
     if (state != US_WORKING) {
-        start_recruiting(*payer, 1LL * HERO_COST_FACTOR * recruit->get_cost());
+        start_recruiting(*payer, hero_price(*payer));
         return;
     }
     unit champion;
@@ -608,17 +625,28 @@ void unit::run_recruit_hero() {
     finish_recruiting(*payer);
 }
 
-bool unit::may_recruit_hero(player& payer, const unit& hero_type) const {
+std::string unit::hero_refusal(player& payer, const unit& hero_type) const {
     const std::int32_t heroes = payer.count_heroes();
     if (heroes >= theGlobals.theMaxHeroes)
-        return false;
-    const std::int32_t table_size = theGlobals.theHeroFameTableSize;
-    const std::int32_t fame_needed = table_size > 0 && theGlobals.theHeroFameTable != nullptr
-                                         ? theGlobals.theHeroFameTable[std::clamp(heroes, 0, table_size - 1)]
-                                         : 0;
-    if (payer.get_fame() < fame_needed)
-        return false;
-    return hero_type.category == 1 || has_upgrader_of_category(payer, hero_type.category);
+        return refusal::heroes;
+    if (payer.get_fame() < hero_fame_needed(heroes))
+        return refusal::fame;
+    if (hero_type.category == 1 || has_upgrader_of_category(payer, hero_type.category))
+        return {};
+    const unit* needed = upgrader_template_of_category(payer, hero_type.category);
+    return needed != nullptr ? refusal::building_needed(*needed) : refusal::heroes;
+}
+
+const unit* unit::upgrader_template_of_category(const player& payer, std::int32_t wanted) {
+    for (std::int32_t type = 0; type < payer.get_unit_template_count(); ++type) {
+        const unit* building = payer.get_unit_template(type);
+        if (building == nullptr || !building->get_status().upgrader)
+            continue;
+        const unit* offered = payer.get_unit_template(lowest_tech_bit(building->tech));
+        if (offered != nullptr && offered->category == wanted)
+            return building;
+    }
+    return nullptr;
 }
 
 bool unit::has_upgrader_of_category(player& payer, std::int32_t wanted) {

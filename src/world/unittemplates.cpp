@@ -254,6 +254,15 @@ unit* load_template_units() {
     return theGlobals.theUnitTemplates;
 }
 
+std::string unit_type_name(std::int32_t type) {
+    settings* store = world_settings();
+    const std::optional<unitfiles> files = store != nullptr ? name_files() : std::nullopt;
+    if (!files || type < 0)
+        return "unit";
+    const std::vector<std::string> types = read_name_list(*store, files->units.c_str(), "type");
+    return static_cast<std::size_t>(type) < types.size() ? types[static_cast<std::size_t>(type)] : "unit";
+}
+
 namespace {
 
 std::function<unit*()>& template_loader() {

@@ -6,6 +6,7 @@
 #include "interface/gameinterface.h"
 #include "menus/playersettings.h"
 #include "support/temp_dir.h"
+#include "world/simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,14 @@ bool start_first_mission(scripted_player& you, clientprogram& program) {
         return false;
     you.click(button_centre("client/settings/screens/campaign.ini", "play"));
     return you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, 200);
+}
+
+std::unique_ptr<scripted_player> play_first_mission(clientprogram& program) {
+    if (!program.start_up())
+        return nullptr;
+    theGlobals.theSimulation->get_clock().set_fixed_step(game_step_ms);
+    auto you = std::make_unique<scripted_player>(program);
+    if (!you->frames(5) || !start_first_mission(*you, program) || !you->frames(10))
+        return nullptr;
+    return you;
 }

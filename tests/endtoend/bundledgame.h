@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 // Unit types of the bundled units file.
 inline constexpr std::int32_t SOLDIER = 0;
@@ -27,3 +28,6 @@ point button_centre(const char* layout, const char* section);
 // From the login screen through the campaign screen into the first mission, as a player
 // goes: a name typed, the mission's line picked, Play. False when the game did not start.
 bool start_first_mission(scripted_player& you, clientprogram& program);
+// The client started, on the game's fixed clock, into the first mission as above; the player
+// at its window, or null when the game did not start.
+std::unique_ptr<scripted_player> play_first_mission(clientprogram& program);

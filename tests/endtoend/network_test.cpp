@@ -24,9 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,16 +47,7 @@ const char* const lobby_layout = "client/settings/screens/lobby.ini";
 const char* const ingame_layout = "client/settings/screens/ingame.ini";
 
 // Whether the game shows the received chat line.
-bool shows_chat_line(const std::string& text) {
-    thingptrlist<chatfield>& lines = theGlobals.theInterface->get_chat_lines();
-    std::lock_guard guard(lines);
-    nodeptr<chatfield> at;
-    lines.get_first(at);
-    for (const chatfield* line = lines.get(at); line != nullptr; lines.increment(at), line = lines.get(at))
-        if (line->get_text() == text)
-            return true;
-    return false;
-}
+bool shows_chat_line(const std::string& text) { return std::ranges::count(chat_lines(), text) > 0; }
 
 class network_game : public ::testing::Test {
 protected:
@@ -193,6 +184,18 @@ TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end
     you.key(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(frames_until_server_says(you, server, "Tester: bring more food\n", game_frame_limit));
     EXPECT_TRUE(you.frames_until([] { return shows_chat_line("Tester: bring more food"); }, game_frame_limit));
+
+    // The Keep recruits; a trade meanwhile is turned down by the server, which says why to
+    // this player.
+    unit& keep = *units_of(you_number, [](const unit& u) { return u.get_type() == KEEP; }).at(0);
+    you.click(minimap_point(keep.get_x(), keep.get_y()));
+    you.frames(2);
+    ASSERT_TRUE(on_screen(keep).has_value());
+    you.click(*on_screen(keep));
+    you.click(command_button("recruitbutton"));
+    ASSERT_TRUE(you.frames_until([&] { return keep.get_state() == US_WORKING; }, game_frame_limit));
+    you.click(command_button("buybutton"));
+    EXPECT_TRUE(you.frames_until([] { return shows_chat_line("The Keep is busy."); }, game_frame_limit));
 
     // The operator ends the game; the player leaves through the in-game menu.
     server.type("kill_game");

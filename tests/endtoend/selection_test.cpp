@@ -62,15 +62,6 @@ std::set<unit*> group(int index) {
 
 bool is_army(const unit& u) { return u.get_type() == SOLDIER || u.get_type() == ARCHER; }
 
-// The middle of a command button of the panel, from its cell in the layout file.
-point command_button(const char* section) {
-    settings layout;
-    EXPECT_TRUE(layout.load("settings/buttons.ini"));
-    const int column = layout.get_int("settings/buttons.ini", section, "positionx").value_or(-10);
-    const int row = layout.get_int("settings/buttons.ini", section, "positiony").value_or(-10);
-    return {screen_size("width") - (3 - column) * 36 + 16, screen_size("height") - (3 - row) * 36 + 16};
-}
-
 // Two units of the list that show in the view together, after the view moved to the first.
 std::pair<unit*, unit*> two_on_screen(scripted_player& you, const std::vector<unit*>& units) {
     for (unit* first : units) {
@@ -85,22 +76,6 @@ std::pair<unit*, unit*> two_on_screen(scripted_player& you, const std::vector<un
     return {nullptr, nullptr};
 }
 
-void save_shot(clientprogram& program, const std::string& name) {
-    const char* folder = std::getenv("DROSK_SHOTS");
-    if (folder == nullptr)
-        return;
-    program.get_window().show(true);
-    if (platform::surface_ptr shown = platform::read_window_pixels(program.get_window())) {
-        bitmap picture;
-        if (picture.create(shown->width(), shown->height())) {
-            for (int y = 0; y < shown->height(); ++y)
-                for (int x = 0; x < shown->width(); ++x)
-                    picture.set_pixel(x, y, rgb_from_pixel(shown->row(y)[x]));
-            picture.save((fs::path(folder) / (name + ".bmp")).string());
-        }
-    }
-}
-
 class bundled_selection : public ::testing::Test {
 protected:
     bundled_selection() : m_previous(fs::current_path()) { fs::current_path(bundled_game()); }
@@ -108,12 +83,8 @@ protected:
 
     // The client, started into the first mission on the game's fixed clock.
     void start() {
-        ASSERT_TRUE(program.start_up());
-        theGlobals.theSimulation->get_clock().set_fixed_step(game_step_ms);
-        you = std::make_unique<scripted_player>(program);
-        ASSERT_TRUE(you->frames(5));
-        ASSERT_TRUE(start_first_mission(*you, program));
-        ASSERT_TRUE(you->frames(10));
+        you = play_first_mission(program);
+        ASSERT_NE(you, nullptr);
         you_number = theGlobals.theMission->get_player(0)->get_number();
     }
 

@@ -1,5 +1,9 @@
 #include "viewpoints.h"
 
+#include "clientprogram.h"
+#include "graphics/bitmap.h"
+#include "platform/video.h"
+#include "platform/window.h"
 #include "foundation/globals.h"
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
@@ -9,7 +13,13 @@
 #include "world/mission.h"
 #include "world/unit.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -173,4 +183,42 @@ point minimap_point(float world_x, float world_y) {
     const int screen_height = screen_size("height");
     const int padding = 4;
     return {padding + static_cast<int>(world_x * scale_x), screen_height - size - padding + static_cast<int>(world_y * scale_y)};
+}
+
+point command_cell(int column, int row) {
+    return {screen_size("width") - (3 - column) * 36 + 16, screen_size("height") - (3 - row) * 36 + 16};
+}
+
+point command_button(const char* section) {
+    settings layout;
+    EXPECT_TRUE(layout.load("settings/buttons.ini"));
+    return command_cell(layout.get_int("settings/buttons.ini", section, "positionx").value_or(-10),
+                        layout.get_int("settings/buttons.ini", section, "positiony").value_or(-10));
+}
+
+// Saved only when DROSK_SHOTS names a folder.
+void save_shot(clientprogram& program, const std::string& name) {
+    const char* folder = std::getenv("DROSK_SHOTS");
+    if (folder == nullptr)
+        return;
+    program.get_window().show(true);
+    if (platform::surface_ptr shown = platform::read_window_pixels(program.get_window())) {
+        bitmap picture;
+        if (picture.create(shown->width(), shown->height())) {
+            for (int y = 0; y < shown->height(); ++y)
+                for (int x = 0; x < shown->width(); ++x)
+                    picture.set_pixel(x, y, rgb_from_pixel(shown->row(y)[x]));
+            picture.save((std::filesystem::path(folder) / (name + ".bmp")).string());
+        }
+    }
+}
+
+std::vector<std::string> chat_lines() {
+    std::vector<std::string> lines;
+    thingptrlist<chatfield>& all = theGlobals.theInterface->get_chat_lines();
+    std::lock_guard guard(all);
+    nodeptr<chatfield> at;
+    for (all.get_first(at); all.get(at) != nullptr; all.increment(at))
+        lines.push_back(all.get(at)->get_text());
+    return lines;
 }

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+class clientprogram;
 class unit;
 
 // Where a unit shows in the view, when it does: a point of its picture that no other unit's
@@ -29,5 +31,13 @@ std::pair<point, point> box_around(const std::vector<unit*>& members);
 std::optional<point> nearest_food(const unit& near);
 // The screen's "width" or "height" from the game settings.
 int screen_size(const char* side);
+// The middle of a command button of the panel, from its cell in the layout file.
+point command_button(const char* section);
+// The middle of the panel's command cell (column, row), 0 to 2 from the top left.
+point command_cell(int column, int row);
+// The chat area's lines, oldest first.
+std::vector<std::string> chat_lines();
+// The window's pixels as <name>.bmp in the folder DROSK_SHOTS names, when it names one.
+void save_shot(clientprogram& program, const std::string& name);
 // The minimap pixel over a world point: the minimap sits in the panel's bottom-left corner.
 point minimap_point(float world_x, float world_y);

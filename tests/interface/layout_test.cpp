@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* layout_error =
@@ -109,12 +111,38 @@ TEST_F(layout_test, build_tooltips_carry_the_cost_of_the_slot_template) {
     env.hud().draw(env.frame(), 0);
     platform::text_style tip;
     tip.colour = 0xAAAAAA;
-    const int width = platform::text_extent("Building7 10", tip).width;
-    EXPECT_TRUE(env.shows_text(layout::screen_width - width - 1, layout::cell_y(0) - 15, "Building7 10", tip, 0));
+    const int width = platform::text_extent("Building7: 10 gold", tip).width;
+    EXPECT_TRUE(env.shows_text(layout::screen_width - width - 1, layout::cell_y(0) - 15, "Building7: 10 gold", tip, 0));
     // Highlighted, a one-column button keeps its image.
     EXPECT_EQ(env.pixel(layout::cell_x(0) + 10, layout::cell_y(0) + 10), colours::button(20));
     EXPECT_EQ(env.pixel(layout::cell_x(1) + 5, layout::cell_y(0) + 5), colours::button(27));
     EXPECT_EQ(env.pixel(layout::cell_x(2) + 10, layout::cell_y(2) + 10), colours::button(8)) << "cancel";
+}
+
+// The recruit buttons say what recruiting costs: twice the peasant's (template 4, cost 50)
+// for peasants, five times for a hero, with the fame the next hero needs.
+TEST_F(layout_test, recruit_tooltips_carry_the_price_and_the_fame) {
+    env.give_templates(12);
+    env.hud().load();
+    unit& keep = env.make_unit(0, 1, 100, 100);
+    keep.set_capabilities(CAP_RECRUIT);
+    env.select({&keep});
+    platform::text_style tip;
+    tip.colour = 0xAAAAAA;
+    const struct {
+        int column;
+        int row;
+        const char* text;
+    } cases[] = {{-1, 0, "recruitbutton: 100 gold"}, {-2, 1, "herobutton0: 250 gold, 0 fame"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        env.move_cursor_to(layout::cell_x(c.column) + 10, layout::cell_y(c.row) + 10);
+        env.clear_frame();
+        env.hud().draw(env.frame(), 0);
+        // Moved left to stay on the screen.
+        const int x = std::min(layout::cell_x(c.column), layout::screen_width - platform::text_extent(c.text, tip).width - 1);
+        EXPECT_TRUE(env.shows_text(x, layout::cell_y(c.row) - 15, c.text, tip, 0));
+    }
 }
 
 TEST_F(layout_test, too_few_templates_for_the_build_slots_leave_those_slots_out) {

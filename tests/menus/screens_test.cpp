@@ -134,6 +134,8 @@ TEST_F(screens_test, the_campaign_shows_the_picked_mission_and_plays_it) {
               (std::vector<std::string>{"alpha.crp", "beta.CRP", "broken.crp", "gamma.crp"}));
     EXPECT_EQ(env.click(front, layout::play), MENU_RESULT_NONE) << "nothing to play yet";
     EXPECT_EQ(env.current_id(front), layout::campaign);
+    env.frame(front);
+    EXPECT_TRUE(env.shows_text(430, 410, "Pick a mission first.")) << "PLAY says why it did nothing";
 
     env.click(front, layout::list.x + 40, line_y(3));
     ASSERT_TRUE(campaign.get_pick().is_picked());
@@ -144,6 +146,7 @@ TEST_F(screens_test, the_campaign_shows_the_picked_mission_and_plays_it) {
     EXPECT_TRUE(env.shows_text(430, 360, "Players: 2"));
     EXPECT_TRUE(env.shows_text(430, 380, "Height: 48"));
     EXPECT_TRUE(env.shows_text(430, 400, "Width: 64"));
+    EXPECT_FALSE(env.shows_text(430, 410, "Pick a mission first.")) << "a mission is picked now";
     EXPECT_EQ(env.pixel(layout::preview.x + 10, layout::preview.y + 10), 0xCC6633u) << "the preview on button 3";
     EXPECT_EQ(env.pixel(layout::preview.x, layout::preview.y), 0u) << "its top-left pixel is see-through red";
     EXPECT_EQ(env.pixel(540, 79), 0xA6CE35u) << "the preview's frame";

@@ -1,0 +1,21 @@
+#pragma once
+// What a player reads when the rules turn an order down: the reason, in the chat area's
+// words. The world finds the reason; player::refuse carries it to whoever tells the player
+// (the client's chat area, or the server's message to the owning client).
+
+#include <string>
+
+class unit;
+
+namespace refusal {
+
+inline constexpr const char* gold = "Not enough gold.";
+inline constexpr const char* fame = "Not enough fame.";
+inline constexpr const char* heroes = "No more heroes can be recruited.";
+
+// "A Barracks is needed.": the player has no finished building of that kind.
+std::string building_needed(const unit& building);
+// "The Keep is busy.": the unit is recruiting or upgrading and takes no orders.
+std::string busy(const unit& refused);
+
+} // namespace refusal
