@@ -1,17 +1,26 @@
-// The client's start-up to its first menu frame, and the load of a 256 x 256 mission, headless
-// (run with SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy). Run from the game's root folder
+// The client's start-up to its first menu frame, the load of a 256 x 256 mission, and the
+// in-game pass with a crowd in view, headless (run with SDL_VIDEODRIVER=dummy
+// SDL_AUDIODRIVER=dummy). Run from the game's root folder
 // after the gamedata target has written the pictures and sounds: the benchmark makes a
 // folder of its own that links to them, with the small generated world and a mission over it.
 
 #include "clientprogram.h"
 #include "foundation/globals.h"
+#include "foundation/thingptrlist.h"
 #include "game/clientstartup.h"
+#include "graphics/ddrawwrapper.h"
 #include "interface/gameinterface.h"
+#include "world/gameloop.h"
+#include "world/map.h"
 #include "world/missiongenerator.h"
+#include "world/simulation.h"
+#include "world/unit.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -162,5 +172,104 @@ void BM_LoadGamePass256(benchmark::State& state) {
     program.shut_down();
 }
 BENCHMARK(BM_LoadGamePass256)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The settings with the screen at 1024 x 768 for as long as it lives.
+class largescreen {
+public:
+    largescreen() : m_saved(read_all(path)) {
+        std::string text = m_saved;
+        for (const auto& [from, to] : {std::pair{"width = 800", "width = 1024"}, std::pair{"height = 600", "height = 768"}})
+            if (const std::size_t at = text.find(from); at != std::string::npos)
+                text.replace(at, std::string(from).size(), to);
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    ~largescreen() { std::ofstream(path, std::ios::binary) << m_saved; }
+    largescreen(const largescreen&) = delete;
+    largescreen& operator=(const largescreen&) = delete;
+
+private:
+    static constexpr const char* path = "settings/gamesettings.ini";
+    std::string m_saved;
+};
+
+// count idle units of the first player on open grass, spread over the 800 x 450 view at the
+// map's corner, the keeps far from them.
+missionplan crowd_plan(int count) {
+    missionplan plan = sample_plan(2, 64, 64);
+    plan.units.clear();
+    plan.doodads.clear();
+    plan.tiles.assign(plan.tiles.size(), TILE_GRASS);
+    plan.food.assign(plan.food.size(), NO_FOOD);
+    plan.units.push_back({0, TYPE_KEEP, 1500, 1500});
+    plan.units.push_back({1, TYPE_KEEP, 1900, 1900});
+    constexpr float width = 720, height = 370, margin = 40;
+    const int across = static_cast<int>(std::ceil(std::sqrt(count * width / height)));
+    const float gap = width / static_cast<float>(across);
+    for (int i = 0; i < count; ++i)
+        plan.units.push_back({0, i % 2 == 0 ? TYPE_SOLDIER : TYPE_PEASANT, margin + static_cast<float>(i % across) * gap,
+                              margin + static_cast<float>(i / across) * gap});
+    return plan;
+}
+
+using clock_type = std::chrono::steady_clock;
+
+double ms_since(clock_type::time_point start) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+// The in-game pass of the client with that many units in view on a 1024 x 768 software display:
+// one 16 ms tick, the visible lists, drawing and the present. pass_ms is the whole pass;
+// draw_ms, beside it in each iteration, draws and presents the same frame again from lists
+// built untimed, so the difference is what the tick and the lists cost.
+void BM_GamePass(benchmark::State& state) {
+    if (!have_folder(state))
+        return;
+    const largescreen screen;
+    clientprogram program;
+    const std::string file = "missions/crowd" + std::to_string(state.range(0)) + ".crp";
+    if (!started(state, program))
+        return;
+    if (!generate_mission(crowd_plan(static_cast<int>(state.range(0))), file.c_str())) {
+        state.SkipWithError("no mission");
+        return;
+    }
+    gameinterface& hud = *theGlobals.theInterface;
+    hud.set_mission_file(file.c_str());
+    hud.set_state(GAMESTATE_LOAD_GAME);
+    program.run_pass();
+    program.run_pass();
+    if (program.get_state() != GAMESTATE_IN_GAME) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    theGlobals.theSimulation->get_clock().set_fixed_step(16);
+    // At the corner the view cannot scroll away from the crowd.
+    hud.set_view(0, 0, false);
+    program.run_pass();
+    int in_view = 0;
+    for (unit& member : theGlobals.theUnitList->locked())
+        in_view += member.in_screen_rect(get_view_rect()) ? 1 : 0;
+    double pass_ms = 0;
+    double draw_ms = 0;
+    for (auto _ : state) {
+        clock_type::time_point start = clock_type::now();
+        program.run_pass();
+        pass_ms += ms_since(start);
+        state.PauseTiming();
+        update_units(0);
+        update_projectiles(0);
+        build_visible_doodad_list();
+        start = clock_type::now();
+        draw_game_frame(program.get_back_buffer(), &ddraw, &program.get_window(), 0);
+        draw_ms += ms_since(start);
+        state.ResumeTiming();
+    }
+    const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["pass_ms"] = pass_ms / frames;
+    state.counters["draw_ms"] = draw_ms / frames;
+    state.counters["units_in_view"] = in_view;
+    program.shut_down();
+}
+BENCHMARK(BM_GamePass)->Arg(100)->Arg(400)->Arg(1600)->Arg(6400)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

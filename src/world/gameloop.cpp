@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,17 +38,39 @@ player* local_player() {
     return current != nullptr && current->get_player_count() > 0 ? current->get_player(0) : nullptr;
 }
 
-// Inserts thing before the first element whose key is greater than its own, so that equal
-// keys keep the order in which they came.
+// A drawing key as an unsigned number in the same order (minus zero as zero), so that the key
+// and the finding order sort as one number.
+std::uint32_t ordered(float key) {
+    const auto bits = std::bit_cast<std::uint32_t>(key + 0.0f);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+std::uint32_t ordered(std::int32_t key) { return static_cast<std::uint32_t>(key) ^ 0x80000000u; }
+
+// What a pass found in view: each thing under its drawing key as it stood when found, then its
+// place in the finding order, which settles equal keys.
+template <class T>
+using gathered = std::vector<std::pair<std::uint64_t, T*>>;
+
 template <class T, class Key>
-void insert_sorted(thingptrlist<T>& list, T* thing, Key key) {
+void gather(gathered<T>& found, Key key, T* thing) {
+    found.emplace_back(static_cast<std::uint64_t>(ordered(key)) << 32 | found.size(), thing);
+}
+
+// Lists the gathered things after whatever the list holds, in key order, equal keys in the
+// order they were found, and forgets them. One sort under one hold of the list's lock: placing
+// each thing as it came walked the list from its head, quadratic in a crowded view.
+template <class T>
+void list_in_order(thingptrlist<T>& list, gathered<T>& found) {
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::lock_guard guard(list);
-    const auto own = key(*thing);
     nodeptr<T> at;
-    list.get_first(at);
-    for (T* other = list.get(at); other != nullptr && key(*other) <= own; other = list.get(at))
+    list.get_last(at);
+    list.increment(at);
+    for (const auto& [key, thing] : found) {
+        list.add(at, thing);
         list.increment(at);
-    list.add(at, thing);
+    }
+    found.clear();
 }
 
 // A frame that was updated but not drawn leaves its visible list full; each update starts it
@@ -305,6 +329,7 @@ void update_units(std::uint32_t dt) {
             return true;
         });
     }
+    thread_local gathered<unit> in_view;
     std::size_t walked = 0;
     nodeptr<unit> at;
     units->get_first(at);
@@ -329,10 +354,12 @@ void update_units(std::uint32_t dt) {
         if (box != nullptr)
             box->offer(*member);
         if (showing && member->in_screen_rect(view))
-            insert_sorted(*theGlobals.theVisibleUnitList, member, [](const unit& u) { return u.get_y(); });
+            gather(in_view, member->get_y(), member);
         units->increment(at);
     }
     last_count = walked;
+    if (showing)
+        list_in_order(*theGlobals.theVisibleUnitList, in_view);
     if (box != nullptr) {
         shown->set_selection_count(box->get_count());
         shown->sort_selection();
@@ -350,6 +377,7 @@ void update_projectiles(std::uint32_t dt) {
     const tileset* tiles = world_tiles();
     const auto dt_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(dt, INT_MAX));
     empty(theGlobals.theVisibleProjectileList);
+    thread_local gathered<projectile> seen;
     nodeptr<projectile> at;
     flying->get_first(at);
     for (projectile* shot = flying->get(at); shot != nullptr; shot = flying->get(at)) {
@@ -371,8 +399,10 @@ void update_projectiles(std::uint32_t dt) {
         const std::int32_t h = shot->get_sprite().get_frame_height();
         const bool in_view = x + w > view.left && x - w < view.right && y + h > view.top && y - h < view.bottom;
         if (in_view && local->get_fog().get(x / tiles->get_tile_width(), y / tiles->get_tile_height()) > 0)
-            insert_sorted(*theGlobals.theVisibleProjectileList, shot, [](const projectile& p) { return p.get_y(); });
+            gather(seen, y, shot);
     }
+    if (theGlobals.theVisibleProjectileList != nullptr)
+        list_in_order(*theGlobals.theVisibleProjectileList, seen);
 }
 
 void update_players(std::uint32_t dt) {
@@ -395,16 +425,16 @@ void build_visible_doodad_list() {
         return;
     const platform::rect view = get_view_rect();
     empty(visible);
-    // Holds the placed list while it takes the visible one: nothing holds the visible list
-    // while it waits for the placed one.
+    thread_local gathered<doodad> seen;
     for (doodad& item : placed->locked()) {
         const std::int32_t x = item.get_x();
         const std::int32_t y = item.get_y();
         const bool in_view = x + item.get_width() > view.left && x < view.right && y + item.get_height() > view.top &&
                              y < view.bottom;
         if (in_view && local->get_fog().get(x / tiles->get_tile_width(), y / tiles->get_tile_height()) >= 0)
-            insert_sorted(*visible, &item, [](const doodad& d) { return d.get_foot_y(); });
+            gather(seen, item.get_foot_y(), &item);
     }
+    list_in_order(*visible, seen);
 }
 
 void draw_game_frame(bitmap& surface, ddrawwrapper* display, platform::window* window, std::uint32_t dt,

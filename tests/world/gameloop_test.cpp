@@ -6,6 +6,7 @@
 #include "foundation/thingptrlist.h"
 #include "graphics/bitmap.h"
 #include "interface/gameinterface.h"
+#include "world/frameinterface.h"
 #include "world/gameloop.h"
 #include "world/mission.h"
 #include "world/projectile.h"
@@ -105,6 +106,59 @@ TEST_F(GameLoop, TheServersStatusLineIsDrawnOverTheFrameLowOnTheLeft) {
     draw_game_frame(surface, nullptr, nullptr, simworld::frame_ms, " 50.0 FPS    0 X    0 Y CPU Usage: 3.5%");
     EXPECT_EQ(white_in_rows(surface, false), left);
     EXPECT_GT(white_in_rows(surface, true), right + 20);
+}
+
+// Units in view are drawn by their feet, top to bottom; of units level with each other the one
+// the world list walks first is drawn first. Reference: each unit placed, as it comes, before
+// the first listed unit lower than it.
+std::vector<unit*> drawing_order(const std::vector<unit*>& walked) {
+    std::vector<unit*> listed;
+    for (unit* member : walked) {
+        auto at = listed.begin();
+        while (at != listed.end() && (*at)->get_y() <= member->get_y())
+            ++at;
+        listed.insert(at, member);
+    }
+    return listed;
+}
+
+// An interface that shows the map's first 800 x 450 pixels and asks nothing else of the frame.
+class fixedview final : public frameinterface {
+public:
+    platform::rect get_view_rect() const override { return {0, 0, 800, 450}; }
+    thingptrlist<unit>& get_selection() override { return m_selection; }
+    void clear_selection(thingptrlist<unit>&) override {}
+    void set_selection_count(int) override {}
+    void sort_selection() override {}
+    platform::rect get_drag_rect() const override { return {}; }
+    bool take_box_select() override { return false; }
+    bool draw(bitmap&, int) override { return true; }
+    void draw_selection_circles(bitmap&) override {}
+
+private:
+    thingptrlist<unit> m_selection;
+};
+
+TEST(GameLoopVisibleList, ACrowdedViewIsListedInDrawingOrder) {
+    simworld world(2);
+    static fixedview view;
+    set_shown_interface_finder([]() -> frameinterface* { return &view; });
+    world.place(0, TYPE_KEEP, at(60), at(60));
+    world.place(1, TYPE_KEEP, at(62), at(62));
+    // Rows of units level with each other, both players' mixed, some beyond the view's edges.
+    for (int i = 0; i < 600; ++i)
+        world.place(i % 3 == 0 ? 1 : 0, i % 2 == 0 ? TYPE_PEASANT : TYPE_SOLDIER, 10.0f + static_cast<float>(i % 40) * 22,
+                    10.0f + static_cast<float>(i / 40) * 36);
+    ASSERT_TRUE(world.start());
+    world.run_frames(3);
+    update_units(simworld::frame_ms);
+    std::vector<unit*> walked = world.units();
+    std::reverse(walked.begin(), walked.end());
+    std::erase_if(walked, [](const unit* member) { return !member->in_screen_rect(get_view_rect()); });
+    const std::vector<unit*> listed = snapshot(*theGlobals.theVisibleUnitList);
+    ASSERT_GT(listed.size(), 300u);
+    ASSERT_LT(listed.size(), 600u);
+    EXPECT_EQ(listed, drawing_order(walked));
 }
 
 TEST(GameLoopJudge, ExactlyOneSecondDoesNotJudgeTheNextFrameDoes) {
