@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the BMP reader. Whatever it accepts must be a picture within the
-// picture limits with the unused top byte clear, and must survive our own writer unchanged.
+// surface limits and no larger than its bytes can draw, with the unused top byte clear, and must
+// survive our own writer unchanged.
 
 #include "platform/bmpfile.h"
 
@@ -10,10 +11,11 @@
 
 namespace {
 
-bool within_limits(const platform::surface& image) {
+bool within_limits(const platform::surface& image, std::size_t bytes) {
+    const long long pixels = static_cast<long long>(image.width()) * image.height();
     return image.width() >= 1 && image.height() >= 1 && image.width() <= platform::max_surface_side &&
-           image.height() <= platform::max_surface_side &&
-           static_cast<long long>(image.width()) * image.height() <= platform::max_picture_pixels;
+           image.height() <= platform::max_surface_side && pixels <= platform::max_surface_pixels &&
+           pixels <= platform::max_bmp_pixels(bytes);
 }
 
 bool same_pixels(const platform::surface& a, const platform::surface& b) {
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!image.pixels)
         return 0;
     const platform::surface& picture = *image.pixels;
-    if (!within_limits(picture))
+    if (!within_limits(picture, size))
         __builtin_trap();
     const std::size_t count = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
     const auto has_top_byte = [](std::uint32_t pixel) { return pixel > 0x00FFFFFFu; };

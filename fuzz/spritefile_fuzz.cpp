@@ -2,8 +2,7 @@
 // pictures (the texture upload below it needs a graphics context and adds nothing the
 // reader could get wrong). A header it accepts must promise no more pictures than the bytes
 // can hold; pictures must come in file order, whole, and within what their bytes justify:
-// a PNG no more than deflate can unpack from its bytes, a BMP (whose run-length codes can
-// skip to the end of the picture) no more than the BMP reader's cap.
+// a PNG no more than deflate can unpack from its bytes, a BMP no more than its bytes can draw.
 
 #include "graphics3d/spritefile.h"
 #include "platform/bmpfile.h"
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const long long pixels = static_cast<long long>(picture.width) * picture.height;
         const std::uint32_t bytes = get_be32(data + at);
         const bool bmp = bytes >= 2 && data[at + 4] == 'B' && data[at + 5] == 'M';
-        const bool justified = bmp ? pixels <= platform::max_picture_pixels : pixels * 4 <= 1032LL * bytes;
+        const bool justified = bmp ? pixels <= platform::max_bmp_pixels(bytes) : pixels * 4 <= 1032LL * bytes;
         if (index != next++ || picture.width < 1 || picture.height < 1 ||
             picture.pixels.size() != static_cast<std::size_t>(pixels) * 4 || !justified)
             __builtin_trap();

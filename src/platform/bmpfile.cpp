@@ -17,8 +17,8 @@ constexpr std::size_t largest_info_header_size = 124;
 constexpr std::uint32_t written_pixel_offset = 58;
 constexpr std::uint32_t pixels_per_metre = 3000;
 
-// Pixel data of the largest picture we accept, with generous room for headers and palette.
-constexpr long long max_file_size = max_picture_pixels * 4 + (1 << 20);
+// Pixel data of the largest surface, with generous room for headers and palette.
+constexpr long long max_file_size = max_surface_pixels * 4 + (1 << 20);
 
 enum compression : std::uint32_t { plain = 0, rle8 = 1, rle4 = 2, bitfields = 3 };
 
@@ -115,14 +115,15 @@ bmp_error check_header(const unsigned char* data, std::size_t size) {
         return bmp_error::bad_header;
     if (header.bits <= 8 && header.colours_used > (1u << header.bits))
         return bmp_error::bad_header;
-    if (header.width > max_surface_side || rows > max_surface_side || header.width * rows > max_picture_pixels)
+    if (header.width > max_surface_side || rows > max_surface_side || header.width * rows > max_surface_pixels)
         return bmp_error::too_large;
     if (static_cast<long long>(file_header_size) + header_bytes(header) > static_cast<long long>(size))
         return bmp_error::truncated;
     if (header.pixel_offset < file_header_size + info_size || header.pixel_offset > size)
         return bmp_error::bad_header;
     if (header.compression == rle8 || header.compression == rle4)
-        return bmp_error::none;
+        return header.width * rows > max_bmp_pixels(size - header.pixel_offset) ? bmp_error::too_large
+                                                                                 : bmp_error::none;
     const long long row_bytes = (header.width * header.bits + 31) / 32 * 4;
     if (header.pixel_offset + row_bytes * rows > static_cast<long long>(size))
         return bmp_error::truncated;

@@ -11,10 +11,11 @@
 
 namespace platform {
 
-// The largest picture read, in pixels: a full-HD screen's worth, many times the game's
-// largest picture. Checked before decoding, since a few bytes of run-length data can
-// declare a picture that takes seconds to decode.
-constexpr long long max_picture_pixels = 1LL << 21;
+// The most pixels a BMP file of this many bytes can draw: a two-byte run-length code draws at
+// most 255, more than any uncompressed row holds per byte. A run-length picture is refused
+// beyond it before decoding, since a few bytes could otherwise declare one that takes seconds
+// to decode; an uncompressed one must hold all its rows anyway.
+constexpr long long max_bmp_pixels(std::size_t bytes) { return static_cast<long long>(bytes / 2) * 255; }
 
 // Why a BMP could not be read; the numbers appear in log lines.
 enum class bmp_error {
@@ -23,7 +24,7 @@ enum class bmp_error {
     not_bmp = 2,        // no "BM" signature
     truncated = 3,      // the headers, palette or pixels run past the end of the data
     bad_header = 4,     // impossible or unsupported header values
-    too_large = 5,      // beyond the surface limits or max_picture_pixels
+    too_large = 5,      // beyond the surface limits, or run-length codes too few to draw it
     decode_failed = 6,  // the decoder refused the pixel data
 };
 

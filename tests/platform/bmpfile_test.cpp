@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -158,8 +159,8 @@ TEST(bmpfile, hostile_headers_are_refused_before_decoding) {
         // A few bytes of run-length data would take seconds to decode into this.
         {"run-length picture far beyond any the game shows", "rle8.bmp", {{width_at, 4, 9471}, {height_at, 4, 1601}},
          bmp_error::too_large},
-        {"picture just over the largest read", "rgb24.bmp", {{width_at, 4, 2048}, {height_at, 4, 1025}},
-         bmp_error::too_large},
+        {"2048 x 1025 picture in a small file", "rgb24.bmp", {{width_at, 4, 2048}, {height_at, 4, 1025}},
+         bmp_error::truncated},
         {"pixel offset past the end", "rgb24.bmp", {{offset_at, 4, 0xFFFFFFF0u}}, bmp_error::bad_header},
         {"pixel offset inside the header", "rgb24.bmp", {{offset_at, 4, 20}}, bmp_error::bad_header},
         {"huge info header", "rgb24.bmp", {{info_size_at, 4, 0xFFFFFFFFu}}, bmp_error::bad_header},
@@ -184,6 +185,84 @@ TEST(bmpfile, hostile_headers_are_refused_before_decoding) {
         platform::bmp_image image = platform::read_bmp_memory(data.data(), data.size());
         EXPECT_EQ(image.error, test.expected);
         EXPECT_FALSE(image.pixels);
+    }
+}
+
+// The fixture's headers and palette over a picture of another size, with these pixel bytes.
+std::vector<unsigned char> resized(const char* base, std::uint32_t width, std::uint32_t height,
+                                   const std::vector<unsigned char>& pixels) {
+    std::vector<unsigned char> data = bytes_of(fixture(base));
+    data.resize(get_le32(data, offset_at));
+    put_le32(data, width_at, width);
+    put_le32(data, height_at, height);
+    data.insert(data.end(), pixels.begin(), pixels.end());
+    put_le32(data, 2, static_cast<std::uint32_t>(data.size()));
+    return data;
+}
+
+// Rows of blue 0x102030, but for a red first pixel in the file's first row (the bottom one).
+std::vector<unsigned char> rows_24_bit(int width, int height) {
+    const std::size_t row_bytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> pixels(row_bytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* at = pixels.data() + y * row_bytes + static_cast<std::size_t>(x) * 3;
+            const bool red = x == 0 && y == 0;
+            at[0] = red ? 0x00 : 0x30;
+            at[1] = red ? 0x00 : 0x20;
+            at[2] = red ? 0xFF : 0x10;
+        }
+    return pixels;
+}
+
+// Run-length rows of colour index 1: runs of at most 255 pixels across the whole row (none
+// unless whole), then the row's end code; the picture's end code last.
+std::vector<unsigned char> rle8_rows(int width, int height, bool whole) {
+    std::vector<unsigned char> codes;
+    for (int y = 0; y < height; ++y) {
+        for (int left = whole ? width : 0; left > 0; left -= 255) {
+            codes.push_back(static_cast<unsigned char>(std::min(left, 255)));
+            codes.push_back(1);
+        }
+        codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    return codes;
+}
+
+struct sized_picture {
+    const char* what;
+    std::vector<unsigned char> file;
+    bmp_error expected;
+};
+
+// A picture loads whatever its size, as long as its file holds it: the rows of an uncompressed
+// one, run-length codes that can draw every pixel of a compressed one.
+TEST(bmpfile, large_pictures_load_when_their_bytes_hold_them) {
+    std::vector<unsigned char> short_rows = rows_24_bit(2048, 1100);
+    short_rows.resize(short_rows.size() - 1);
+    const sized_picture cases[] = {
+        {"complete 2048 x 1100 24-bit picture", resized("rgb24.bmp", 2048, 1100, rows_24_bit(2048, 1100)),
+         bmp_error::none},
+        {"the same a byte short", resized("rgb24.bmp", 2048, 1100, short_rows), bmp_error::truncated},
+        {"2048 x 1100 run-length picture drawn in runs", resized("rle8.bmp", 2048, 1100, rle8_rows(2048, 1100, true)),
+         bmp_error::none},
+        {"2048 x 1100 run-length picture of row ends alone",
+         resized("rle8.bmp", 2048, 1100, rle8_rows(2048, 1100, false)), bmp_error::too_large},
+    };
+    for (const sized_picture& test : cases) {
+        SCOPED_TRACE(test.what);
+        platform::bmp_image image = platform::read_bmp_memory(test.file.data(), test.file.size());
+        ASSERT_EQ(image.error, test.expected);
+        if (test.expected != bmp_error::none) {
+            EXPECT_FALSE(image.pixels);
+            continue;
+        }
+        ASSERT_EQ(image.pixels->width(), 2048);
+        ASSERT_EQ(image.pixels->height(), 1100);
+        const bool plain = test.file[30] == 0;
+        EXPECT_EQ(image.pixels->row(1099)[0], plain ? 0xFF0000u : fixture_colours[1]);
+        EXPECT_EQ(image.pixels->row(0)[2047], plain ? 0x102030u : fixture_colours[1]);
     }
 }
 
