@@ -1,7 +1,8 @@
 // Frame times of the 3D layer on whatever OpenGL the machine has (llvmpipe on CI), against
 // the 2D layer in the same run: 1,000 keyed 64 x 64 sprites per 1024 x 768 frame drawn by
-// sprite3d and blitted by the software bitmaps, and a lit, textured mesh of 10,000 triangles
-// with four materials. The mesh and the pictures are generated here.
+// sprite3d and blitted by the software bitmaps, 1,000 sprites of one pixel (what each draw
+// costs beside its pixels), and a lit, textured mesh of 10,000 triangles with four materials.
+// The mesh and the pictures are generated here.
 
 #include "graphics/bitmap.h"
 #include "graphics3d/d3dwrapper.h"
@@ -71,14 +72,16 @@ void set_ms_per_frame(benchmark::State& state, clock_type::time_point start) {
     state.counters["ms_per_frame"] = state.iterations() > 0 ? ms / static_cast<double>(state.iterations()) : 0;
 }
 
-void sprite3d_1000_keyed_64x64(benchmark::State& state) {
+// Frames of 1,000 sprites of the sheet (frames pictures tall), each its own draw, on the
+// device made for the benchmark; the wall time the frames took.
+double sprite_frames_ms(benchmark::State& state, const platform::surface& sheet, int pictures) {
     if (!d3d.init(nullptr, frame_width, frame_height, 32, false)) {
         state.SkipWithError("no OpenGL device");
-        return;
+        return 0;
     }
     state.SetLabel(d3d.get_device()->description());
     sprite3d unit;
-    unit.load_sheet(write_bmp_file("sheet.bmp", *sprite_sheet()), frames, 1);
+    unit.load_sheet(write_bmp_file("sheet" + std::to_string(sheet.width()) + ".bmp", sheet), pictures, 1);
     unit.set_fps(10);
     unit.set_loops(-1);
     d3d.setup_2d();
@@ -91,10 +94,23 @@ void sprite3d_1000_keyed_64x64(benchmark::State& state) {
         }
         d3d.get_device()->finish();
     }
-    set_ms_per_frame(state, start);
+    const double ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
     d3d.release();
+    return state.iterations() > 0 ? ms / static_cast<double>(state.iterations()) : 0;
+}
+
+void sprite3d_1000_keyed_64x64(benchmark::State& state) {
+    state.counters["ms_per_frame"] = sprite_frames_ms(state, *sprite_sheet(), frames);
 }
 BENCHMARK(sprite3d_1000_keyed_64x64)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Sprites of a single pixel: nearly all of a draw's time is what the device does around it.
+void BM_Sprite3dTiny(benchmark::State& state) {
+    platform::surface_ptr dot = platform::make_surface(1, 1);
+    dot->pixels()[0] = 0x80C040u;
+    state.counters["us_per_draw"] = sprite_frames_ms(state, *dot, 1) * 1000.0 / sprites;
+}
+BENCHMARK(BM_Sprite3dTiny)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void bitmap_blit_1000_keyed_64x64(benchmark::State& state) {
     bitmap sheet;

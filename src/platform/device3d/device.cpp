@@ -12,11 +12,23 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
 
 namespace platform {
+
+// Which of our contexts this thread made current last (0: none), and its EGL context then.
+// Asking EGL instead costs a few system calls, several times a draw; only our own calls change
+// it, as the device keeps SDL's window surfaces in plain memory rather than in a context of SDL's.
+thread_local std::uint64_t current_here = 0;
+thread_local EGLContext current_egl = EGL_NO_CONTEXT;
+
+std::uint64_t next_context_id() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 struct gl_context {
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -26,6 +38,8 @@ struct gl_context {
     // The texture each stage has bound, so that an unchanged one is not bound again; a
     // texture forgets itself here when it goes, as its name may be handed out again.
     unsigned bound[2] = {0, 0};
+    // Never that of another context, even one made where this one was.
+    const std::uint64_t id = next_context_id();
 
     gl_context() = default;
     gl_context(const gl_context&) = delete;
@@ -33,17 +47,26 @@ struct gl_context {
     ~gl_context() {
         if (context == EGL_NO_CONTEXT)
             return;
-        if (eglGetCurrentContext() == context)
+        if (current_here == id) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            current_here = 0;
+            current_egl = EGL_NO_CONTEXT;
+        }
         eglDestroyContext(display, context);
         if (surface != EGL_NO_SURFACE)
             eglDestroySurface(display, surface);
     }
 
     bool make_current() const {
-        return context != EGL_NO_CONTEXT &&
-               (eglGetCurrentContext() == context ||
-                eglMakeCurrent(display, surface, surface, context) == EGL_TRUE);
+        if (context == EGL_NO_CONTEXT)
+            return false;
+        if (current_here == id && current_egl == context)
+            return true;
+        if (eglMakeCurrent(display, surface, surface, context) != EGL_TRUE)
+            return false;
+        current_here = id;
+        current_egl = context;
+        return true;
     }
 };
 
