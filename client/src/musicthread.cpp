@@ -9,7 +9,6 @@
 #include "foundation/timer.h"
 #include "foundation/workerloop.h"
 #include "game/mainsettings.h"
-#include "platform/clock.h"
 #include "platform/sync.h"
 
 #include <string>
@@ -92,7 +91,7 @@ void music_thread(void* argument) {
             player.play();
     })) {
         player.follow_tracks();
-        platform::sleep_ms(poll_ms);
+        queue.wait_stop(poll_ms);
     }
     theGlobals.theMusic->close();
     done->set();

@@ -99,7 +99,7 @@ void server_loading_screen_thread(void* argument) {
             ddraw.flip(state.window);
         }
         previous = now;
-        platform::sleep_ms(frame_ms);
+        queue.wait_stop(frame_ms);
     }
     done->set();
 }

@@ -74,7 +74,7 @@ void ping_client_thread(void* queue) {
             if (stuff.host != nullptr)
                 close_silent_connections(*host, stuff);
         }
-        platform::sleep_ms(step_ms);
+        messages.wait_stop(step_ms);
     }
     done->set();
 }

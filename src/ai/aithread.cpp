@@ -83,9 +83,12 @@ platform::event* computer_ai_thread(ai& computer, threadmsgqueue& queue) {
         threadmsg message;
         if (queue.peek(message, true))
             running = handle_ai_message(computer, message, queue, done);
-        platform::sleep_ms(PAUSE_MS);
+        // The pass that takes the stop still decides, without the rests around it.
+        if (running)
+            queue.wait_stop(PAUSE_MS);
         computer.decide();
-        platform::sleep_ms(PAUSE_MS);
+        if (running)
+            queue.wait_stop(PAUSE_MS);
     }
     return done;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/threadmsgids.h"
 
+#include <chrono>
 #include <utility>
 
 threadmsgqueue::threadmsgqueue(const threadmsgqueue& other) {
@@ -44,6 +45,12 @@ bool threadmsgqueue::get(threadmsg& out) {
     m_arrived.wait(guard, [this] { return !m_messages.empty(); });
     take_front(out);
     return out.get_id() != TM_STOP;
+}
+
+bool threadmsgqueue::wait_stop(std::uint32_t milliseconds) {
+    std::unique_lock guard(m_mutex);
+    return m_arrived.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                              [this] { return !m_messages.empty() && m_messages.front().get_id() == TM_STOP; });
 }
 
 void threadmsgqueue::take_front(threadmsg& out) {

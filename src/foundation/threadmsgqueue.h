@@ -29,6 +29,9 @@ public:
     // Waits until a message is there and takes it out. False only when that message is
     // TM_STOP, which is still handed out.
     bool get(threadmsg& out);
+    // Rests for the time, or less once TM_STOP is queued, which it leaves there; true when
+    // TM_STOP is waiting. The rest of a thread that polls, so that a stop ends it at once.
+    bool wait_stop(std::uint32_t milliseconds);
 
 private:
     void take_front(threadmsg& out);

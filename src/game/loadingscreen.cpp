@@ -8,7 +8,6 @@
 #include "game/mainsettings.h"
 #include "graphics/bitmap.h"
 #include "graphics/ddrawwrapper.h"
-#include "platform/clock.h"
 #include "platform/sync.h"
 #include "platform/text.h"
 
@@ -108,7 +107,7 @@ void loading_screen_thread(void* argument) {
             draw_loading_frame(state.screen, background, theGlobals.theLoadingProgress.load(), caption);
             ddraw.flip(state.window);
         }
-        platform::sleep_ms(frame_ms);
+        queue.wait_stop(frame_ms);
     }
     done->set();
 }

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <set>
 #include <utility>
 
@@ -111,6 +113,13 @@ protected:
         global_lock_guard guard;
         if (theGlobals.theUnitList != nullptr)
             theGlobals.theUnitList->clear();
+    }
+
+    // Sound started with music off: the music thread opens no track and drops every request.
+    bool start_silent_music() {
+        folder.write("settings/audio.ini", "[general]\nsampling rate = 22050\nsoftware channels = 16\n"
+                                           "[music]\non = 0\ndirectory = music\n[sfx]\ndirectory = sfx\n");
+        return start_sound();
     }
 
     void load_small_mission() {
@@ -238,9 +247,7 @@ TEST_F(workerworld, MinimapThreadStopsInAGame) {
 
 TEST_F(workerworld, MusicThreadTakesAFloodOfPlayRequests) {
     // Sound is off: no track is opened, and every request is taken and dropped.
-    folder.write("settings/audio.ini", "[general]\nsampling rate = 22050\nsoftware channels = 16\n"
-                                       "[music]\non = 0\ndirectory = music\n[sfx]\ndirectory = sfx\n");
-    ASSERT_TRUE(start_sound());
+    ASSERT_TRUE(start_silent_music());
     log_capture log;
     thread music;
     ASSERT_TRUE(music.start(music_thread));
@@ -249,6 +256,19 @@ TEST_F(workerworld, MusicThreadTakesAFloodOfPlayRequests) {
         music.post(TM_PLAY);
     music.stop();
     EXPECT_FALSE(log.contains("Error playing"));
+}
+
+// Its rest between looks at the track is 200 ms; a stop ends it at once, so the game's end does
+// not wait it out. The loading line is logged just before the first rest.
+TEST_F(workerworld, MusicThreadEndsAtOnceWhenStopped) {
+    ASSERT_TRUE(start_silent_music());
+    log_capture log;
+    thread music;
+    ASSERT_TRUE(music.start(music_thread));
+    ASSERT_TRUE(logged_soon(log, "music_thread - no problems loading the music.\n"));
+    const auto start = std::chrono::steady_clock::now();
+    music.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
 }
 
 TEST_F(workerworld, MusicThreadWithoutMusicFolderIdlesUntilStopped) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <utility>
@@ -104,6 +105,28 @@ TEST(threadmsgqueue, get_waits_for_a_put_from_another_thread) {
     EXPECT_TRUE(queue.get(message));
     EXPECT_EQ(message.get_id(), TM_ALL_LOADED);
     sender.join();
+}
+
+// A polling thread's rest: cut short by a stop, from another thread or already queued, and left
+// there for the thread to take; any other message lets it run its time.
+TEST(threadmsgqueue, a_rest_ends_at_a_stop_and_only_there) {
+    using namespace std::chrono;
+    threadmsgqueue queue;
+    // A minute's rest that the stop must end long before.
+    std::thread stopper([&queue] { queue.put(TM_STOP); });
+    const steady_clock::time_point start = steady_clock::now();
+    EXPECT_TRUE(queue.wait_stop(60000));
+    EXPECT_LT(steady_clock::now() - start, seconds(30));
+    stopper.join();
+    EXPECT_TRUE(queue.wait_stop(60000));
+
+    threadmsgqueue busy;
+    busy.put(TM_ALL_LOADED);
+    const steady_clock::time_point rested = steady_clock::now();
+    EXPECT_FALSE(busy.wait_stop(30));
+    EXPECT_GE(steady_clock::now() - rested, milliseconds(30));
+    EXPECT_EQ(drain(queue), (std::vector<std::pair<std::uint32_t, bool>>{{TM_STOP, false}}));
+    EXPECT_EQ(drain(busy), (std::vector<std::pair<std::uint32_t, bool>>{{TM_ALL_LOADED, true}}));
 }
 
 } // namespace
