@@ -4,8 +4,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <sstream>
 
 namespace platform {
 
@@ -54,7 +58,49 @@ void pace_frames(SDL_Window* shown) {
     shown_before = true;
 }
 
+// The descriptions of the machine's EGL devices (their extension lists); none without EGL.
+// Asking the devices loads no driver: a context would cost half a second and tens of
+// megabytes on a processor renderer, more than the choice saves in a minute.
+std::vector<std::string> egl_devices() {
+    using get_proc = void* (*)(const char*);
+    using query_devices = unsigned (*)(int, void**, int*);
+    using query_string = const char* (*)(void*, int);
+    constexpr int egl_extensions = 0x3055;
+    std::vector<std::string> found;
+    void* library = SDL_LoadObject("libEGL.so.1");
+    const auto get = library != nullptr ? reinterpret_cast<get_proc>(SDL_LoadFunction(library, "eglGetProcAddress"))
+                                        : nullptr;
+    const auto devices = get != nullptr ? reinterpret_cast<query_devices>(get("eglQueryDevicesEXT")) : nullptr;
+    const auto describe = get != nullptr ? reinterpret_cast<query_string>(get("eglQueryDeviceStringEXT")) : nullptr;
+    std::array<void*, 16> listed{};
+    int count = 0;
+    if (devices != nullptr && describe != nullptr && devices(static_cast<int>(listed.size()), listed.data(), &count))
+        for (int i = 0; i < count; ++i)
+            if (const char* extensions = describe(listed[static_cast<std::size_t>(i)], egl_extensions))
+                found.emplace_back(extensions);
+    // The library stays: its drivers keep state of their own until the program ends.
+    return found;
+}
+
+// Window surfaces go through SDL's plain framebuffer where every OpenGL renderer is a processor
+// one; a choice already made (the player's environment, the 3D device) stands.
+void choose_framebuffer() {
+    if (real_display_is_up() && SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr &&
+        software_rendering_only(egl_devices()))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 } // namespace
+
+bool software_rendering_only(const std::vector<std::string>& devices) {
+    // Mesa's processor renderers (llvmpipe, softpipe) make one device that says so.
+    const auto software = [](const std::string& extensions) {
+        std::istringstream names(extensions);
+        return std::any_of(std::istream_iterator<std::string>(names), std::istream_iterator<std::string>(),
+                           [](const std::string& name) { return name == "EGL_MESA_device_software"; });
+    };
+    return !devices.empty() && std::all_of(devices.begin(), devices.end(), software);
+}
 
 std::uint32_t frame_wait_ms(std::uint32_t elapsed_ms, int refresh_hz) {
     const std::uint32_t frame_ms = 1000u / static_cast<std::uint32_t>(refresh_hz > 0 ? refresh_hz : 60);
@@ -73,6 +119,7 @@ bool acquire_video() {
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
+        choose_framebuffer();
     }
     ++video_users;
     return true;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,12 @@ std::recursive_mutex& video_mutex();
 bool acquire_video();
 // Ends one user's claim; the last one closes the video system.
 void release_video();
+
+// Whether the machine's OpenGL renderers all draw on the processor, from their descriptions:
+// each EGL device's extension list. Such a renderer presents frames at several times the cost
+// of SDL's plain software framebuffer and holds far more memory, so the video system presents
+// through OpenGL only where some device is not one. False for no device: nothing is known then.
+bool software_rendering_only(const std::vector<std::string>& devices);
 
 // Why the last video call on this thread failed.
 std::string video_error();

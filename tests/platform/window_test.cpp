@@ -420,3 +420,25 @@ TEST(window, frames_wait_out_the_rest_of_the_displays_refresh) {
     for (const pacing& c : cases)
         EXPECT_EQ(platform::frame_wait_ms(c.elapsed_ms, c.refresh_hz), c.wait_ms) << c.elapsed_ms << " ms at " << c.refresh_hz << " Hz";
 }
+
+TEST(window, frames_go_through_opengl_only_where_some_renderer_is_not_the_processor) {
+    // Extension lists as Mesa, a GPU's driver and others give them for their EGL devices.
+    const std::string mesa_software = "EGL_MESA_device_software EGL_EXT_device_drm_render_node";
+    const std::string mesa_gpu = "EGL_EXT_device_drm EGL_EXT_device_drm_render_node";
+    const std::string other_gpu = "EGL_NV_device_cuda EGL_EXT_device_drm";
+    struct machine {
+        const char* what;
+        std::vector<std::string> devices;
+        bool software_only;
+    };
+    const machine cases[] = {
+        {"no GPU: Mesa's processor renderer alone", {mesa_software}, true},
+        {"a GPU beside Mesa's processor renderer", {mesa_gpu, mesa_software}, false},
+        {"a GPU whose driver lists only itself", {other_gpu}, false},
+        {"no device known", {}, false},
+        {"a name that only begins like the software one", {"EGL_MESA_device_software_x"}, false},
+        {"the software name among others, not first", {"EGL_EXT_device_drm_render_node EGL_MESA_device_software"}, true},
+    };
+    for (const machine& c : cases)
+        EXPECT_EQ(platform::software_rendering_only(c.devices), c.software_only) << c.what;
+}
