@@ -16,11 +16,13 @@
 #include "world/unit.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -38,22 +40,41 @@ player* local_player() {
     return current != nullptr && current->get_player_count() > 0 ? current->get_player(0) : nullptr;
 }
 
-// A drawing key as an unsigned number in the same order (minus zero as zero), so that the key
-// and the finding order sort as one number.
+// A drawing key as an unsigned number in the same order (minus zero as zero), to sort by bytes.
 std::uint32_t ordered(float key) {
     const auto bits = std::bit_cast<std::uint32_t>(key + 0.0f);
     return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 std::uint32_t ordered(std::int32_t key) { return static_cast<std::uint32_t>(key) ^ 0x80000000u; }
 
-// What a pass found in view: each thing under its drawing key as it stood when found, then its
-// place in the finding order, which settles equal keys.
+// What a pass found in view, in the order found, each thing under its drawing key as it stood
+// when found.
 template <class T>
-using gathered = std::vector<std::pair<std::uint64_t, T*>>;
+using gathered = std::vector<std::pair<std::uint32_t, T*>>;
 
 template <class T, class Key>
 void gather(gathered<T>& found, Key key, T* thing) {
-    found.emplace_back(static_cast<std::uint64_t>(ordered(key)) << 32 | found.size(), thing);
+    found.emplace_back(ordered(key), thing);
+}
+
+// Sorts by key, equal keys in the order found: a counting sort byte by byte from the lowest,
+// each pass stable, in time linear in the number of things.
+template <class T>
+void sort_by_key(gathered<T>& found) {
+    thread_local gathered<T> spare;
+    spare.resize(found.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::array<std::size_t, 257> next{};
+        for (const auto& item : found)
+            ++next[((item.first >> shift) & 0xFFu) + 1];
+        // A byte that all keys share leaves the order as it is.
+        if (std::find(next.begin(), next.end(), found.size()) != next.end())
+            continue;
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        for (const auto& item : found)
+            spare[next[(item.first >> shift) & 0xFFu]++] = item;
+        found.swap(spare);
+    }
 }
 
 // Lists the gathered things after whatever the list holds, in key order, equal keys in the
@@ -61,7 +82,7 @@ void gather(gathered<T>& found, Key key, T* thing) {
 // each thing as it came walked the list from its head, quadratic in a crowded view.
 template <class T>
 void list_in_order(thingptrlist<T>& list, gathered<T>& found) {
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    sort_by_key(found);
     std::lock_guard guard(list);
     nodeptr<T> at;
     list.get_last(at);
