@@ -181,7 +181,7 @@ void kick(console& out, const std::string& parameter) {
     record->get_socket().send_netmessage(message);
     // The record goes on the host thread, which handles its socket, as for any closed connection.
     if (platform::window* window = out.get_host_window())
-        window->post(MSG_DROP_CLIENT, record->get_net_number());
+        window->post(MSG_DROP_CLIENT, record->get_serial());
 }
 
 void say(console& out, const std::string& parameter) {

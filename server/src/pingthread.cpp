@@ -50,7 +50,7 @@ void close_silent_connections(server& host, const pingstuff& stuff) {
         netmsg told;
         netmsg_kick_player(&told, "No name was given in time.");
         record.get_socket().send_netmessage(told);
-        stuff.host->post(MSG_DROP_CLIENT, record.get_net_number());
+        stuff.host->post(MSG_DROP_CLIENT, record.get_serial());
     });
 }
 

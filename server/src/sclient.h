@@ -30,6 +30,10 @@ public:
     // The name, or unnamed.
     std::string get_shown_name() const;
 
+    // Never given to another connection of the run, as a net number is: a drop asked for by
+    // serial cannot close a newcomer that took the number of one that has gone.
+    void set_serial(std::uint64_t serial) { m_serial = serial; }
+    std::uint64_t get_serial() const { return m_serial.load(); }
     void set_net_number(std::int32_t number) { m_netNumber = number; }
     std::uint8_t get_net_number() const { return static_cast<std::uint8_t>(m_netNumber.load()); }
 
@@ -56,6 +60,7 @@ private:
 
     mutable std::mutex m_nameMutex;
     std::optional<std::string> m_name;
+    std::atomic<std::uint64_t> m_serial{0};
     std::atomic<std::int32_t> m_netNumber{-1};
     std::atomic<std::int32_t> m_ping{0};
     std::atomic<std::uint32_t> m_lastPingSent{0};

@@ -232,6 +232,7 @@ sclient* server::add_client(int handle) {
     if (!m_clients.add_new(front))
         return nullptr;
     sclient* record = m_clients.get(front);
+    record->set_serial(m_nextSerial++);
     record->set_net_number(number);
     record->get_socket().set_sock(handle, true);
     return record;
@@ -258,6 +259,18 @@ void server::remove_client(nodeptr<sclient>& position) {
         start_if_ready();
     else if (m_gameState == SERVERSTATE_LOADING)
         start_if_loaded();
+}
+
+void server::drop_client(std::uint64_t serial) {
+    global_lock_guard global;
+    nodeptr<sclient> at;
+    m_clients.get_first(at);
+    for (sclient* record = m_clients.get(at); record != nullptr; m_clients.increment(at), record = m_clients.get(at)) {
+        if (record->get_serial() == serial) {
+            remove_client(at);
+            return;
+        }
+    }
 }
 
 sclient* server::get_client(const char* name) {

@@ -77,6 +77,9 @@ public:
     // Announces the record's leaving (when it had a name) and deletes it, which closes its
     // connection; then re-runs the start checks the record may have held up.
     void remove_client(nodeptr<sclient>& position);
+    // Closes and forgets the connection of that serial (host thread); nothing when it has
+    // gone already.
+    void drop_client(std::uint64_t serial);
 
     // The first record with that name, ignoring case; unnamed records never match.
     sclient* get_client(const char* name);
@@ -108,6 +111,7 @@ private:
     std::atomic<bool> m_windowVisible{true};
     thingptrlist<sclient> m_clients;
     std::int32_t m_nextNetNumber = 1;  // host thread only
+    std::uint64_t m_nextSerial = 1;    // host thread only
     // A thread runs once: each game gets a fresh one.
     std::unique_ptr<thread> m_gameThread;
     thingptrlist<thread> m_aiThreads;

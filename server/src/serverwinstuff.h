@@ -14,8 +14,8 @@ class window;
 
 // The console has closed: the server shuts down.
 inline constexpr std::uint32_t MSG_SERVER_QUIT = platform::MSG_USER + 2;
-// wparam = the net number of a connection to close and forget (after a kick). Records are
-// deleted on the host thread only, which also reads their sockets.
+// wparam = the serial of a connection to close and forget (after a kick or a name time-out).
+// Records are deleted on the host thread only, which also reads their sockets.
 inline constexpr std::uint32_t MSG_DROP_CLIENT = platform::MSG_USER + 3;
 
 std::intptr_t host_window_procedure(platform::window& window, const platform::window_message& message);

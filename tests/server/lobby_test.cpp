@@ -3,19 +3,25 @@
 
 #include "foundation/globals.h"
 #include "foundation/thread.h"
+#include "foundation/threadmsgids.h"
 #include "netmsg/netmsgids.h"
 #include "pingthread.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "sclient.h"
 #include "server.h"
+#include "serverwinstuff.h"
 #include "support/log_capture.h"
 #include "support/working_dir.h"
 #include "world/missiongenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +258,40 @@ TEST_F(lobby, messages_out_of_place_are_logged_and_dropped_and_the_connection_st
     EXPECT_TRUE(net.pump_until([&] { return bob->has_ended(); }));
     EXPECT_EQ(net.next_for(*alice), two(NM_PLAYER_DISCONNECTED, 2));
     round_trip(*alice, "alice");
+}
+
+// A drop is asked for on another thread and done later on the host thread: by then the
+// connection may have gone and a newcomer been given its net number. The newcomer stays.
+TEST_F(lobby, a_drop_for_a_connection_that_has_gone_leaves_the_newcomer_with_its_number) {
+    // Never shown: the ping thread posts its drop into the queue, and the test holds it there.
+    platform::window host_window;
+    auto silent = net.join();
+    std::uint8_t freed = 0;
+    net.host().for_each_client([&](sclient& record) { freed = record.get_net_number(); });
+    thread pinger;
+    ASSERT_TRUE(pinger.start(ping_client_thread));
+    const pingstuff stuff{&host_window, 1};
+    pinger.post(TM_STUFF, sizeof stuff, &stuff);
+    platform::window_message drop{};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(host_window.queue().wait(10) && host_window.queue().peek(drop, true)))
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no drop was asked for";
+    pinger.stop();
+    ASSERT_EQ(drop.id, MSG_DROP_CLIENT);
+
+    silent->close();
+    ASSERT_TRUE(net.pump_until([&] { return net.host().get_clients().count() == 0; }));
+    // Every other number taken: the newcomer is given the freed one.
+    std::vector<std::unique_ptr<robot>> others;
+    for (int i = 0; i < 253; ++i)
+        others.push_back(net.join());
+    auto newcomer = net.join_named("newcomer");
+    ASSERT_EQ(number_of("newcomer"), freed);
+
+    host_window_procedure(host_window, drop);
+    EXPECT_NE(net.host().get_client("newcomer"), nullptr);
+    EXPECT_EQ(net.host().get_clients().count(), 254);
+    EXPECT_FALSE(newcomer->has_ended());
 }
 
 // The ping thread reads the clock, then walks the records: a player who joins in between was
