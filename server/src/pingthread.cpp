@@ -48,7 +48,7 @@ void close_silent_connections(server& host, const pingstuff& stuff) {
             return;
         write_log("ping_client_thread - Connection %i gave no name in time; closing it.\n", record.get_net_number());
         netmsg told;
-        netmsg_kick_player(&told, "No name was given in time.");
+        netmsg_kick_player(&told, sclient::no_name_in_time);
         record.get_socket().send_netmessage(told);
         stuff.host->post(MSG_DROP_CLIENT, record.get_serial());
     });

@@ -48,12 +48,14 @@ void sclient::send_ping(std::uint32_t now_ms) {
 }
 
 bool sclient::naming_overdue(std::uint32_t now_ms, std::uint32_t limit_ms) {
+    return silent_for(now_ms, limit_ms) && !m_overdue.exchange(true);
+}
+
+bool sclient::silent_for(std::uint32_t now_ms, std::uint32_t limit_ms) const {
     // Signed: a record made after now was read has waited no time, not most of the clock's
     // range; the difference still holds across the clock's wrap.
     const auto waited = static_cast<std::int32_t>(now_ms - m_madeAt);
-    if (waited <= 0 || static_cast<std::uint32_t>(waited) <= limit_ms || has_name())
-        return false;
-    return !m_overdue.exchange(true);
+    return waited > 0 && static_cast<std::uint32_t>(waited) > limit_ms && !has_name();
 }
 
 std::uint32_t sclient::made_now() { return platform::time_ms(); }

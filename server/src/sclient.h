@@ -16,6 +16,8 @@ public:
     // Shown for a connection that has not named itself yet.
     static constexpr const char* unnamed = "(unnamed)";
     static constexpr std::uint32_t default_ping_interval = 1000;
+    // The kick's reason for a connection closed for not naming itself.
+    static constexpr const char* no_name_in_time = "No name was given in time.";
 
     sclient() = default;
     virtual ~sclient() = default;
@@ -47,6 +49,9 @@ public:
     // True once, when the connection has gone longer than limit_ms since it was made without
     // naming itself (clock in milliseconds).
     bool naming_overdue(std::uint32_t now_ms, std::uint32_t limit_ms);
+    // Whether the connection has gone longer than limit_ms since it was made without naming
+    // itself.
+    bool silent_for(std::uint32_t now_ms, std::uint32_t limit_ms) const;
 
     void set_ready(bool ready) { m_ready = ready; }
     bool is_ready() const { return m_ready.load(); }

@@ -10,6 +10,7 @@
 #include "netmsg/netmsg.h"
 #include "netmsg/netmsgbuilders.h"
 #include "netmsg/netmsgformat.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "world/missionfile.h"
 
@@ -23,6 +24,9 @@ namespace {
 // Net numbers travel as one byte; 0 stands for the local player and 255 for the server.
 constexpr std::int32_t first_net_number = 1;
 constexpr std::int32_t last_net_number = 254;
+// A full lobby makes room by closing a connection that has not named itself; one this young
+// may be a player still on its way to naming itself.
+constexpr std::uint32_t silent_grace_ms = 2000;
 
 bool same_ignoring_case(const std::string& a, const char* b) {
     const std::string other(b);
@@ -221,11 +225,37 @@ bool server::next_free_net_number(std::int32_t& number) {
     return false;
 }
 
+// Connections that never name themselves would otherwise hold every net number until their
+// name time-out, and could be reopened to hold the lobby for good.
+bool server::evict_silent_connection(std::int32_t& freed) {
+    const std::uint32_t now = platform::time_ms();
+    sclient* evicted = nullptr;
+    nodeptr<sclient> oldest;
+    nodeptr<sclient> at;
+    m_clients.get_first(at);
+    for (sclient* record = m_clients.get(at); record != nullptr; m_clients.increment(at), record = m_clients.get(at)) {
+        if (record->silent_for(now, silent_grace_ms) && (evicted == nullptr || record->get_serial() < evicted->get_serial())) {
+            evicted = record;
+            oldest = at;
+        }
+    }
+    if (evicted == nullptr)
+        return false;
+    write_log("server::add_client - Connection %i gave no name in time; closing it for a newcomer.\n",
+              evicted->get_net_number());
+    netmsg told;
+    netmsg_kick_player(&told, sclient::no_name_in_time);
+    evicted->get_socket().send_netmessage(told);
+    freed = evicted->get_net_number();
+    remove_client(oldest);
+    return true;
+}
+
 sclient* server::add_client(int handle) {
     global_lock_guard global;
     std::lock_guard guard(m_lock);
     std::int32_t number = 0;
-    if (!next_free_net_number(number))
+    if (!next_free_net_number(number) && !evict_silent_connection(number))
         return nullptr;
     nodeptr<sclient> front;
     m_clients.get_first(front);

@@ -71,8 +71,9 @@ public:
     void kill();
     void send_to_all(const netmsg& message);
 
-    // A record for an accepted connection (its handle), at the front of the list; null when
-    // every net number is taken.
+    // A record for an accepted connection (its handle), at the front of the list. When every
+    // net number is taken, the oldest connection that has gone unnamed past a short grace is
+    // closed for it; null when there is none.
     sclient* add_client(int handle);
     // Announces the record's leaving (when it had a name) and deletes it, which closes its
     // connection; then re-runs the start checks the record may have held up.
@@ -94,6 +95,7 @@ public:
 
 private:
     bool next_free_net_number(std::int32_t& number);
+    bool evict_silent_connection(std::int32_t& freed);
     bool has_mission_room(int clients) const;
     void number_players();
     void stop_ai_threads();

@@ -3,6 +3,7 @@
 // players on 127.0.0.1.
 
 #include "robot.h"
+#include "sclient.h"
 #include "servergame.h"
 #include "support/serverprocess.h"
 
@@ -457,30 +458,73 @@ TEST_F(server_program, a_player_that_stops_reading_is_closed_while_the_others_ge
     RecordProperty("messages_sent", sent);
 }
 
-TEST_F(server_program, silent_connections_are_closed_in_time_and_a_full_lobby_says_so) {
-    // Long enough that a sanitizer build on a busy machine fills the lobby before the first
-    // silent connection is due to be closed.
-    write_settings("[network]\ngame port = " + std::to_string(port) + "\nname timeout = 15\n");
+TEST_F(server_program, silent_connections_are_closed_after_the_name_time_out_and_named_players_stay) {
+    write_settings("[network]\ngame port = " + std::to_string(port) + "\nname timeout = 1\n");
     start();
-    // Every net number taken by connections that never name themselves.
+    auto alice = join("alice");
     std::vector<std::unique_ptr<robot>> silent;
-    for (int i = 0; i < 254; ++i) {
+    for (int i = 0; i < 3; ++i) {
         silent.push_back(std::make_unique<robot>(port));
         ASSERT_EQ(next_without_pings(*silent.back()).at(0), NM_CONNECTED) << i;
     }
+    for (const std::unique_ptr<robot>& connection : silent) {
+        EXPECT_EQ(next_with_id(*connection, NM_KICK_PLAYER, 30000), text_message(NM_KICK_PLAYER, sclient::no_name_in_time));
+        EXPECT_TRUE(connection->sees_end());
+    }
+    // Well past its own time-out, the named player is still there.
+    auto bob = join("bob");
+    EXPECT_EQ(named_players(2), (std::vector<std::string>{"bob", "alice"}));
+    EXPECT_FALSE(alice->has_ended());
+    // The ping thread walked the records as they went, without stepping on a removed one.
+    EXPECT_EQ(read_text(game.file("server/mainlog.txt")).find("invalid node problem"), std::string::npos);
+}
+
+TEST_F(server_program, a_full_lobby_makes_room_by_closing_its_oldest_silent_connection) {
+    // The default name time-out: no silent connection is closed by it during the test.
+    start();
+    // Every net number taken: two connections that never name themselves, then named players.
+    std::vector<std::unique_ptr<robot>> silent;
+    for (int i = 0; i < 2; ++i) {
+        silent.push_back(std::make_unique<robot>(port));
+        ASSERT_EQ(next_without_pings(*silent.back()).at(0), NM_CONNECTED) << i;
+    }
+    std::vector<std::unique_ptr<robot>> named;
+    for (int i = 0; i < 252; ++i)
+        named.push_back(join("player" + std::to_string(i)));
+    // A connection that arrives while the silent ones are young is told the server is full.
+    const auto join_full_lobby = [&](const std::string& name) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            auto player = std::make_unique<robot>(port);
+            const wire_bytes first = next_without_pings(*player);
+            if (!first.empty() && first[0] == NM_CONNECTED) {
+                EXPECT_EQ(next_without_pings(*player), wire_bytes{NM_GET_NAME});
+                player->send(text_message(NM_MY_NAME, name));
+                EXPECT_TRUE(server->wait_for("Player '" + name + "' connected.\n"));
+                return player;
+            }
+            EXPECT_EQ(first, text_message(NM_KICK_PLAYER, "Server is full."));
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << name << " found no room";
+                return player;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    };
+    auto first = join_full_lobby("first");
+    EXPECT_EQ(next_with_id(*silent[0], NM_KICK_PLAYER), text_message(NM_KICK_PLAYER, sclient::no_name_in_time));
+    EXPECT_TRUE(silent[0]->sees_end());
+    EXPECT_FALSE(silent[1]->has_ended()) << "only the oldest makes room";
+    auto second = join_full_lobby("second");
+    EXPECT_EQ(next_with_id(*silent[1], NM_KICK_PLAYER), text_message(NM_KICK_PLAYER, sclient::no_name_in_time));
+    EXPECT_TRUE(silent[1]->sees_end());
+
+    // Named players are never closed for a newcomer.
     robot refused(port);
     EXPECT_EQ(next_without_pings(refused), text_message(NM_KICK_PLAYER, "Server is full."));
     EXPECT_TRUE(refused.sees_end());
-    for (const std::unique_ptr<robot>& connection : silent) {
-        EXPECT_EQ(next_with_id(*connection, NM_KICK_PLAYER, 30000),
-                  text_message(NM_KICK_PLAYER, "No name was given in time."));
-        EXPECT_TRUE(connection->sees_end());
-    }
-    // The lobby is open again.
-    auto latecomer = join("latecomer");
-    EXPECT_EQ(named_players(1), std::vector<std::string>{"latecomer"});
-    // The ping thread walked the records as they went, without stepping on a removed one.
-    EXPECT_EQ(read_text(game.file("server/mainlog.txt")).find("invalid node problem"), std::string::npos);
+    for (const std::unique_ptr<robot>& player : named)
+        EXPECT_FALSE(player->has_ended());
 }
 
 TEST_F(server_program, a_game_ended_with_kill_game_lets_the_server_quit_cleanly) {
