@@ -67,7 +67,9 @@ void server::for_each_client(const std::function<void(sclient&)>& visit) {
 
 bool server::all_ready() {
     bool ready = true;
-    for_each_client([&](sclient& record) { ready = ready && record.is_ready(); });
+    // A computer player is ready before it has named itself: a game started then would
+    // refuse the name and play an unnamed player.
+    for_each_client([&](sclient& record) { ready = ready && record.is_ready() && record.has_name(); });
     return ready;
 }
 

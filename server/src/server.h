@@ -54,7 +54,7 @@ public:
     // Empty until a map is chosen.
     std::string get_map() const;
 
-    // Every record ready; an empty lobby counts as ready.
+    // Every record ready and named; an empty lobby counts as ready.
     bool all_ready();
     enum class startcheck {
         started,

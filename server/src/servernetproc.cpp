@@ -62,6 +62,8 @@ void my_name(request& got) {
     got.host.send_to_all(joined);
     write_log("Client says it's name is: %s\n", name.c_str());
     console_print("Player '%s' connected.\n", name.c_str());
+    // Its ready mark may have come first, and counts from now on.
+    got.host.start_if_ready();
 }
 
 void ready(request& got) {

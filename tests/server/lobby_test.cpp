@@ -192,6 +192,24 @@ TEST_F(lobby, a_ready_lobby_starts_with_every_connection_numbered_newest_first) 
     EXPECT_EQ(net.next_for(fourth), two(NM_CONNECTED, 4));
 }
 
+// A computer player says it is ready before it gives its name: the game waits for the name.
+TEST_F(lobby, a_connection_counts_as_ready_only_once_it_has_named_itself) {
+    const std::string map = make_map("solo.crp", 1);
+    net.host().set_map(map.c_str());
+    net.host().set_waiting(true);  // the operator's start, with nobody there yet
+    auto computer = net.join();
+    computer->send({NM_READY});
+    EXPECT_TRUE(logged("Player '(unnamed)' ready.\n"));
+    EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOBBY);
+
+    computer->send(text_message(NM_MY_NAME, "Odd AI"));
+    EXPECT_EQ(net.next_for(*computer).at(0), NM_PLAYER_JOINED);
+    EXPECT_EQ(net.next_for(*computer), (wire_bytes{NM_PLAYER_IS, 1, 0}));
+    EXPECT_EQ(net.next_for(*computer), text_message(NM_MAP_FILENAME, map));
+    EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOADING);
+    EXPECT_EQ(net.host().get_client("Odd AI"), net.host().get_client_by_id(1));
+}
+
 TEST_F(lobby, a_start_waits_for_room_on_the_map_and_comes_when_the_extra_player_leaves) {
     const std::string map = make_map("solo.crp", 1);
     auto alice = net.join_named("alice");
