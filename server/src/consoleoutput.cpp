@@ -17,15 +17,6 @@ std::atomic<console*> attached{nullptr};
 
 } // namespace
 
-std::string printable(std::string text) {
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
-    return text;
-}
-
 void attach_console_output(console* operator_console) { attached = operator_console; }
 
 void console_print(const char* fmt, ...) {

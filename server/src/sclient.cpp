@@ -1,6 +1,7 @@
 #include "sclient.h"
 
 #include "consoleoutput.h"
+#include "foundation/printable.h"
 #include "netmsg/netmsg.h"
 #include "netmsg/netmsgformat.h"
 #include "platform/clock.h"

@@ -4,6 +4,7 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "foundation/printable.h"
 #include "foundation/thingptrlist.h"
 #include "netmsg/netmsg.h"
 #include "netmsg/netmsgbuilders.h"

@@ -2,6 +2,7 @@
 
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "foundation/printable.h"
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
 #include "netmsg/netmsg.h"
@@ -206,16 +207,15 @@ void outcome(const netmsgs::numberonly<Id>& message) {
 }
 
 void kicked(const netmsgs::kick_player& message) {
-    const std::string& reason = message.words;
     if (netinterface* shown = net_interface())
-        shown->set_kick_reason(clean_text(reason, "NM_KICK_PLAYER") ? std::string(reason) : "");
+        shown->set_kick_reason(printable(message.words));
     raise_net_event(NM_KICK_PLAYER);
 }
 
+// The server relays what players write as it was written.
 void chat(const netmsgs::chat& message) {
-    const std::string& line = message.words;
-    netinterface* shown = net_interface();
-    if (shown != nullptr && clean_text(line, "NM_CHAT"))
+    const std::string line = printable(message.words);
+    if (netinterface* shown = net_interface())
         shown->add_chat_line(static_cast<std::uint32_t>(line.size()), reinterpret_cast<const std::uint8_t*>(line.data()));
 }
 

@@ -213,6 +213,16 @@ TEST_F(client_messages, players_take_resources_and_outcomes_once_a_mission_is_lo
     EXPECT_TRUE(log.contains("unit_netmsg_proc - Unhandled message: 76\n"));
 }
 
+// Shown texts come from other players through the server: their control bytes are shown as
+// '?', so they can neither disappear nor move or clear what is on the screen.
+TEST_F(client_messages, control_bytes_of_shown_texts_are_shown_as_question_marks) {
+    receive(net_text_message(NM_CHAT, 3, "alice: hi\x1b[2J\a\x7f\r\nfake: line"));
+    receive(net_text_message(NM_CHAT, 255, "plain"));
+    EXPECT_EQ(chat_lines(), (std::vector<std::string>{"alice: hi?[2J????fake: line", "plain"}));
+    receive(text_message(NM_KICK_PLAYER, std::string("go\0away\t!", 9)));
+    EXPECT_EQ(theGlobals.theInterface->get_kick_reason(), "go?away?!");
+}
+
 TEST_F(client_messages, hostile_bytes_are_refused_and_change_nothing) {
     theGlobals.theLocalPlayer = 4;
     theGlobals.theInterface->set_net_event(0);
@@ -225,7 +235,6 @@ TEST_F(client_messages, hostile_bytes_are_refused_and_change_nothing) {
         {net_text_message(NM_PLAYER_JOINED, 0, "zero"), "NM_PLAYER_JOINED - Invalid net number 0."},
         {net_text_message(NM_PLAYER_JOINED, 3, std::string("a\0b", 3)), "NM_PLAYER_JOINED - Text with control bytes"},
         {net_text_message(NM_PLAYER_JOINED, 3, "tab\there"), "NM_PLAYER_JOINED - Text with control bytes"},
-        {net_text_message(NM_CHAT, 3, "bell\a"), "NM_CHAT - Text with control bytes"},
         {text_message(NM_MAP_FILENAME, "../secret.crp"), "Mission path '../secret.crp' refused."},
         {text_message(NM_MAP_FILENAME, "missions/../../x.crp"), "Mission path 'missions/../../x.crp' refused."},
         {text_message(NM_MAP_FILENAME, "missions\\..\\x.crp"), "refused."},
