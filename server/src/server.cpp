@@ -83,7 +83,8 @@ server::startcheck server::start_if_ready() {
     if (!has_mission_room(clients))
         return startcheck::refused;
     number_players();
-    console_print("\nServer and clients ready, starting game...");
+    // Ended here: the next line may come from any thread (a player's ready mark, the game thread).
+    console_print("\nServer and clients ready, starting game...\n");
     m_waiting = false;
     m_gameState = SERVERSTATE_LOADING;
     netmsg map_message;
@@ -93,7 +94,7 @@ server::startcheck server::start_if_ready() {
         record.get_socket().send_netmessage(map_message);
     });
     if (!start_game()) {
-        console_print("\nError starting game in server_netmsg_proc()!");
+        console_print("\nError starting game in server_netmsg_proc()!\n");
         // Nothing will load: the lobby is where the players can start again.
         m_gameState = SERVERSTATE_LOBBY;
     }

@@ -122,9 +122,10 @@ void chat_user(request& got) {
                   printable(said->words).c_str());
 }
 
+// The operator hears of the leaving once, when the connection closes.
 void disconnect(request& got) {
     write_log("server_netmsg_proc - NM_DISCONNECT: Not implemented.\n");
-    console_print("Player '%s' disconnected.\n", got.sender_name().c_str());
+    write_log("Player '%s' disconnected.\n", got.sender_name().c_str());
 }
 
 // The first storehouse of the sender's player trades at once.

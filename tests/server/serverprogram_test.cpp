@@ -368,6 +368,25 @@ TEST_F(server_program, start_says_why_a_game_cannot_start_and_nothing_more) {
     EXPECT_EQ(server->output().find("Server is ready"), std::string::npos) << server->output();
 }
 
+TEST_F(server_program, console_lines_end_with_a_line_break_and_a_leaving_player_is_announced_once) {
+    start();
+    auto alice = join("alice");
+    auto bob = join("bob");
+    // As the game's client leaves: it says so, then closes.
+    bob->send({NM_DISCONNECT});
+    bob->close();
+    EXPECT_TRUE(server->wait_for("Client 'bob' disconnected.\n"));
+    expect_answer("map duel.crp", "\nCurrent set map: missions/duel.crp\n");
+    expect_answer("start", "\nServer is ready, waiting for clients...\n");
+    // This folder holds no game data: the game cannot start, and says so on a line of its own.
+    alice->send({NM_READY});
+    EXPECT_TRUE(server->wait_for("starting game..."));
+    EXPECT_TRUE(server->wait_for("Error", 30000));
+    const std::string printed = server->output();
+    EXPECT_EQ(count_of(printed, "disconnected."), 1u) << printed;
+    EXPECT_EQ(count_of(printed, "starting game..."), count_of(printed, "starting game...\n")) << printed;
+}
+
 TEST_F(server_program, chat_reaches_the_console_without_its_control_characters) {
     start();
     auto alice = join("alice");
