@@ -1,7 +1,8 @@
 // The dedicated server. It runs from the game's root folder, where it finds
 // "server/settings/settings.ini", and needs no display: its host window is a hidden one. The
-// operator types commands at standard input; the end of that input shuts the server down as
-// quit does. Exit code 0 after a shutdown, 1 when the server could not start.
+// operator types commands at standard input; the end of that input, SIGTERM and SIGINT shut
+// the server down as quit does. Exit code 0 after a shutdown, 1 when the server could not
+// start.
 
 #include "console.h"
 #include "consoleoutput.h"
@@ -15,8 +16,10 @@
 #include "pingthread.h"
 #include "platform/messagebox.h"
 #include "platform/socketpoller.h"
+#include "platform/terminationrequests.h"
 #include "platform/window.h"
 #include "server.h"
+#include "serverwinstuff.h"
 #include "startup.h"
 
 #include <cstdio>
@@ -90,6 +93,8 @@ int main() {
     // The connections post their socket events into the host window's queue until the server
     // object closes them with the globals: the window outlives both.
     platform::window host;
+    // Before any thread starts, so that none of them takes the signals.
+    platform::termination_requests stop_requests([&host] { host.post(MSG_SERVER_QUIT); });
     server::install_in_globals();
     bool started = theGlobals.create_all(buildmode::server) && theGlobals.theServer != nullptr;
     started = started && serve(host);

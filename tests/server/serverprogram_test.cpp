@@ -17,6 +17,8 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <netinet/in.h>
@@ -122,6 +124,27 @@ protected:
         return {};
     }
 
+    // A game of the generated game data's three-player map, begun: alice, who has loaded it,
+    // and a computer player; null when it did not begin.
+    std::unique_ptr<robot> play_trio() {
+        link_game_data(game.path());
+        start(serverprocess::display::dummy);
+        auto alice = join("alice");
+        server->type("join_ai");
+        EXPECT_EQ(named_players(2).size(), 2u);
+        expect_answer("map trio.crp", "\nCurrent set map: missions/trio.crp\n");
+        alice->send({NM_READY});
+        server->type("start");
+        EXPECT_TRUE(server->wait_for("Server and clients ready, starting game..."));
+        EXPECT_FALSE(next_with_id(*alice, NM_MAP_FILENAME).empty());
+        alice->send({NM_READY});
+        if (next_with_id(*alice, NM_START_GAME, 60000).empty()) {
+            ADD_FAILURE() << "the game did not begin:\n" << server->output();
+            return nullptr;
+        }
+        return alice;
+    }
+
     static std::string mission_bytes;
     temp_dir game;
     std::uint16_t port;
@@ -173,24 +196,29 @@ TEST_F(server_program, start_up_failures_end_the_program_with_their_reason) {
     ::close(busy);
 }
 
-TEST_F(server_program, quit_exit_and_the_end_of_the_input_shut_the_server_down) {
+TEST_F(server_program, quit_exit_the_end_of_the_input_and_a_termination_signal_shut_the_server_down) {
     struct endcase {
-        const char* typed;  // null: the input ends
+        const char* typed;  // null: the input ends, or the signal comes
+        int signal;
         serverprocess::display shown;
     };
     const endcase cases[] = {
-        {"quit", serverprocess::display::none},
-        {"exit", serverprocess::display::dummy},
-        {nullptr, serverprocess::display::none},
+        {"quit", 0, serverprocess::display::none},
+        {"exit", 0, serverprocess::display::dummy},
+        {nullptr, 0, serverprocess::display::none},
+        {nullptr, SIGTERM, serverprocess::display::dummy},
+        {nullptr, SIGINT, serverprocess::display::none},
     };
     for (const endcase& ending : cases) {
-        SCOPED_TRACE(ending.typed != nullptr ? ending.typed : "end of input");
+        SCOPED_TRACE(ending.typed != nullptr ? ending.typed : ending.signal != 0 ? strsignal(ending.signal) : "end of input");
         serverprocess& running = start(ending.shown);
         // A player is still connected when the server goes.
         robot player(port);
         ASSERT_TRUE(player.is_connected());
         if (ending.typed != nullptr)
             running.type(ending.typed);
+        else if (ending.signal != 0)
+            running.send_signal(ending.signal);
         else
             running.close_input();
         EXPECT_EQ(running.wait_exit(), 0) << running.output() << running.errors();
@@ -547,18 +575,8 @@ TEST_F(server_program, a_full_lobby_makes_room_by_closing_its_oldest_silent_conn
 }
 
 TEST_F(server_program, a_game_ended_with_kill_game_lets_the_server_quit_cleanly) {
-    link_game_data(game.path());
-    start(serverprocess::display::dummy);
-    auto alice = join("alice");
-    server->type("join_ai");
-    EXPECT_EQ(named_players(2).size(), 2u);
-    expect_answer("map trio.crp", "\nCurrent set map: missions/trio.crp\n");
-    alice->send({NM_READY});
-    server->type("start");
-    EXPECT_TRUE(server->wait_for("Server and clients ready, starting game..."));
-    EXPECT_FALSE(next_with_id(*alice, NM_MAP_FILENAME).empty());
-    alice->send({NM_READY});
-    ASSERT_FALSE(next_with_id(*alice, NM_START_GAME, 60000).empty()) << server->output();
+    auto alice = play_trio();
+    ASSERT_NE(alice, nullptr);
 
     // The game keeps the map it was started with.
     expect_answer("map duel.crp", "\nThe game is already in progress.\n");
@@ -573,6 +591,18 @@ TEST_F(server_program, a_game_ended_with_kill_game_lets_the_server_quit_cleanly)
     EXPECT_EQ(server->wait_exit(10000), 0) << server->errors();
     EXPECT_EQ(server->errors().find("Sanitizer"), std::string::npos) << server->errors();
     EXPECT_EQ(server->errors().find("runtime error"), std::string::npos) << server->errors();
+}
+
+TEST_F(server_program, a_termination_signal_during_a_game_ends_the_server_as_quit_does) {
+    auto alice = play_trio();
+    ASSERT_NE(alice, nullptr);
+    server->send_signal(SIGTERM);
+    EXPECT_EQ(server->wait_exit(20000), 0) << server->output() << server->errors();
+    EXPECT_TRUE(alice->sees_end());
+    EXPECT_NE(server->output().find("game thread down.\n"), std::string::npos) << server->output();
+    const std::string log = read_text(game.file("server/mainlog.txt"));
+    EXPECT_NE(log.find("Out of main message loop."), std::string::npos);
+    EXPECT_NE(log.find("----End of Log----"), std::string::npos);
 }
 
 TEST_F(server_program, a_mission_that_fails_to_load_is_reported_on_the_console_and_the_game_can_be_killed) {

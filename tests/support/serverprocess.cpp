@@ -89,6 +89,11 @@ void serverprocess::type(const std::string& line) {
 
 void serverprocess::close_input() { close_fd(m_input); }
 
+void serverprocess::send_signal(int number) {
+    if (m_pid > 0)
+        ::kill(m_pid, number);
+}
+
 bool serverprocess::read_some(int timeout_ms) {
     pollfd watched[2] = {{m_outputFd, POLLIN, 0}, {m_errorFd, POLLIN, 0}};
     if (m_outputFd < 0 && m_errorFd < 0)

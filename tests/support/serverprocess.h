@@ -20,6 +20,8 @@ public:
     void type(const std::string& line);
     // The server's standard input ends.
     void close_input();
+    // Sends the server the signal, as an operator's kill or a service manager does.
+    void send_signal(int number);
     // Reads the output until fragment appears after the previous match; true when it does
     // within the time (0: in what the server has written so far, without waiting). The next
     // wait looks only after it.
