@@ -22,9 +22,6 @@
 
 namespace {
 
-// The sender of a chat line that comes from the server itself.
-constexpr std::uint8_t server_chat_sender = 255;
-
 const char* const game_not_running = "Game is not currently running.\n";
 const char* const invalid_parameter = "\nInvalid parameter specified.";
 

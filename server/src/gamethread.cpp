@@ -55,8 +55,6 @@ constexpr std::uint32_t waiting_pass_ms = 100;
 constexpr std::uint32_t unseen_pass_ms = 20;
 // The frame rate and the load are measured over at least this long.
 constexpr std::uint32_t measure_ms = 200;
-// The server's own number as a chat sender.
-constexpr std::uint8_t server_sender = 255;
 
 server& host_server() { return *theGlobals.theServer; }
 gameinterface& hud() { return *theGlobals.theInterface; }
@@ -66,7 +64,7 @@ std::uint32_t now_ms() { return theGlobals.theGameTimer->get_time(); }
 bool send_chat_line(const netmsg& typed) {
     const std::optional<netmsgs::chat_all> line = netmsgs::decode<netmsgs::chat_all>(typed);
     netmsg said;
-    if (!line || !netmsg_chat(&said, server_sender, static_cast<std::uint8_t>(line->words.size()), line->words.c_str()))
+    if (!line || !netmsg_chat(&said, server_chat_sender, static_cast<std::uint8_t>(line->words.size()), line->words.c_str()))
         return false;
     host_server().send_to_all(said);
     return true;
@@ -132,7 +130,8 @@ private:
     // the processor over that time, in percent of one processor.
     void measure();
     bool to_be_seen() const;
-    // Reports the failure once; the thread then only waits to be stopped.
+    // Reports the failure once and asks for the game's end; the thread then only waits to be
+    // stopped.
     bool stall(const char* console_line);
     void end_game();
 
@@ -160,7 +159,10 @@ void gamethread::run() {
     platform::event* done = thread_procedure_start(m_queue);
     if (done == nullptr)
         return;
-    m_stalled = !start_up();
+    if (!start_up()) {
+        m_stalled = true;
+        host_server().report_failed_load();
+    }
     while (pump())
         run_state();
     end_game();
@@ -324,6 +326,7 @@ bool gamethread::to_be_seen() const { return !m_window.is_hidden() && host_serve
 bool gamethread::stall(const char* console_line) {
     console_print("%s", console_line);
     m_stalled = true;
+    host_server().report_failed_load();
     return false;
 }
 

@@ -62,6 +62,7 @@ bool serve(platform::window& host) {
     auto listener = std::make_unique<netsock>();
     if (!start_listening(*listener, host, port))
         return false;
+    theGlobals.theServer->set_host_window(&host);
     attach_console_output(&operator_console);
     set_console_for_thread(&operator_console);
     thread console_reader;
@@ -82,6 +83,7 @@ bool serve(platform::window& host) {
         global_lock_guard guard;
         theGlobals.theServer->get_clients().clear();
     }
+    theGlobals.theServer->set_host_window(nullptr);
     listener.reset();
     host.destroy();
     return true;

@@ -12,10 +12,12 @@
 #include "netmsg/netmsgformat.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "serverwinstuff.h"
 #include "world/missionfile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -154,6 +156,7 @@ bool server::start_game() {
     if (platform::window* window = m_gameWindow.load())
         window->show(true);
     m_gameRunning = true;
+    ++m_gameNumber;
     m_gameThread = std::make_unique<thread>();
     if (!m_gameThread->start(game_thread)) {
         m_gameThread.reset();
@@ -190,6 +193,23 @@ void server::kill() {
         theGlobals.theGameNetLog->close();
     if (theGlobals.theGameLog != nullptr)
         theGlobals.theGameLog->close();
+}
+
+void server::report_failed_load() {
+    if (platform::window* host = m_hostWindow.load())
+        host->post(MSG_GAME_FAILED, m_gameNumber.load());
+}
+
+void server::end_failed_game(std::uint32_t game_number) {
+    if (game_number != m_gameNumber.load() || m_gameState != SERVERSTATE_LOADING || !m_gameRunning)
+        return;
+    kill();
+    for_each_client([](sclient& record) { record.set_ready(false); });
+    netmsg told;
+    const char* text = "The game could not start.";
+    netmsg_chat(&told, server_chat_sender, static_cast<std::uint8_t>(std::strlen(text)), text);
+    send_to_all(told);
+    console_print("The game could not start; back in the lobby.\n");
 }
 
 void server::stop_ai_threads() {

@@ -26,6 +26,9 @@ inline constexpr std::int32_t SERVERSTATE_LOBBY = 0;
 inline constexpr std::int32_t SERVERSTATE_LOADING = 1;
 inline constexpr std::int32_t SERVERSTATE_IN_GAME = 2;
 
+// The sender of a chat line that comes from the server itself.
+inline constexpr std::uint8_t server_chat_sender = 255;
+
 class server {
 public:
     server() = default;
@@ -40,6 +43,9 @@ public:
 
     void set_game_state(std::int32_t state) { m_gameState = state; }
     std::int32_t get_game_state() const { return m_gameState.load(); }
+    // The hidden window of the host thread, which takes the requests of other threads; null
+    // while there is none.
+    void set_host_window(platform::window* window) { m_hostWindow = window; }
     // The game thread's window, null while it has none.
     void set_game_window(platform::window* window) { m_gameWindow = window; }
     platform::window* get_game_window() const { return m_gameWindow.load(); }
@@ -69,6 +75,12 @@ public:
     bool start_game();
     // Stops the game and the computer players; the connections stay, back in the lobby.
     void kill();
+    // The game thread could not load its game: asks the host thread to end it.
+    void report_failed_load();
+    // On the host thread: ends the game of that number, if it is still the one loading, and
+    // tells the players it could not start. Their ready marks are cleared: each says it is
+    // ready again for the next start.
+    void end_failed_game(std::uint32_t game_number);
     void send_to_all(const netmsg& message);
 
     // A record for an accepted connection (its handle), at the front of the list. When every
@@ -107,7 +119,10 @@ private:
     // socket leaves the socket list under the global lock: so walks hold that lock first.
     mutable platform::recursive_lock m_lock;
     std::string m_map;
+    std::atomic<platform::window*> m_hostWindow{nullptr};
     std::atomic<platform::window*> m_gameWindow{nullptr};
+    // Counts the games started: a late report of a failed load cannot end a later game.
+    std::atomic<std::uint32_t> m_gameNumber{0};
     std::atomic<bool> m_gameRunning{false};
     std::atomic<bool> m_waiting{false};
     std::atomic<bool> m_windowVisible{true};

@@ -13,6 +13,10 @@ std::intptr_t host_window_procedure(platform::window& window, const platform::wi
     case MSG_SERVER_QUIT:
         window.post_quit(0);
         return 0;
+    case MSG_GAME_FAILED:
+        if (theGlobals.theServer != nullptr)
+            theGlobals.theServer->end_failed_game(static_cast<std::uint32_t>(message.wparam));
+        return 0;
     case MSG_DROP_CLIENT:
         if (theGlobals.theServer != nullptr)
             theGlobals.theServer->drop_client(message.wparam);

@@ -18,4 +18,8 @@ inline constexpr std::uint32_t MSG_SERVER_QUIT = platform::MSG_USER + 2;
 // Records are deleted on the host thread only, which also reads their sockets.
 inline constexpr std::uint32_t MSG_DROP_CLIENT = platform::MSG_USER + 3;
 
+// wparam = the number of a game whose mission failed to load: the game ends, and the server
+// is back in its lobby. The game thread cannot stop itself.
+inline constexpr std::uint32_t MSG_GAME_FAILED = platform::MSG_USER + 4;
+
 std::intptr_t host_window_procedure(platform::window& window, const platform::window_message& message);

@@ -605,23 +605,35 @@ TEST_F(server_program, a_termination_signal_during_a_game_ends_the_server_as_qui
     EXPECT_NE(log.find("----End of Log----"), std::string::npos);
 }
 
-TEST_F(server_program, a_mission_that_fails_to_load_is_reported_on_the_console_and_the_game_can_be_killed) {
+TEST_F(server_program, a_mission_that_fails_to_load_sends_the_server_back_to_its_lobby) {
     link_game_data(game.path());
     const std::string whole = read_text(game.file("missions/trio.crp"));
     ASSERT_FALSE(whole.empty());
     // Cut short at its end: its front still reads, the whole no longer does.
     game.write("missions/broken.crp", whole.substr(0, whole.size() - 8));
     start(serverprocess::display::dummy);
+    auto alice = join("alice");
     expect_answer("map broken.crp", "\nCurrent set map: missions/broken.crp\n");
     server->type("join_ai");
-    EXPECT_EQ(named_players(1).size(), 1u);
+    EXPECT_EQ(named_players(2).size(), 2u);
+    alice->send({NM_READY});
     server->type("start");
     EXPECT_TRUE(server->wait_for("Error: Failed to load mission file: missions/broken.crp\n", 30000));
     EXPECT_TRUE(server->wait_for("load_game_mission() Failed\n"));
-    expect_answer("kill_game", "game thread down.\n");
-    expect_answer("status", "\nCurrent map: missions/broken.crp\n");
+    EXPECT_TRUE(server->wait_for("The game could not start; back in the lobby.\n", 30000));
+    // The player is still there, and told.
+    EXPECT_EQ(next_with_id(*alice, NM_CHAT), numbered_text(NM_CHAT, 255, "The game could not start."));
+    EXPECT_EQ(named_players(1), std::vector<std::string>{"alice"});
     // Nothing waited on a box.
     EXPECT_EQ(server->errors().find("Failed to load mission file"), std::string::npos) << server->errors();
+
+    // Another map starts as any game does: once the player says it is ready again.
+    expect_answer("map trio.crp", "\nCurrent set map: missions/trio.crp\n");
+    expect_answer("start", "\nServer is ready, waiting for clients...\n");
+    alice->send({NM_READY});
+    EXPECT_EQ(next_with_id(*alice, NM_MAP_FILENAME), text_message(NM_MAP_FILENAME, "missions/trio.crp"));
+    alice->send({NM_READY});
+    EXPECT_FALSE(next_with_id(*alice, NM_START_GAME, 60000).empty()) << server->output();
     server->type("quit");
     EXPECT_EQ(server->wait_exit(10000), 0);
 }
