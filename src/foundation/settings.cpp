@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -107,6 +108,9 @@ private:
     int m_line = 1;
     settinglistnode& m_file;
     settinglistnode* m_section = nullptr;
+    // What this read has given so far. Only a second mention in the same file is worth a
+    // warning: a file read again replaces what its last read gave, which is no news.
+    std::unordered_set<const settingnode*> m_given;
 };
 
 void fileparser::run() {
@@ -152,9 +156,9 @@ bool fileparser::read_section() {
         return true;
     }
     std::string name(m_text.substr(m_pos + 1, end - m_pos - 1));
-    bool existed;
+    bool existed;  // as far as this read goes: see m_given
     m_section = find_or_add_list(m_file.children(), name, existed);
-    if (existed)
+    if (!m_given.insert(m_section).second)
         write_log("settings::load - (%s) Warning: section [%s] already loaded, or is framented.\n", m_path,
                   name.c_str());
     m_pos = end + 1;
@@ -229,15 +233,16 @@ void fileparser::store(const std::string& name, std::string_view text, bool quot
     settingnode* existing = values.find(name);
     if (existing == nullptr) {
         if (kind == ST_INT)
-            values.add_int(name, to_int(text, name));
+            m_given.insert(values.add_int(name, to_int(text, name)));
         else if (kind == ST_DOUBLE)
-            values.add_double(name, std::strtod(std::string(text).c_str(), nullptr));
+            m_given.insert(values.add_double(name, std::strtod(std::string(text).c_str(), nullptr)));
         else
-            values.add_string(name, text);
+            m_given.insert(values.add_string(name, text));
         return;
     }
-    write_log("settings::load - (%s) Warning: Overwriting value for '%s' in section [%s].\n", m_path, name.c_str(),
-              section_name());
+    if (!m_given.insert(existing).second)
+        write_log("settings::load - (%s) Warning: Overwriting value for '%s' in section [%s].\n", m_path, name.c_str(),
+                  section_name());
     if (!replace(*existing, name, text, kind))
         write_log("settings::load - (%s) Error: Cannot alter setting '%s' in section [%s] due to incompatable data "
                   "types.\n",

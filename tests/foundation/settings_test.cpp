@@ -241,8 +241,10 @@ TEST(settings, loading_a_path_again_merges_into_the_first_load) {
     EXPECT_EQ(file.logged("settings::"), 0);
     file.dir.write("test.ini", "[s]\nb = 2\n[t]\nc = 3\n");
     ASSERT_TRUE(file.store.load(file.path.c_str()));
+    // One line for the reload, none for each section and value it replaces.
     EXPECT_EQ(
         file.logged("settings::load - Warning: file \"{p}\" has been loaded before.  Continuing to load...\n"), 1);
+    EXPECT_EQ(file.logged("settings::"), 1);
     expect_value(file.store, file.path, "s", "a", 1);
     expect_value(file.store, file.path, "s", "b", 2);
     expect_value(file.store, file.path, "t", "c", 3);
