@@ -61,8 +61,13 @@ bool ddrawwrapper::flip(platform::window* target) {
         write_log("ddrawwrapper::flip - eep! priSrf is NULL\n");
         return false;
     }
-    if (platform::present(target, *frame))
+    if (platform::present(target, *frame)) {
+        m_flipFailing = false;
         return true;
+    }
+    // A failure to show frames tends to last: one line for it, not one a frame.
+    if (m_flipFailing.exchange(true))
+        return false;
     if (m_fullscreen)
         write_log("ddrawwrapper::filp - failed to flip primary surface.  Error: %s\n", platform::video_error().c_str());
     else

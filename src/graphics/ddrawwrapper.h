@@ -5,6 +5,8 @@
 
 #include "platform/surface.h"
 
+#include <atomic>
+
 namespace platform {
 class window;
 }
@@ -45,6 +47,8 @@ private:
 
     platform::surface_ptr m_backBuffer;
     bool m_fullscreen = false;
+    // Since the last frame shown; the loading screen's thread flips too.
+    std::atomic<bool> m_flipFailing{false};
 };
 
 extern ddrawwrapper ddraw;

@@ -64,6 +64,23 @@ TEST(ddrawwrapper, flipping_without_a_display_fails) {
     EXPECT_EQ(log.count("ddrawwrapper::flip - eep! priSrf is NULL\n"), 2);
 }
 
+// A failure to show frames tends to last: it is written once, not once a frame.
+TEST(ddrawwrapper, a_lasting_failure_to_show_frames_is_logged_once_until_a_frame_is_shown) {
+    log_capture log;
+    ddrawwrapper display;
+    ASSERT_TRUE(display.init(nullptr, 64, 48, 32, false));
+    window never_opened;
+    const std::string failed = "ddrawwrapper::flip - failed to blit backbuffer to primary surface.  Error: ";
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(display.flip(&never_opened));
+    EXPECT_EQ(log.count(failed), 1);
+    window shown;
+    ASSERT_TRUE(shown.create_hidden("Drosk.NET", nullptr));
+    EXPECT_TRUE(display.flip(&shown));
+    EXPECT_FALSE(display.flip(&never_opened));
+    EXPECT_EQ(log.count(failed), 2);
+}
+
 TEST(ddrawwrapper, a_failed_init_holds_nothing) {
     struct size_case {
         int width, height;
