@@ -141,8 +141,8 @@ void netcomputerplayer::possess(const threadmsg& message) {
 }
 
 void netcomputerplayer::read_messages(threadmsgqueue& queue) {
+    // No line per read: a game would write one for every message the server sends.
     for (int read = 0; read < messages_per_step && m_socket.is_connected() && m_socket.check(); ++read) {
-        write_net_log("    FD_READ (AI): Recieving incomming data...\n");
         netmsg message;
         const netsock::received result = m_socket.recv_netmsg(&message);
         if (result == netsock::received::failed) {

@@ -93,7 +93,9 @@ std::intptr_t server_net_proc(platform::message_queue* window, std::uintptr_t so
     const auto handle = static_cast<int>(socket);
     const auto what = static_cast<std::uint32_t>(event) & 0xFFFFu;
     const auto error = static_cast<int>((static_cast<std::uint32_t>(event) >> 16) & 0xFFFFu);
-    write_net_log("net_proc - Socket: 0x%08X\n", static_cast<unsigned>(handle));
+    // Reads come with every message of a game: only the other events, and errors, are logged.
+    if (what != platform::SOCKET_EVENT_READ || error != 0)
+        write_net_log("net_proc - Socket: 0x%08X\n", static_cast<unsigned>(handle));
     if (error != 0)
         write_net_log("    Socket error: %i\n", error);
     netsock* owner = find_owner(handle);
@@ -102,7 +104,6 @@ std::intptr_t server_net_proc(platform::message_queue* window, std::uintptr_t so
         on_accept(window, owner);
         break;
     case platform::SOCKET_EVENT_READ:
-        write_net_log("    FD_READ: Recieving incomming data...\n");
         if (owner == nullptr)
             write_net_log("    Dumping data. No netsock associated with recieving socket.  (Not my stuff, don't send it to "
                           "me)\n");

@@ -415,6 +415,23 @@ TEST_F(server_program, console_lines_end_with_a_line_break_and_a_leaving_player_
     EXPECT_EQ(count_of(printed, "starting game..."), count_of(printed, "starting game...\n")) << printed;
 }
 
+TEST_F(server_program, the_net_log_tells_of_connections_not_of_every_read) {
+    start();
+    auto alice = join("alice");
+    server->type("join_ai");
+    EXPECT_EQ(named_players(2).size(), 2u);
+    for (int i = 0; i < 50; ++i)
+        alice->send({NM_NOP});
+    alice->send(text_message(NM_CHAT_ALL, "last"));
+    EXPECT_TRUE(server->wait_for("alice: last\n"));
+    server->type("quit");
+    EXPECT_EQ(server->wait_exit(), 0);
+    const std::string net_log = read_text(game.file("server/netlog.txt"));
+    EXPECT_EQ(count_of(net_log, "FD_ACCEPT: Connection made"), 2u) << net_log;
+    EXPECT_EQ(count_of(net_log, "Recieving incomming data"), 0u) << net_log;
+    EXPECT_LT(count_of(net_log, "\n"), 40u) << net_log;
+}
+
 TEST_F(server_program, chat_reaches_the_console_without_its_control_characters) {
     start();
     auto alice = join("alice");
@@ -637,5 +654,6 @@ TEST_F(server_program, a_mission_that_fails_to_load_sends_the_server_back_to_its
     server->type("quit");
     EXPECT_EQ(server->wait_exit(10000), 0);
 }
+
 
 } // namespace
