@@ -157,6 +157,11 @@ bool present(window* target, const surface& frame) {
         return false;
     bool shown = copy_frame(source, screen) && SDL_UpdateWindowSurface(target->sdl_window()) == 0;
     SDL_FreeSurface(source);
+    // A window surface drawn through OpenGL leaves its context current in this thread. A
+    // thread that ends with it (the loading screen's) keeps it from every other: the next
+    // frame fails, and the window's close cannot free the context or its textures.
+    if (SDL_GL_GetCurrentContext() != nullptr)
+        SDL_GL_MakeCurrent(target->sdl_window(), nullptr);
     return shown;
 }
 

@@ -361,6 +361,26 @@ TEST(window, a_windowed_frame_is_shown_pixel_for_pixel) {
             ASSERT_EQ(shown->row(y)[x], frame.row(y)[x]) << x << "," << y;
 }
 
+// Where OpenGL works without a display (software rendering), the offscreen driver draws window
+// surfaces through it, as X does without a GPU. A thread that showed frames and ended (the
+// loading screen's) must leave the window to the next: one that kept its OpenGL context held
+// every later frame back and kept the context, and its frame-sized textures, past the
+// window's close.
+TEST(window, frames_shown_from_a_thread_that_has_ended_leave_the_window_to_the_next) {
+    scoped_env driver("SDL_VIDEODRIVER", "offscreen");
+    for (int round = 0; round < 2; ++round) {
+        window target;
+        if (!target.create("DROSK", 64, 48, false, nullptr))
+            GTEST_SKIP() << "no offscreen display: " << platform::video_error();
+        platform::surface frame(64, 48);
+        bool shown_there = false;
+        std::thread([&] { shown_there = platform::present(&target, frame); }).join();
+        EXPECT_TRUE(shown_there) << platform::video_error();
+        EXPECT_TRUE(platform::present(&target, frame)) << platform::video_error();
+        target.destroy();
+    }
+}
+
 TEST(window, desktop_full_screen_scales_frames_and_the_mouse_with_black_bars) {
     window target;
     open_shown(target, 400, 200, true);
