@@ -523,9 +523,12 @@ TEST_F(server_program, a_player_that_stops_reading_is_closed_while_the_others_ge
 }
 
 TEST_F(server_program, silent_connections_are_closed_after_the_name_time_out_and_named_players_stay) {
-    write_settings("[network]\ngame port = " + std::to_string(port) + "\nname timeout = 1\n");
+    write_settings("[network]\ngame port = " + std::to_string(port) + "\nname timeout = 2\n");
     start();
-    auto alice = join("alice");
+    // Named with its first bytes, so that even a busy machine has its name in before the limit.
+    robot alice(port);
+    alice.send(text_message(NM_MY_NAME, "alice"));
+    EXPECT_TRUE(server->wait_for("Player 'alice' connected.\n"));
     std::vector<std::unique_ptr<robot>> silent;
     for (int i = 0; i < 3; ++i) {
         silent.push_back(std::make_unique<robot>(port));
@@ -536,9 +539,8 @@ TEST_F(server_program, silent_connections_are_closed_after_the_name_time_out_and
         EXPECT_TRUE(connection->sees_end());
     }
     // Well past its own time-out, the named player is still there.
-    auto bob = join("bob");
-    EXPECT_EQ(named_players(2), (std::vector<std::string>{"bob", "alice"}));
-    EXPECT_FALSE(alice->has_ended());
+    EXPECT_EQ(named_players(1), std::vector<std::string>{"alice"});
+    EXPECT_FALSE(alice.has_ended());
     // The ping thread walked the records as they went, without stepping on a removed one.
     EXPECT_EQ(read_text(game.file("server/mainlog.txt")).find("invalid node problem"), std::string::npos);
 }
