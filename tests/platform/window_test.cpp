@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DROSK_LEAK_CHECKS 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DROSK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define DROSK_SANITIZED 1
 #endif
 #endif
 
@@ -372,10 +374,11 @@ TEST(window, a_windowed_frame_is_shown_pixel_for_pixel) {
 // every later frame back and kept the context, and its frame-sized textures, past the
 // window's close.
 TEST(window, frames_shown_from_a_thread_that_has_ended_leave_the_window_to_the_next) {
-#ifdef DROSK_LEAK_CHECKS
-    // The OpenGL driver's own threads keep state past the display's close, in a library it has
-    // unloaded by the leak report, so no suppression can name it; the normal build runs this.
-    GTEST_SKIP() << "the OpenGL driver's own state reads as leaks";
+#ifdef DROSK_SANITIZED
+    // The software OpenGL driver's own threads and state, unseen by the sanitizers, read as
+    // races and leaks (the latter in a library unloaded by the leak report, so no suppression
+    // can name it); the normal build runs this.
+    GTEST_SKIP() << "the OpenGL driver's own threads and state read as faults";
 #endif
     scoped_env driver("SDL_VIDEODRIVER", "offscreen");
     for (int round = 0; round < 2; ++round) {
