@@ -3,6 +3,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
+#include "game/clientstartup.h"
 #include "interface/gameinterface.h"
 #include "server.h"
 #include "servernetfuncs.h"
@@ -53,7 +54,8 @@ std::intptr_t game_window_procedure(platform::window& target, const platform::wi
 }
 
 bool start_game_window(platform::window& target) {
-    if (target.create(window_title, graphics_int("width"), graphics_int("height"), false, game_window_procedure)) {
+    if (target.create(window_title, PICTURE_WIDTH, PICTURE_HEIGHT, graphics_int("width"), graphics_int("height"), false,
+                      game_window_procedure)) {
         target.show(theGlobals.theServer == nullptr || theGlobals.theServer->is_window_visible());
         return true;
     }

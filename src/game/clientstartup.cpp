@@ -72,8 +72,8 @@ std::vector<netplayerslot> lobby_players() {
 } // namespace
 
 bool start_main_window(platform::window& target, platform::window::procedure handler) {
-    if (!target.create("DROSK", game_int("graphics", "width"), game_int("graphics", "height"), fullscreen_wanted(),
-                       std::move(handler))) {
+    if (!target.create("DROSK", PICTURE_WIDTH, PICTURE_HEIGHT, game_int("graphics", "width"),
+                       game_int("graphics", "height"), fullscreen_wanted(), std::move(handler))) {
         write_log("Error: Failed to create main window.\n");
         show_startup_error("Error: Failed to create main window.");
         return false;
@@ -84,8 +84,8 @@ bool start_main_window(platform::window& target, platform::window::procedure han
 }
 
 bool start_directdraw(platform::window& target) {
-    if (!ddraw.init(&target, game_int("graphics", "width"), game_int("graphics", "height"),
-                    game_int("graphics", "bits per pixel"), fullscreen_wanted())) {
+    if (!ddraw.init(&target, PICTURE_WIDTH, PICTURE_HEIGHT, game_int("graphics", "bits per pixel"),
+                    fullscreen_wanted())) {
         write_log("Error: Failed to start DirectDraw.\n");
         target.show(false);
         show_startup_error("Error: Failed to start DirectDraw.");
@@ -98,7 +98,7 @@ bool start_directdraw(platform::window& target) {
 bool init_game_interface(platform::window& target) {
     const bool exclusive = (game_int("interface", "exclusive") & 0xFF) != 0;
     if (theGlobals.theInterface == nullptr ||
-        !theGlobals.theInterface->init(target, game_int("graphics", "width"), game_int("graphics", "height"), exclusive,
+        !theGlobals.theInterface->init(target, PICTURE_WIDTH, PICTURE_HEIGHT, exclusive,
                                        game_int("interface", "button size"),
                                        game_int("interface", "button background size"),
                                        game_int("interface", "button padding"), game_int("interface", "scroll rate"),

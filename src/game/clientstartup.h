@@ -5,6 +5,12 @@
 
 #include "platform/window.h"
 
+// The size of the game's picture. The layout files, menu screens and art are drawn for it, so
+// the picture keeps it and the window's size from the settings only scales how it is shown.
+inline constexpr int PICTURE_WIDTH = 800;
+inline constexpr int PICTURE_HEIGHT = 600;
+
+// Opens the window at the size of the game settings, showing the picture scaled into it.
 bool start_main_window(platform::window& target, platform::window::procedure handler);
 bool start_directdraw(platform::window& target);
 bool init_game_interface(platform::window& target);

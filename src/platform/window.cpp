@@ -144,19 +144,25 @@ window::~window() {
 }
 
 bool window::create(const std::string& title, int width, int height, bool fullscreen, procedure handler) {
+    return create(title, width, height, width, height, fullscreen, std::move(handler));
+}
+
+bool window::create(const std::string& title, int width, int height, int window_width, int window_height,
+                    bool fullscreen, procedure handler) {
     if (m_open) {
         SDL_SetError("the window is open already");
         return false;
     }
-    if (width < 1 || height < 1) {
-        SDL_SetError("a window of %ix%i pixels cannot be made", width, height);
+    if (width < 1 || height < 1 || window_width < 1 || window_height < 1) {
+        SDL_SetError("a window of %ix%i pixels cannot be made", window_width, window_height);
         return false;
     }
     if (!acquire_video())
         return false;
     std::lock_guard guard(video_mutex());
     Uint32 flags = SDL_WINDOW_SHOWN | fullscreen_flags(fullscreen);
-    m_sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    m_sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, window_width,
+                             window_height, flags);
     if (m_sdl == nullptr) {
         release_video();
         return false;

@@ -44,6 +44,10 @@ public:
     // the desktop, and frames are scaled into it. False, with video_error() telling why, when
     // the window is open already, the size is below 1 or the display cannot be opened.
     bool create(const std::string& title, int width, int height, bool fullscreen, procedure handler);
+    // The same with a window of window_width x window_height pixels that shows the client
+    // area's frames scaled into it, as full screen does.
+    bool create(const std::string& title, int width, int height, int window_width, int window_height, bool fullscreen,
+                procedure handler);
     // A window that is never shown and does not touch the display.
     bool create_hidden(const std::string& title, procedure handler);
     // Dispatches MSG_DESTROY to the procedure while the window still exists, then closes it.

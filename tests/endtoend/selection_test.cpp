@@ -11,6 +11,9 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/settings.h"
+#include "game/clientstartup.h"
+#include "graphics/bitmap.h"
+#include "graphics/ddrawwrapper.h"
 #include "interface/gameinterface.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -25,12 +28,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -75,6 +80,25 @@ std::pair<unit*, unit*> two_on_screen(scripted_player& you, const std::vector<un
     }
     return {nullptr, nullptr};
 }
+
+// The game settings with lines replaced, put back as they were when it goes.
+class changed_game_settings {
+public:
+    explicit changed_game_settings(const std::vector<std::pair<std::string, std::string>>& replacements)
+        : m_kept(read_text(file)) {
+        std::string changed = m_kept;
+        for (const auto& [pattern, line] : replacements)
+            changed = std::regex_replace(changed, std::regex(pattern), line);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << changed;
+    }
+    ~changed_game_settings() { std::ofstream(file, std::ios::binary | std::ios::trunc) << m_kept; }
+    changed_game_settings(const changed_game_settings&) = delete;
+    changed_game_settings& operator=(const changed_game_settings&) = delete;
+
+private:
+    static constexpr const char* file = "settings/gamesettings.ini";
+    std::string m_kept;
+};
 
 class bundled_selection : public ::testing::Test {
 protected:
@@ -222,15 +246,7 @@ TEST_F(bundled_selection, the_keeps_upgrade_button_sends_the_clicked_peasant_in)
 // Full screen shows the 800 x 600 picture scaled onto the display; the pointer lands on the
 // picture's pixel it is shown over, on every screen of the menus and in the game.
 TEST_F(bundled_selection, full_screen_points_at_the_pixel_shown_under_the_pointer) {
-    const fs::path game_settings = "settings/gamesettings.ini";
-    const std::string kept = read_text(game_settings.string());
-    struct restore {
-        const fs::path& file;
-        const std::string& text;
-        ~restore() { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
-    } restored{game_settings, kept};
-    std::ofstream(game_settings, std::ios::binary | std::ios::trunc)
-        << std::regex_replace(kept, std::regex("fullscreen *= *0"), "fullscreen = 1");
+    const changed_game_settings full_screen{{{"fullscreen *= *0", "fullscreen = 1"}}};
     ASSERT_TRUE(program.start_up());
     const platform::viewport_rect area = program.get_window().viewport();
     if (area.width == program.get_window().width() && area.height == program.get_window().height()) {
@@ -250,6 +266,61 @@ TEST_F(bundled_selection, full_screen_points_at_the_pixel_shown_under_the_pointe
     ASSERT_TRUE(on_screen(*army.front()).has_value());
     you->click(*on_screen(*army.front()));
     EXPECT_EQ(selection(), (std::set<unit*>{army.front()}));
+}
+
+// A window larger than the picture shows the 800 x 600 picture scaled to fill it, the panel
+// across the window's bottom, and the panel's buttons take clicks where they are shown.
+TEST_F(bundled_selection, a_larger_window_shows_the_picture_scaled_with_the_panel_at_its_bottom) {
+    const changed_game_settings larger{{{"width *= *800", "width = 1024"}, {"height *= *600", "height = 768"}}};
+    ASSERT_NO_FATAL_FAILURE(start());
+    const platform::window& shown = program.get_window();
+    EXPECT_EQ(shown.width(), PICTURE_WIDTH);
+    EXPECT_EQ(shown.height(), PICTURE_HEIGHT);
+    const platform::viewport_rect area = shown.viewport();
+    EXPECT_EQ(area.x, 0);
+    EXPECT_EQ(area.y, 0);
+    EXPECT_EQ(area.width, 1024);
+    EXPECT_EQ(area.height, 768);
+
+    // Every shown pixel of the window's bottom quarter, the panel's place, is the picture's
+    // pixel under it (or a neighbour's, as scaling rounds).
+    you->frames(2);
+    bitmap picture;
+    ddraw.get_back_buffer(picture);
+    EXPECT_EQ(picture.get_width(), PICTURE_WIDTH);
+    const platform::surface_ptr window_pixels = platform::read_window_pixels(shown);
+    ASSERT_NE(window_pixels, nullptr);
+    ASSERT_EQ(window_pixels->width(), 1024);
+    ASSERT_EQ(window_pixels->height(), 768);
+    int wrong = 0;
+    for (int y = 576; y < 768; y += 7)
+        for (int x = 0; x < 1024; x += 5) {
+            const rgb seen = rgb_from_pixel(window_pixels->row(y)[x]);
+            const int px = x * PICTURE_WIDTH / 1024;
+            const int py = y * PICTURE_HEIGHT / 768;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int cx = std::clamp(px + dx, 0, PICTURE_WIDTH - 1);
+                    const int cy = std::clamp(py + dy, 0, PICTURE_HEIGHT - 1);
+                    const rgb drawn = picture.get_pixel(cx, cy);
+                    near = drawn.r == seen.r && drawn.g == seen.g && drawn.b == seen.b;
+                }
+            wrong += near ? 0 : 1;
+        }
+    EXPECT_EQ(wrong, 0);
+
+    // The Keep's Upgrade button, clicked where the scaled panel shows it, arms its target.
+    const std::vector<unit*> keeps = units_of(you_number, [](const unit& u) { return u.get_type() == KEEP; });
+    ASSERT_FALSE(keeps.empty());
+    you->click(minimap_point(keeps.front()->get_x(), keeps.front()->get_y()));
+    you->frames(2);
+    ASSERT_TRUE(on_screen(*keeps.front()).has_value());
+    you->click(*on_screen(*keeps.front()));
+    ASSERT_EQ(selection(), (std::set<unit*>{keeps.front()}));
+    you->click(command_button("upgradebutton"));
+    EXPECT_EQ(hud().get_input().get_mode().command, icmd::UPGRADE);
+    save_shot(program, "window_1024x768");
 }
 
 } // namespace

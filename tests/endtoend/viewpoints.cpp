@@ -7,6 +7,7 @@
 #include "foundation/globals.h"
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
+#include "game/clientstartup.h"
 #include "interface/gameinterface.h"
 #include "world/command.h"
 #include "world/map.h"
@@ -170,9 +171,7 @@ std::optional<point> nearest_food(const unit& near) {
     return best;
 }
 
-int screen_size(const char* side) {
-    return theGlobals.theSettings->get_int("settings/gamesettings.ini", "graphics", side).value_or(0);
-}
+int screen_size(const char* side) { return std::string(side) == "width" ? PICTURE_WIDTH : PICTURE_HEIGHT; }
 
 // The minimap pixel over a world point: the minimap sits in the panel's bottom-left corner.
 point minimap_point(float world_x, float world_y) {

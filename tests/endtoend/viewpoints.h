@@ -29,7 +29,7 @@ unit* nearest(const unit& from, const std::vector<unit*>& candidates);
 std::pair<point, point> box_around(const std::vector<unit*>& members);
 // The food cell nearest the unit, as a point of the view.
 std::optional<point> nearest_food(const unit& near);
-// The screen's "width" or "height" from the game settings.
+// The game picture's "width" or "height", whatever the window's size.
 int screen_size(const char* side);
 // The middle of a command button of the panel, from its cell in the layout file.
 point command_button(const char* section);
