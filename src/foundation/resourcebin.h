@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 
 #include <concepts>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,17 @@ public:
     resourcebin(const resourcebin& other) { *this = other; }
     resourcebin& operator=(const resourcebin& other);
 
-    bool initialize(const char* path);
+    // stopped, when given, is asked before each file: once it says yes the bin is emptied and
+    // false returned, so a program that ends during loading neither waits for the rest nor
+    // keeps a half-filled bin.
+    bool initialize(const char* path, const std::function<bool()>& stopped = {});
     T& operator[](int index);
     int size() const { return static_cast<int>(m_array.size()); }
     void release() { m_array.clear(); }
 
 private:
-    bool fill(settings& store, const char* path, int count, const std::string& directory);
+    bool fill(settings& store, const char* path, int count, const std::string& directory,
+              const std::function<bool()>& stopped);
 
     std::vector<T> m_array;
     T m_default;
@@ -61,7 +66,7 @@ resourcebin<T>& resourcebin<T>::operator=(const resourcebin& other) {
 }
 
 template <class T>
-bool resourcebin<T>::initialize(const char* path) {
+bool resourcebin<T>::initialize(const char* path, const std::function<bool()>& stopped) {
     if (path == nullptr) {
         write_log("resourcebin::initialize() NULL filename passed.\n");
         return false;
@@ -84,13 +89,18 @@ bool resourcebin<T>::initialize(const char* path) {
                   path);
         return false;
     }
-    return fill(store, path, *count, *directory);
+    return fill(store, path, *count, *directory, stopped);
 }
 
 template <class T>
-bool resourcebin<T>::fill(settings& store, const char* path, int count, const std::string& directory) {
+bool resourcebin<T>::fill(settings& store, const char* path, int count, const std::string& directory,
+                          const std::function<bool()>& stopped) {
     m_array.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
+        if (stopped && stopped()) {
+            release();
+            return false;
+        }
         std::optional<std::string> name = store.get_string(path, "resources", std::to_string(i).c_str());
         if (!name) {
             write_log("resourcebin::initialize() Failed to find resource name under index %i\n", i);

@@ -305,6 +305,18 @@ TEST_F(workerworld, StartupLoaderFillsTheBinsAndKeysPicturesByTheirCorner) {
     }
 }
 
+TEST_F(workerworld, StartupLoaderStoppedBetweenFilesLoadsNoLaterBin) {
+    ASSERT_TRUE(start_sound());
+    int asked = 0;
+    EXPECT_FALSE(load_bitmap_bins([&] { return ++asked == 3; }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(theGlobals.theGraphicsBin->size(), 0);
+    EXPECT_EQ(theGlobals.thePortraitBin->size(), 0);
+    EXPECT_EQ(theGlobals.theDoodadBin->size(), 0);
+    EXPECT_FALSE(load_sfx_bin([] { return true; }));
+    EXPECT_EQ(theGlobals.theSfxBin->size(), 0);
+}
+
 TEST_F(workerworld, StartupLoaderStoppedAtOnceLoadsNothing) {
     log_capture log;
     thread loader;

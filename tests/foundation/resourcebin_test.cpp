@@ -100,6 +100,29 @@ TEST_F(resourcebin_test, files_that_do_not_describe_a_bin_are_refused_and_leave_
     EXPECT_TRUE(log.contains("resourcebin::initialize() NULL filename passed.\n"));
 }
 
+TEST_F(resourcebin_test, a_stop_between_files_loads_no_further_file_and_empties_the_bin) {
+    dir.write("a.bmp", "A");
+    dir.write("b.bmp", "B");
+    dir.write("c.bmp", "C");
+    std::string ini = bin_file("[main]\nsize = 3\ndirectory = \"" + prefix() +
+                               "\"\n[resources]\n0 = a.bmp\n1 = b.bmp\n2 = c.bmp\n");
+    // Each row: the ask that first says stop (0: never), whether the bin loads, the files read.
+    struct row {
+        int stop_at;
+        bool loads;
+        int read;
+    };
+    for (const row& r : {row{1, false, 0}, row{3, false, 2}, row{0, true, 3}}) {
+        int asked = 0;
+        resourcebin<textresource> bin;
+        // A bin filled before is emptied too: nothing half-loaded or stale is left to use.
+        ASSERT_TRUE(bin.initialize(ini.c_str()));
+        EXPECT_EQ(bin.initialize(ini.c_str(), [&] { return ++asked == r.stop_at; }), r.loads) << r.stop_at;
+        EXPECT_EQ(r.loads ? asked : asked - 1, r.read) << r.stop_at;
+        EXPECT_EQ(bin.size(), r.loads ? 3 : 0) << r.stop_at;
+    }
+}
+
 TEST_F(resourcebin_test, initializing_again_replaces_the_first_array) {
     dir.write("a.bmp", "A");
     dir.write("b.bmp", "B");
