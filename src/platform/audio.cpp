@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -233,7 +234,12 @@ private:
         }
         // A decoder missing here only makes its own files fail to load.
         Mix_Init(MIX_INIT_OGG | MIX_INIT_MOD | MIX_INIT_MP3);
-        if (Mix_OpenAudio(samplingRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        // SDL's close plays out two to three buffers before it returns, and the game's end waits
+        // for it; buffers of about 12 ms keep that near 35 ms while still giving the mixer a
+        // steady margin (the same latency as 512 samples at 44.1 kHz).
+        const auto rate = static_cast<unsigned>(std::max(samplingRate, 1000));
+        const int samples = static_cast<int>(std::bit_floor(rate * 12u / 1000u));
+        if (Mix_OpenAudio(samplingRate, AUDIO_S16SYS, 2, samples) != 0) {
             report("Audio: could not open the sound device at %i Hz: %s\n", samplingRate, Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
