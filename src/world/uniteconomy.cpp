@@ -7,6 +7,7 @@
 #include "foundation/nodeptr.h"
 #include "foundation/thingptrlist.h"
 #include "foundation/wholenumber.h"
+#include "world/doorspot.h"
 #include "world/gameloop.h"
 #include "world/map.h"
 #include "world/mission.h"
@@ -499,10 +500,10 @@ void unit::continue_upgrade(unit& upgraded) {
     upgraded.put_state(US_STAND);
     upgraded.set_position(whole(x), whole(y));
     upgraded.update_sight(true);
-    const std::int32_t exit_x = whole(x);
-    const std::int32_t exit_y = whole(y) + get_height() * 3 / 4;
-    upgraded.m_queue.insert_point_command((upgraded.capabilities & CAP_HARVEST) != 0 ? CMD_HARVEST : CMD_MOVE, exit_x,
-                                          exit_y);
+    const doorspot door = door_of(*this);
+    const doorspot exit = free_spot_near(upgraded, door.x, door.y);
+    upgraded.m_queue.insert_point_command((upgraded.capabilities & CAP_HARVEST) != 0 ? CMD_HARVEST : CMD_MOVE, exit.x,
+                                          exit.y);
     upgraded.sfx.play_report(upgraded.owner, heard_at(upgraded));
     broadcast_unit_done_upgrading(upgraded);
     end_upgrading();
@@ -620,7 +621,8 @@ void unit::run_recruit_hero() {
     unit* placed = spawn(champion);
     if (placed != nullptr) {
         broadcast_unit_hero_stats(*placed);
-        placed->order_point(CMD_MOVE, whole(x), whole(y) + get_height(), false);
+        const doorspot exit = free_spot_near(*placed, whole(x), whole(y) + get_height());
+        placed->order_point(CMD_MOVE, exit.x, exit.y, false);
     }
     finish_recruiting(*payer);
 }

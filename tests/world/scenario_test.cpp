@@ -146,6 +146,42 @@ TEST(Scenario, KeepRecruitsAndUpgradesAPeasantThatKeepsItsId) {
     EXPECT_TRUE(world.fog_matches_units());
 }
 
+// Units that leave one building one after another each take their own spot by its door.
+TEST(Scenario, SixUnitsUpgradedAtOneKeepComeOutApart) {
+    simworld world(1);
+    world.place(0, TYPE_KEEP, at(20), at(20));
+    for (int k = 0; k < 6; ++k)
+        world.place(0, TYPE_PEASANT, at(16 + k), at(24));
+    ASSERT_TRUE(world.start());
+    unit* keep = find_type(world, 0, TYPE_KEEP);
+    ASSERT_NE(keep, nullptr);
+    world.side(0).set_gold(100000);
+    keep->set_build_speed(1000);
+    std::vector<unit*> leaving;
+    for (int k = 0; k < 6; ++k) {
+        leaving.push_back(world.find(0, TYPE_PEASANT, k));
+        ASSERT_NE(leaving.back(), nullptr);
+        ASSERT_TRUE(leaving.back()->order_target(CMD_UPGRADE, keep, false));
+    }
+    // No food on this map: each harvester stands where it came out.
+    const auto all_out = [&] {
+        for (const unit* member : leaving)
+            if (member->get_type() != TYPE_HARVESTER || member->get_state() == US_INSIDE ||
+                member->get_state() == US_MOVE)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(world.run_until(all_out, 60 * 60 * 3));
+    world.run_frames(60 * 5);
+    for (std::size_t i = 0; i < leaving.size(); ++i)
+        for (std::size_t j = i + 1; j < leaving.size(); ++j) {
+            const float dx = leaving[i]->get_x() - leaving[j]->get_x();
+            const float dy = leaving[i]->get_y() - leaving[j]->get_y();
+            const float radius = static_cast<float>(leaving[i]->get_size());
+            EXPECT_GE(dx * dx + dy * dy, radius * radius) << "units " << i << " and " << j;
+        }
+}
+
 TEST(Scenario, HungerHurtsAndStarvationKills) {
     simworld world(1);
     world.place(0, TYPE_SOLDIER, at(20), at(20));
