@@ -7,7 +7,7 @@
 #include "foundation/nodeptr.h"
 #include "foundation/thingptrlist.h"
 #include "foundation/wholenumber.h"
-#include "world/doorspot.h"
+#include "world/freespot.h"
 #include "world/gameloop.h"
 #include "world/map.h"
 #include "world/mission.h"
@@ -402,16 +402,25 @@ void unit::run_upgrade(std::int32_t dt) {
         end_command();
         return;
     }
-    if (!next_to_target()) {
+    // A building busy with another unit: this one waits its turn, on a spot of its own; one
+    // that stepped aside for that waits there rather than walk back into the crowd.
+    const bool busy = building->get_command_kind() == CMD_DO_UPGRADE;
+    const bool waits_aside = busy && state != US_MOVE &&
+                             0LL + distance_to(building) <=
+                                 0LL + building->get_radius() + get_radius() + 5 + free_spot_reach(*this);
+    if (!next_to_target() && !waits_aside) {
         if (begin_path_to_target() && walk_or_end(dt, false) == walk::arrived)
             stop_moving();
         return;
     }
     stop_moving();
     set_state(US_STAND);
-    // A building busy with another unit: this one waits its turn.
-    if (building->get_command_kind() == CMD_DO_UPGRADE)
+    if (busy) {
+        const freespot aside = is_crowded(*this) ? free_spot_near(*this, whole(x), whole(y)) : freespot{whole(x), whole(y)};
+        if (aside.x != whole(x) || aside.y != whole(y))
+            m_queue.insert_point_command(CMD_MOVE, aside.x, aside.y);
         return;
+    }
     if (!building->order_target(CMD_DO_UPGRADE, this, false))
         return;
     end_command();
@@ -500,8 +509,8 @@ void unit::continue_upgrade(unit& upgraded) {
     upgraded.put_state(US_STAND);
     upgraded.set_position(whole(x), whole(y));
     upgraded.update_sight(true);
-    const doorspot door = door_of(*this);
-    const doorspot exit = free_spot_near(upgraded, door.x, door.y);
+    const freespot door = door_of(*this);
+    const freespot exit = free_spot_near(upgraded, door.x, door.y);
     upgraded.m_queue.insert_point_command((upgraded.capabilities & CAP_HARVEST) != 0 ? CMD_HARVEST : CMD_MOVE, exit.x,
                                           exit.y);
     upgraded.sfx.play_report(upgraded.owner, heard_at(upgraded));
@@ -621,7 +630,7 @@ void unit::run_recruit_hero() {
     unit* placed = spawn(champion);
     if (placed != nullptr) {
         broadcast_unit_hero_stats(*placed);
-        const doorspot exit = free_spot_near(*placed, whole(x), whole(y) + get_height());
+        const freespot exit = free_spot_near(*placed, whole(x), whole(y) + get_height());
         placed->order_point(CMD_MOVE, exit.x, exit.y, false);
     }
     finish_recruiting(*payer);

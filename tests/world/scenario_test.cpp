@@ -23,6 +23,17 @@ float at(int cell) { return cell * tile + tile / 2; }
 
 unit* find_type(simworld& world, std::int32_t index, std::int32_t type) { return world.find(index, type); }
 
+// No two of the units stand closer than a unit's radius (its selection ring's).
+void expect_apart(const std::vector<unit*>& units) {
+    for (std::size_t i = 0; i < units.size(); ++i)
+        for (std::size_t j = i + 1; j < units.size(); ++j) {
+            const float dx = units[i]->get_x() - units[j]->get_x();
+            const float dy = units[i]->get_y() - units[j]->get_y();
+            const float radius = static_cast<float>(units[i]->get_size());
+            EXPECT_GE(dx * dx + dy * dy, radius * radius) << "units " << i << " and " << j;
+        }
+}
+
 TEST(Scenario, TwoSoldiersFightUntilOneIsACorpse) {
     simworld world;
     world.place(0, TYPE_SOLDIER, at(20), at(20));
@@ -146,23 +157,32 @@ TEST(Scenario, KeepRecruitsAndUpgradesAPeasantThatKeepsItsId) {
     EXPECT_TRUE(world.fog_matches_units());
 }
 
+// Six peasants of a one-player world, ordered to upgrade at its keep of the given build speed;
+// empty when the world could not be set up.
+std::vector<unit*> six_upgrading_at_a_keep(simworld& world, std::int32_t build_speed) {
+    world.place(0, TYPE_KEEP, at(20), at(20));
+    for (int k = 0; k < 6; ++k)
+        world.place(0, TYPE_PEASANT, at(16 + k), at(26));
+    unit* keep = world.start() ? find_type(world, 0, TYPE_KEEP) : nullptr;
+    if (keep == nullptr)
+        return {};
+    world.side(0).set_gold(100000);
+    keep->set_build_speed(build_speed);
+    std::vector<unit*> peasants;
+    for (int k = 0; k < 6; ++k) {
+        unit* peasant = world.find(0, TYPE_PEASANT, k);
+        if (peasant == nullptr || !peasant->order_target(CMD_UPGRADE, keep, false))
+            return {};
+        peasants.push_back(peasant);
+    }
+    return peasants;
+}
+
 // Units that leave one building one after another each take their own spot by its door.
 TEST(Scenario, SixUnitsUpgradedAtOneKeepComeOutApart) {
     simworld world(1);
-    world.place(0, TYPE_KEEP, at(20), at(20));
-    for (int k = 0; k < 6; ++k)
-        world.place(0, TYPE_PEASANT, at(16 + k), at(24));
-    ASSERT_TRUE(world.start());
-    unit* keep = find_type(world, 0, TYPE_KEEP);
-    ASSERT_NE(keep, nullptr);
-    world.side(0).set_gold(100000);
-    keep->set_build_speed(1000);
-    std::vector<unit*> leaving;
-    for (int k = 0; k < 6; ++k) {
-        leaving.push_back(world.find(0, TYPE_PEASANT, k));
-        ASSERT_NE(leaving.back(), nullptr);
-        ASSERT_TRUE(leaving.back()->order_target(CMD_UPGRADE, keep, false));
-    }
+    const std::vector<unit*> leaving = six_upgrading_at_a_keep(world, 1000);
+    ASSERT_EQ(leaving.size(), 6u);
     // No food on this map: each harvester stands where it came out.
     const auto all_out = [&] {
         for (const unit* member : leaving)
@@ -173,13 +193,31 @@ TEST(Scenario, SixUnitsUpgradedAtOneKeepComeOutApart) {
     };
     ASSERT_TRUE(world.run_until(all_out, 60 * 60 * 3));
     world.run_frames(60 * 5);
-    for (std::size_t i = 0; i < leaving.size(); ++i)
-        for (std::size_t j = i + 1; j < leaving.size(); ++j) {
-            const float dx = leaving[i]->get_x() - leaving[j]->get_x();
-            const float dy = leaving[i]->get_y() - leaving[j]->get_y();
-            const float radius = static_cast<float>(leaving[i]->get_size());
-            EXPECT_GE(dx * dx + dy * dy, radius * radius) << "units " << i << " and " << j;
-        }
+    expect_apart(leaving);
+}
+
+// Units queued at a building that is busy stand apart while they wait their turn.
+TEST(Scenario, SixUnitsQueuedAtOneKeepWaitApart) {
+    simworld world(1);
+    // The first upgrade outlasts the test.
+    const std::vector<unit*> queued = six_upgrading_at_a_keep(world, 1);
+    ASSERT_EQ(queued.size(), 6u);
+    const auto all_waiting = [&] {
+        for (const unit* member : queued)
+            if (member->get_state() != US_INSIDE &&
+                (member->get_command_kind() != CMD_UPGRADE || member->get_state() != US_STAND))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(world.run_until(all_waiting, 60 * 60));
+    world.run_frames(60 * 5);
+    ASSERT_TRUE(all_waiting());
+    std::vector<unit*> waiting;
+    for (unit* member : queued)
+        if (member->get_state() != US_INSIDE)
+            waiting.push_back(member);
+    ASSERT_EQ(waiting.size(), 5u);
+    expect_apart(waiting);
 }
 
 TEST(Scenario, HungerHurtsAndStarvationKills) {

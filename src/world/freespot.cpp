@@ -1,4 +1,4 @@
-#include "world/doorspot.h"
+#include "world/freespot.h"
 
 #include "foundation/globals.h"
 #include "foundation/wholenumber.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-// Spots are searched up to this many ring steps from the door.
+// Spots are searched up to this many ring steps from the point.
 constexpr int rings = 4;
 constexpr int side = 2 * rings + 1;
 
@@ -41,6 +41,8 @@ const std::array<offset, side * side>& offsets_nearest_first() {
     return sorted;
 }
 
+std::int32_t ring_step(const unit& member) { return std::max(2 * member.get_size(), 1); }
+
 bool closer_than(long long x, long long y, long long to_x, long long to_y, long long reach) {
     return (x - to_x) * (x - to_x) + (y - to_y) * (y - to_y) < reach * reach;
 }
@@ -64,32 +66,46 @@ bool is_taken(const unit& leaving, const std::vector<unit*>& near, std::int32_t 
     return false;
 }
 
-} // namespace
-
-doorspot door_of(const unit& building) {
-    return {whole(building.get_x()), whole(building.get_y()) + building.get_height() * 3 / 4};
-}
-
-doorspot free_spot_near(const unit& leaving, std::int32_t door_x, std::int32_t door_y) {
+// The units whose spot or goal could touch a ring spot around (x, y): the rings' reach plus
+// two cells. Empty without a mission.
+const std::vector<unit*>& units_near(const unit& member, std::int32_t x, std::int32_t y) {
+    thread_local std::vector<unit*> near;
+    near.clear();
     mission* world = theGlobals.theMission;
     if (world == nullptr)
-        return {door_x, door_y};
+        return near;
     const tileset& tiles = world->get_map().get_tileset();
     const int tile_width = std::max(tiles.get_tile_width(), 1);
     const int tile_height = std::max(tiles.get_tile_height(), 1);
-    const std::int32_t step = std::max(2 * leaving.get_size(), 1);
-    // Every unit whose spot or goal could touch a ring spot: the rings' reach plus two cells.
-    const int cells = (rings * step + 2 * leaving.get_size()) / std::min(tile_width, tile_height) + 2;
-    thread_local std::vector<unit*> near;
-    world->get_quadtree().get_units_in_square(door_x / tile_width, door_y / tile_height, cells, near);
+    const int cells = (rings * ring_step(member) + 2 * member.get_size()) / std::min(tile_width, tile_height) + 2;
+    world->get_quadtree().get_units_in_square(x / tile_width, y / tile_height, cells, near);
+    return near;
+}
+
+} // namespace
+
+freespot door_of(const unit& building) {
+    return {whole(building.get_x()), whole(building.get_y()) + building.get_height() * 3 / 4};
+}
+
+std::int32_t free_spot_reach(const unit& member) { return rings * ring_step(member) * 3 / 2; }
+
+bool is_crowded(const unit& member) {
+    const std::int32_t x = whole(member.get_x());
+    const std::int32_t y = whole(member.get_y());
+    return is_taken(member, units_near(member, x, y), x, y);
+}
+
+freespot free_spot_near(const unit& leaving, std::int32_t x, std::int32_t y) {
+    const std::vector<unit*>& near = units_near(leaving, x, y);
+    const std::int32_t step = ring_step(leaving);
     const pathfinding* paths = theGlobals.thePathfinding;
     for (const offset& at : offsets_nearest_first()) {
-        const std::int32_t x = door_x + at.a * step;
-        const std::int32_t y = door_y + at.b * step;
-        if (x < 0 || y < 0 || (paths != nullptr && paths->is_passable(x, y) == 0))
+        const freespot spot{x + at.a * step, y + at.b * step};
+        if (spot.x < 0 || spot.y < 0 || (paths != nullptr && paths->is_passable(spot.x, spot.y) == 0))
             continue;
-        if (!is_taken(leaving, near, x, y))
-            return {x, y};
+        if (!is_taken(leaving, near, spot.x, spot.y))
+            return spot;
     }
-    return {door_x, door_y};
+    return {x, y};
 }
