@@ -96,7 +96,8 @@ bool is_crowded(const unit& member) {
     return is_taken(member, units_near(member, x, y), x, y);
 }
 
-freespot free_spot_near(const unit& leaving, std::int32_t x, std::int32_t y) {
+freespot free_spot_near(const unit& leaving, std::int32_t x, std::int32_t y,
+                        const std::function<bool(const freespot&)>& accept) {
     const std::vector<unit*>& near = units_near(leaving, x, y);
     const std::int32_t step = ring_step(leaving);
     const pathfinding* paths = theGlobals.thePathfinding;
@@ -104,7 +105,7 @@ freespot free_spot_near(const unit& leaving, std::int32_t x, std::int32_t y) {
         const freespot spot{x + at.a * step, y + at.b * step};
         if (spot.x < 0 || spot.y < 0 || (paths != nullptr && paths->is_passable(spot.x, spot.y) == 0))
             continue;
-        if (!is_taken(leaving, near, spot.x, spot.y))
+        if ((!accept || accept(spot)) && !is_taken(leaving, near, spot.x, spot.y))
             return spot;
     }
     return {x, y};

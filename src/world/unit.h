@@ -359,6 +359,8 @@ public:
     // Touching the head command's target; false without one.
     bool next_to_target() const;
     bool in_range_of(const unit* target) const;
+    // Whether the target would be in range of this unit standing at (from_x, from_y).
+    bool in_range_from(const unit* target, std::int32_t from_x, std::int32_t from_y) const;
     // Adds the unit's sight to its owner's fog (again, where it has changed), or takes away
     // exactly what it added.
     void update_sight(bool add);
@@ -453,6 +455,7 @@ private:
 
     void run_move(std::int32_t dt);
     void run_attack_unit(std::int32_t dt, bool tick);
+    bool make_room_in_range(const unit& target);
     void run_attack_area(std::int32_t dt, bool tick);
     void run_forced_move(std::int32_t dt);
     bool start_forced_move();

@@ -253,13 +253,15 @@ bool unit::next_to_target() const {
     return 0LL + distance_to(target) <= 0LL + target->get_radius() + get_radius() + 5;
 }
 
-bool unit::in_range_of(const unit* target) const {
+bool unit::in_range_of(const unit* target) const { return in_range_from(target, whole(x), whole(y)); }
+
+bool unit::in_range_from(const unit* target, std::int32_t from_x, std::int32_t from_y) const {
     if (target == nullptr)
         return false;
     const tileset* tiles = theGlobals.theMission != nullptr ? &theGlobals.theMission->get_map().get_tileset() : nullptr;
     const std::int64_t tile_width = tiles != nullptr ? tiles->get_tile_width() : 0;
-    const std::int64_t dx = 0LL + whole(target->x) - whole(x);
-    const std::int64_t dy = 0LL + whole(target->y) - whole(y);
+    const std::int64_t dx = 0LL + whole(target->x) - from_x;
+    const std::int64_t dy = 0LL + whole(target->y) - from_y;
     const std::int64_t w = target->get_width();
     const std::int64_t h = target->get_height();
     const std::int64_t reach = tile_width * get_range();

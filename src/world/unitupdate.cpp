@@ -7,6 +7,7 @@
 #include "foundation/globals.h"
 #include "foundation/wholenumber.h"
 #include "pathfinding/pathfinding.h"
+#include "world/freespot.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/quadtree.h"
@@ -390,6 +391,10 @@ void unit::run_attack_unit(std::int32_t dt, bool tick) {
     }
     // Range first: a target standing where no path leads is still hit while in reach.
     if (in_range_of(target)) {
+        // Looked at once, as the attacker walks into range: one that then stood on another
+        // would be drawn as one with it.
+        if ((vx != 0.0f || vy != 0.0f) && make_room_in_range(*target))
+            return;
         if (heals)
             heal(target, dt);
         else
@@ -404,6 +409,19 @@ void unit::run_attack_unit(std::int32_t dt, bool tick) {
         set_state(US_STAND);
     }
     walk_or_end(dt, true);
+}
+
+// An attacker that reached range on a spot of one of its side steps to the nearest free spot
+// from which it still reaches the target, and fights from there.
+bool unit::make_room_in_range(const unit& target) {
+    if (!is_crowded(*this))
+        return false;
+    const freespot spot = free_spot_near(*this, whole(x), whole(y),
+                                         [&](const freespot& at) { return in_range_from(&target, at.x, at.y); });
+    if (spot.x == whole(x) && spot.y == whole(y))
+        return false;
+    stop_moving();
+    return m_queue.insert_point_command(CMD_MOVE, spot.x, spot.y);
 }
 
 void unit::run_attack_area(std::int32_t dt, bool tick) {

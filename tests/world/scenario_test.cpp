@@ -63,6 +63,38 @@ TEST(Scenario, TwoSoldiersFightUntilOneIsACorpse) {
     EXPECT_TRUE(world.fog_matches_units());
 }
 
+// Attackers that reach range where one of their side already stands take free spots still
+// in range, so none stands on another.
+TEST(Scenario, EightAttackersAtOneTargetStandApart) {
+    simworld world;
+    for (int k = 0; k < 8; ++k)
+        world.place(0, TYPE_SOLDIER, at(20), at(16 + k));
+    world.place(0, TYPE_KEEP, at(5), at(5));
+    world.place(1, TYPE_KEEP, at(25), at(20));
+    ASSERT_TRUE(world.start());
+    unit* target = find_type(world, 1, TYPE_KEEP);
+    ASSERT_NE(target, nullptr);
+    // The target outlasts the test.
+    target->set_max_health(1000000);
+    target->set_health(1000000.0f);
+    std::vector<unit*> attackers;
+    for (int k = 0; k < 8; ++k) {
+        attackers.push_back(world.find(0, TYPE_SOLDIER, k));
+        ASSERT_NE(attackers.back(), nullptr);
+        ASSERT_TRUE(attackers.back()->order_target(CMD_ATTACK, target, false));
+    }
+    const auto all_fighting = [&] {
+        for (const unit* attacker : attackers)
+            if (attacker->get_command_kind() != CMD_ATTACK_UNIT || !attacker->in_range_of(target))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(world.run_until(all_fighting, 60 * 60));
+    world.run_frames(60 * 5);
+    ASSERT_TRUE(all_fighting());
+    expect_apart(attackers);
+}
+
 TEST(Scenario, HarvesterFillsTheStoreUntilTheFieldIsBare) {
     simworld world(1);
     // One cell of food next to the keep, nothing else within the harvester's sight.
