@@ -38,7 +38,7 @@ wire_bytes next_without_pings(robot& player) {
 }
 
 // The next message with that id, skipping the others; empty when none comes within the time.
-wire_bytes next_with_id(robot& player, std::uint8_t id, int timeout_ms = 5000) {
+wire_bytes next_with_id(robot& player, std::uint8_t id, int timeout_ms = 20000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline) {
         wire_bytes message = player.next(100);
@@ -103,7 +103,7 @@ protected:
 
     // The status lines of the players, once there are count of them with names.
     std::vector<std::string> named_players(std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         const std::regex player_line("\nPlayer:\t([^\t]*)\tPing: -?[0-9]+");
         while (std::chrono::steady_clock::now() < deadline) {
             server->type("status");

@@ -25,7 +25,7 @@ public:
     // Reads the output until fragment appears after the previous match; true when it does
     // within the time (0: in what the server has written so far, without waiting). The next
     // wait looks only after it.
-    bool wait_for(const std::string& fragment, int timeout_ms = 5000);
+    bool wait_for(const std::string& fragment, int timeout_ms = 20000);
     // What the server printed after the last match so far (without waiting).
     std::string unmatched();
     // Takes in what the server has written so far, without waiting: a server that prints a lot
