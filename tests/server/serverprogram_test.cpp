@@ -106,13 +106,16 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         const std::regex player_line("\nPlayer:\t([^\t]*)\tPing: -?[0-9]+");
         while (std::chrono::steady_clock::now() < deadline) {
+            // The console answers in turn, so once the help line is out the status answer is
+            // whole: its own blank lines can come before all its players are written.
             server->type("status");
+            server->type("help -status");
             if (!server->wait_for("Current map: "))
                 break;
-            EXPECT_TRUE(server->wait_for("\n\n"));
-            // One status answer: the players up to the blank line the console adds after it.
+            EXPECT_TRUE(server->wait_for("Displays connected users."));
             std::string answer = server->output();
             answer = answer.substr(answer.rfind("Current map: "));
+            answer = answer.substr(0, answer.find("Usage:\tstatus"));
             std::vector<std::string> names;
             for (std::sregex_iterator at(answer.begin(), answer.end(), player_line), end; at != end; ++at)
                 if ((*at)[1] != "(unnamed)")
