@@ -143,10 +143,21 @@ TEST(ai_thread, a_computer_player_on_its_own_thread_plays_beside_the_world) {
         enemy_keep.set_health(0.0f);
         champion->get_queue().clear();
     }
-    EXPECT_TRUE(play_until([] {}, [&] {
-        const command* head = champion->get_queue().get_head();
-        return head != nullptr && static_cast<const pointcommand*>(head)->x != static_cast<int>(enemy_keep.get_x());
-    }));
+    // An order the computer player gave just before it saw the keep fall still points there;
+    // it is taken away again, as the clear above was meant to, until one for what is left comes.
+    const auto at_the_keep = [&](const command* head) {
+        return static_cast<const pointcommand*>(head)->x == static_cast<int>(enemy_keep.get_x());
+    };
+    EXPECT_TRUE(play_until(
+        [&] {
+            const command* head = champion->get_queue().get_head();
+            if (head != nullptr && at_the_keep(head))
+                champion->get_queue().clear();
+        },
+        [&] {
+            const command* head = champion->get_queue().get_head();
+            return head != nullptr && !at_the_keep(head);
+        }));
     computer_thread.stop();
     side.set_ai_thread(nullptr);
 }
