@@ -1,7 +1,7 @@
 // The steps of the unit update for the commands that gather food, build, upgrade, recruit and
 // trade. The walk along waypoints and the frame around these steps are in unitupdate.cpp.
 
-#include "world/unit.h"
+#include "world/unitupdate.h"
 
 #include "foundation/globals.h"
 #include "foundation/nodeptr.h"
@@ -85,8 +85,8 @@ sound_origin heard_at(const unit& member) {
 
 } // namespace
 
-void unit::run_economy_command(std::int32_t dt, bool tick) {
-    switch (m_queue.get_head()->kind) {
+void unitupdate::run_economy_command(std::int32_t dt, bool tick) {
+    switch (self.m_queue.get_head()->kind) {
     case CMD_HARVEST:
         run_harvest(dt);
         return;
@@ -121,64 +121,64 @@ void unit::run_economy_command(std::int32_t dt, bool tick) {
         run_trade(false);
         return;
     default:
-        set_state(US_STAND);
+        self.set_state(US_STAND);
         return;
     }
 }
 
-void unit::play_action() {
-    put_state(US_ATTACK);
-    advbinsprite& attacking = get_animation(unitanimation::attack);
+void unitupdate::play_action() {
+    self.put_state(US_ATTACK);
+    advbinsprite& attacking = self.get_animation(unitanimation::attack);
     attacking.set_frame(0);
     attacking.set_loops(1);
-    action_timer = static_cast<std::int32_t>(get_attack_delay());
+    self.action_timer = static_cast<std::int32_t>(self.get_attack_delay());
 }
 
 // ---- harvest and deposit ----
 
-void unit::run_harvest(std::int32_t dt) {
+void unitupdate::run_harvest(std::int32_t dt) {
     if (!simulation_decides()) {
         harvest_once();
         return;
     }
     if (!begin_path_to_goal())
         return;
-    if (carried_food >= food_capacity) {
-        m_queue.insert_command(CMD_DEPOSIT);
+    if (self.carried_food >= self.food_capacity) {
+        self.m_queue.insert_command(CMD_DEPOSIT);
         return;
     }
     if (walk_or_end(dt, true) != walk::arrived)
         return;
-    if (food_under_point(whole(x), whole(y)) >= 1) {
+    if (food_under_point(whole(self.x), whole(self.y)) >= 1) {
         harvest_once();
         return;
     }
     move_harvest_to_food();
 }
 
-void unit::harvest_once() {
+void unitupdate::harvest_once() {
     const tileset* tiles = world_tiles();
     if (tiles == nullptr)
         return;
     play_action();
     // The cell's own clamp keeps it at 0; the unit only carries what the cell gave.
     map& ground = theGlobals.theMission->get_map();
-    const std::int32_t cell_x = get_cell_x();
-    const std::int32_t cell_y = get_cell_y();
+    const std::int32_t cell_x = self.get_cell_x();
+    const std::int32_t cell_y = self.get_cell_y();
     if (cell_x >= 0 && cell_y >= 0 && cell_x < ground.get_width() && cell_y < ground.get_height())
         ground.modify_tile_foodstuff(cell_x, cell_y, -1);
-    ++carried_food;
-    broadcast_unit_harvest(*this);
+    ++self.carried_food;
+    broadcast_unit_harvest(self);
 }
 
-void unit::move_harvest_to_food() {
+void unitupdate::move_harvest_to_food() {
     const tileset* tiles = world_tiles();
     if (tiles == nullptr)
         return;
     const map& ground = theGlobals.theMission->get_map();
-    const std::int32_t sight_cells = get_sight();
-    const std::int32_t cell_x = get_cell_x();
-    const std::int32_t cell_y = get_cell_y();
+    const std::int32_t sight_cells = self.get_sight();
+    const std::int32_t cell_x = self.get_cell_x();
+    const std::int32_t cell_y = self.get_cell_y();
     std::int32_t best_food = 0;
     long long best_distance = 0;
     std::int32_t best_x = -1;
@@ -203,25 +203,25 @@ void unit::move_harvest_to_food() {
     }
     if (best_x < 0)
         return;
-    m_queue.remove_second();
-    auto* head = static_cast<pointcommand*>(m_queue.get_head());
+    self.m_queue.remove_second();
+    auto* head = static_cast<pointcommand*>(self.m_queue.get_head());
     head->x = best_x * tiles->get_tile_width() + tiles->get_tile_width() / 2;
     head->y = best_y * tiles->get_tile_height() + tiles->get_tile_height() / 2;
-    m_queue.set_started(false);
+    self.m_queue.set_started(false);
 }
 
-void unit::run_deposit(std::int32_t dt) {
+void unitupdate::run_deposit(std::int32_t dt) {
     if (!simulation_decides()) {
-        carried_food = 0;
-        m_queue.pop();
+        self.carried_food = 0;
+        self.m_queue.pop();
         return;
     }
-    if (!m_queue.is_started()) {
-        if (carried_food < 1) {
+    if (!self.m_queue.is_started()) {
+        if (self.carried_food < 1) {
             end_command();
             return;
         }
-        if (as_target(m_queue.get_head())->target == nullptr && !find_storehouse())
+        if (as_target(self.m_queue.get_head())->target == nullptr && !find_storehouse())
             return;
         if (!begin_path_to_target())
             return;
@@ -229,21 +229,21 @@ void unit::run_deposit(std::int32_t dt) {
     approach_storehouse(dt);
 }
 
-bool unit::find_storehouse() {
-    m_queue.set_started(false);
+bool unitupdate::find_storehouse() {
+    self.m_queue.set_started(false);
     unit* nearest = nearest_storehouse();
     if (nearest == nullptr) {
         end_command();
         // Nowhere to take the food: the harvester gives up.
-        if (m_queue.get_head() != nullptr && m_queue.get_head()->kind == CMD_HARVEST)
+        if (self.m_queue.get_head() != nullptr && self.m_queue.get_head()->kind == CMD_HARVEST)
             end_command();
         return false;
     }
-    as_target(m_queue.get_head())->target = nearest;
+    as_target(self.m_queue.get_head())->target = nearest;
     return true;
 }
 
-unit* unit::nearest_storehouse() const {
+unit* unitupdate::nearest_storehouse() const {
     thingptrlist<unit>* units = theGlobals.theUnitList;
     if (units == nullptr)
         return nullptr;
@@ -252,7 +252,7 @@ unit* unit::nearest_storehouse() const {
     // In world-list order, so that of equally near storehouses the same one wins as in a walk
     // of the whole list.
     for (unit* other : storehouses_in(*units)) {
-        if (!other->is_complete() || other->owner != owner || other->health < 1.0f)
+        if (!other->is_complete() || other->owner != self.owner || other->health < 1.0f)
             continue;
         const long long distance = squared_distance_to(*other);
         if (distance < nearest_distance) {
@@ -263,32 +263,32 @@ unit* unit::nearest_storehouse() const {
     return nearest;
 }
 
-void unit::approach_storehouse(std::int32_t dt) {
-    targetcommand* head = as_target(m_queue.get_head());
+void unitupdate::approach_storehouse(std::int32_t dt) {
+    targetcommand* head = as_target(self.m_queue.get_head());
     if (head->target == nullptr || head->target->health < 1.0f) {
         // The next frame looks for another storehouse.
-        set_state(US_STAND);
-        m_queue.set_started(false);
+        self.set_state(US_STAND);
+        self.m_queue.set_started(false);
         head->target = nullptr;
         return;
     }
-    if (!next_to_target()) {
+    if (!self.next_to_target()) {
         walk_or_end(dt, true);
         return;
     }
-    if (player* keeper = owner_player(); keeper != nullptr)
-        keeper->add_food(carried_food);
-    carried_food = 0;
+    if (player* keeper = self.owner_player(); keeper != nullptr)
+        keeper->add_food(self.carried_food);
+    self.carried_food = 0;
     // Harvesters stop where they touch the storehouse, short of their path's end; a client
     // not told would walk on to it.
-    broadcast_unit_deposit(*this, *head->target);
+    broadcast_unit_deposit(self, *head->target);
     end_command();
 }
 
 // ---- building ----
 
-void unit::run_construct(std::int32_t dt) {
-    const auto* head = static_cast<const buildcommand*>(m_queue.get_head());
+void unitupdate::run_construct(std::int32_t dt) {
+    const auto* head = static_cast<const buildcommand*>(self.m_queue.get_head());
     if (head->unit_template == nullptr) {
         end_command();
         return;
@@ -300,32 +300,33 @@ void unit::run_construct(std::int32_t dt) {
     place_building();
 }
 
-void unit::place_building() {
-    const auto* head = static_cast<const buildcommand*>(m_queue.get_head());
+void unitupdate::place_building() {
+    const auto* head = static_cast<const buildcommand*>(self.m_queue.get_head());
     const unit* plan = head->unit_template;
-    player* builder_owner = owner_player();
+    player* builder_owner = self.owner_player();
     const std::int32_t site_x = head->x;
     const std::int32_t site_y = head->y;
-    if (plan == nullptr || builder_owner == nullptr || distance_to_point(site_x, site_y) >= plan->get_width() ||
+    if (plan == nullptr || builder_owner == nullptr || self.distance_to_point(site_x, site_y) >= plan->get_width() ||
         !builder_owner->add_gold(-plan->get_cost())) {
         end_command();
         return;
     }
     unit site;
     site = *plan;
-    site.set_owner(owner);
+    site.set_owner(self.owner);
     site.place_at(static_cast<float>(site_x), static_cast<float>(site_y));
     site.set_progress(0);
     unit* building = spawn(site);
     end_command();
     if (building == nullptr)
         return;
-    m_queue.insert_target_command(CMD_BUILD, building);
-    m_queue.insert_point_command(CMD_MOVE, whole(building->x), whole(building->y) + building->get_height() * 3 / 4);
+    self.m_queue.insert_target_command(CMD_BUILD, building);
+    self.m_queue.insert_point_command(CMD_MOVE, whole(building->x),
+                                      whole(building->y) + building->get_height() * 3 / 4);
 }
 
-void unit::run_build(std::int32_t dt) {
-    unit* building = as_target(m_queue.get_head())->target;
+void unitupdate::run_build(std::int32_t dt) {
+    unit* building = as_target(self.m_queue.get_head())->target;
     if (building == nullptr) {
         end_command();
         return;
@@ -339,7 +340,7 @@ void unit::run_build(std::int32_t dt) {
         end_command();
         return;
     }
-    if (distance_to(building) <= building->get_radius()) {
+    if (self.distance_to(building) <= building->get_radius()) {
         build_step(*building);
         return;
     }
@@ -349,24 +350,24 @@ void unit::run_build(std::int32_t dt) {
         end_command();
 }
 
-void unit::build_step(unit& building) {
+void unitupdate::build_step(unit& building) {
     const bool was_complete = building.is_complete();
-    building.add_progress(build_speed);
+    building.add_progress(self.build_speed);
     if (!was_complete && building.is_complete())
-        sfx.play_complete(owner, heard_at(*this));
+        self.sfx.play_complete(self.owner, heard_at(self));
     play_action();
-    broadcast_unit_build(*this, building);
+    broadcast_unit_build(self, building);
 }
 
-void unit::run_repair(std::int32_t dt, bool tick) {
-    player* payer = owner_player();
-    unit* target = as_target(m_queue.get_head())->target;
+void unitupdate::run_repair(std::int32_t dt, bool tick) {
+    player* payer = self.owner_player();
+    unit* target = as_target(self.m_queue.get_head())->target;
     if (payer == nullptr || target == nullptr || target->health < 1.0f ||
         target->health >= static_cast<float>(target->get_max_health())) {
         end_command();
         return;
     }
-    if (next_to_target()) {
+    if (self.next_to_target()) {
         repair_once(*payer, *target);
         return;
     }
@@ -374,30 +375,30 @@ void unit::run_repair(std::int32_t dt, bool tick) {
         return;
     if (!replan_on_tick(*target, tick, false)) {
         stop_moving();
-        set_state(US_STAND);
+        self.set_state(US_STAND);
     }
     walk_or_end(dt, true);
 }
 
-void unit::repair_once(player& payer, unit& target) {
+void unitupdate::repair_once(player& payer, unit& target) {
     stop_moving();
     play_action();
     const std::int32_t full = std::max(target.get_max_health(), 1);
-    const long long price = std::max(1LL * target.get_cost() * (build_speed * 4 / 100) / full, 1LL);
+    const long long price = std::max(1LL * target.get_cost() * (self.build_speed * 4 / 100) / full, 1LL);
     if (!payer.add_gold(clamp_to_int(-price)))
         return;
-    target.change_health(static_cast<float>(get_damage()), nullptr);
+    target.change_health(static_cast<float>(self.get_damage()), nullptr);
 }
 
 // ---- upgrading ----
 
-void unit::run_upgrade(std::int32_t dt) {
+void unitupdate::run_upgrade(std::int32_t dt) {
     if (!simulation_decides()) {
         become_upgrade_on_client();
         return;
     }
-    unit* building = as_target(m_queue.get_head())->target;
-    if (building == nullptr || building->owner != owner || (capabilities & CAP_UPGRADABLE) == 0 ||
+    unit* building = as_target(self.m_queue.get_head())->target;
+    if (building == nullptr || building->owner != self.owner || (self.capabilities & CAP_UPGRADABLE) == 0 ||
         building->health < 1.0f) {
         end_command();
         return;
@@ -405,111 +406,112 @@ void unit::run_upgrade(std::int32_t dt) {
     // A building busy with another unit: this one waits its turn, on a spot of its own; one
     // that stepped aside for that waits there rather than walk back into the crowd.
     const bool busy = building->get_command_kind() == CMD_DO_UPGRADE;
-    const bool waits_aside = busy && state != US_MOVE &&
-                             0LL + distance_to(building) <=
-                                 0LL + building->get_radius() + get_radius() + 5 + free_spot_reach(*this);
-    if (!next_to_target() && !waits_aside) {
+    const bool waits_aside = busy && self.state != US_MOVE &&
+                             0LL + self.distance_to(building) <=
+                                 0LL + building->get_radius() + self.get_radius() + 5 + free_spot_reach(self);
+    if (!self.next_to_target() && !waits_aside) {
         if (begin_path_to_target() && walk_or_end(dt, false) == walk::arrived)
             stop_moving();
         return;
     }
     stop_moving();
-    set_state(US_STAND);
+    self.set_state(US_STAND);
     if (busy) {
-        const freespot aside = is_crowded(*this) ? free_spot_near(*this, whole(x), whole(y)) : freespot{whole(x), whole(y)};
-        if (aside.x != whole(x) || aside.y != whole(y))
-            m_queue.insert_point_command(CMD_MOVE, aside.x, aside.y);
+        const freespot aside = is_crowded(self) ? free_spot_near(self, whole(self.x), whole(self.y))
+                                                : freespot{whole(self.x), whole(self.y)};
+        if (aside.x != whole(self.x) || aside.y != whole(self.y))
+            self.m_queue.insert_point_command(CMD_MOVE, aside.x, aside.y);
         return;
     }
-    if (!building->order_target(CMD_DO_UPGRADE, this, false))
+    if (!building->order_target(CMD_DO_UPGRADE, &self, false))
         return;
     end_command();
     announce_stop();
 }
 
-void unit::become_upgrade_on_client() {
-    if (m_queue.is_started())
+void unitupdate::become_upgrade_on_client() {
+    if (self.m_queue.is_started())
         return;
-    const unit* new_type = as_target(m_queue.get_head())->target;
+    const unit* new_type = as_target(self.m_queue.get_head())->target;
     if (new_type == nullptr) {
-        m_queue.pop();
+        self.m_queue.pop();
         return;
     }
-    update_sight(false);
-    change_type(*new_type);
-    put_state(US_INSIDE);
-    store_progress(0);
-    m_queue.set_started(true);
+    self.update_sight(false);
+    self.change_type(*new_type);
+    self.put_state(US_INSIDE);
+    self.store_progress(0);
+    self.m_queue.set_started(true);
 }
 
-void unit::run_do_upgrade() {
-    unit* upgraded = as_target(m_queue.get_head())->target;
+void unitupdate::run_do_upgrade() {
+    unit* upgraded = as_target(self.m_queue.get_head())->target;
     if (!simulation_decides()) {
-        put_state(US_WORKING);
+        self.put_state(US_WORKING);
         if (upgraded != nullptr)
-            upgraded->add_progress(build_speed);
-        action_timer = UPGRADE_STEP_MS;
+            upgraded->add_progress(self.build_speed);
+        self.action_timer = UPGRADE_STEP_MS;
         return;
     }
-    player* payer = owner_player();
-    if (upgraded == nullptr || upgraded->owner != owner || payer == nullptr) {
+    player* payer = self.owner_player();
+    if (upgraded == nullptr || upgraded->owner != self.owner || payer == nullptr) {
         end_upgrading();
         return;
     }
-    if (!m_queue.is_started()) {
+    if (!self.m_queue.is_started()) {
         start_upgrade(*payer, *upgraded);
         return;
     }
     continue_upgrade(*upgraded);
 }
 
-const unit* unit::upgrade_type_for(const unit& candidate) const {
-    const player* payer = owner_player();
-    if (payer == nullptr || candidate.state == US_INSIDE || !get_status().upgrader ||
-        (candidate.capabilities & CAP_UPGRADABLE) == 0 || candidate.type != base_unit)
+const unit* unitupdate::upgrade_type_for(const unit& candidate) const {
+    const player* payer = self.owner_player();
+    if (payer == nullptr || candidate.state == US_INSIDE || !self.get_status().upgrader ||
+        (candidate.capabilities & CAP_UPGRADABLE) == 0 || candidate.type != self.base_unit)
         return nullptr;
     // A building whose tech names no template offers nothing: refused before any gold.
-    return payer->get_unit_template(lowest_tech_bit(tech));
+    return payer->get_unit_template(lowest_tech_bit(self.tech));
 }
 
-void unit::start_upgrade(player& payer, unit& upgraded) {
+void unitupdate::start_upgrade(player& payer, unit& upgraded) {
     const unit* new_type = upgrade_type_for(upgraded);
     if (new_type == nullptr || !payer.add_gold(-new_type->get_cost())) {
         end_upgrading();
         return;
     }
-    put_state(US_WORKING);
-    action_timer = UPGRADE_STEP_MS;
+    self.put_state(US_WORKING);
+    self.action_timer = UPGRADE_STEP_MS;
     upgraded.update_sight(false);
     // The copy would take the template's place too; the unit stays where its tree entry is.
     const float keep_x = upgraded.x;
     const float keep_y = upgraded.y;
     upgraded = *new_type;
     upgraded.place_at(keep_x, keep_y);
-    upgraded.owner = owner;
+    upgraded.owner = self.owner;
     upgraded.m_queue.clear();
     upgraded.store_progress(0);
     upgraded.put_state(US_INSIDE);
-    m_queue.set_started(true);
-    broadcast_unit_upgrade(upgraded, *this);
+    self.m_queue.set_started(true);
+    broadcast_unit_upgrade(upgraded, self);
 }
 
-void unit::continue_upgrade(unit& upgraded) {
+void unitupdate::continue_upgrade(unit& upgraded) {
     // A unit that died inside stays dead; the building stops.
     if (upgraded.health < 1.0f) {
         end_upgrading();
         return;
     }
-    upgraded.add_progress(build_speed);
+    upgraded.add_progress(self.build_speed);
     if (!upgraded.is_complete()) {
-        put_state(US_WORKING);
-        action_timer = UPGRADE_STEP_MS;
+        self.put_state(US_WORKING);
+        self.action_timer = UPGRADE_STEP_MS;
         return;
     }
     upgraded.put_state(US_STAND);
-    upgraded.set_position(whole(x), whole(y));
+    upgraded.set_position(whole(self.x), whole(self.y));
     upgraded.update_sight(true);
-    const freespot door = door_of(*this);
+    const freespot door = door_of(self);
     const freespot exit = free_spot_near(upgraded, door.x, door.y);
     upgraded.m_queue.insert_point_command((upgraded.capabilities & CAP_HARVEST) != 0 ? CMD_HARVEST : CMD_MOVE, exit.x,
                                           exit.y);
@@ -518,37 +520,37 @@ void unit::continue_upgrade(unit& upgraded) {
     end_upgrading();
 }
 
-void unit::end_upgrading() {
-    put_state(US_STAND);
+void unitupdate::end_upgrading() {
+    self.put_state(US_STAND);
     end_command();
     announce_stop();
 }
 
 // ---- recruiting ----
 
-void unit::run_recruit() {
+void unitupdate::run_recruit() {
     if (!simulation_decides()) {
-        if (state == US_WORKING) {
-            order(CMD_STOP, false);
+        if (self.state == US_WORKING) {
+            self.order(CMD_STOP, false);
         } else {
-            put_state(US_WORKING);
-            action_timer = RECRUIT_TIME_MS;
+            self.put_state(US_WORKING);
+            self.action_timer = RECRUIT_TIME_MS;
         }
         return;
     }
-    player* payer = owner_player();
+    player* payer = self.owner_player();
     const unit* recruit = payer != nullptr ? payer->get_unit_template(RECRUIT_TEMPLATE) : nullptr;
     if (recruit == nullptr) {
         end_command();
         return;
     }
-    if (state != US_WORKING) {
-        start_recruiting(*payer, recruit_price(*payer));
+    if (self.state != US_WORKING) {
+        start_recruiting(*payer, unit::recruit_price(*payer));
         return;
     }
     const std::int32_t count = payer->take_recruits();
     if (count <= 0) {
-        action_timer = RECRUIT_RETRY_MS;
+        self.action_timer = RECRUIT_RETRY_MS;
         return;
     }
     for (std::int32_t k = 0; k < count; ++k)
@@ -566,44 +568,44 @@ long long unit::hero_price(const player& payer) {
     return recruit != nullptr ? 1LL * HERO_COST_FACTOR * recruit->get_cost() : 0;
 }
 
-void unit::start_recruiting(player& payer, long long price) {
+void unitupdate::start_recruiting(player& payer, long long price) {
     if (!payer.add_gold(clamp_to_int(-price))) {
         end_command();
         return;
     }
-    put_state(US_WORKING);
-    action_timer = RECRUIT_TIME_MS;
-    broadcast_unit_recruit(*this);
+    self.put_state(US_WORKING);
+    self.action_timer = RECRUIT_TIME_MS;
+    broadcast_unit_recruit(self);
 }
 
-void unit::send_out_recruit(const unit& recruit, std::int32_t count, std::int32_t k) {
+void unitupdate::send_out_recruit(const unit& recruit, std::int32_t count, std::int32_t k) {
     unit fresh;
     fresh = recruit;
-    fresh.set_owner(owner);
-    fresh.place_at(x, y);
-    fresh.sfx.play_report(owner, heard_at(fresh));
+    fresh.set_owner(self.owner);
+    fresh.place_at(self.x, self.y);
+    fresh.sfx.play_report(self.owner, heard_at(fresh));
     unit* placed = spawn(fresh);
     if (placed == nullptr)
         return;
     const std::int32_t w = placed->get_width();
     const std::int32_t h = placed->get_height();
-    const std::int32_t to_x = whole(x) - w * (count / 2) * 2 + w * k * 2;
-    const std::int32_t to_y = whole(get_draw_y()) + 3 * h / 2 + selection_rect.bottom;
+    const std::int32_t to_x = whole(self.x) - w * (count / 2) * 2 + w * k * 2;
+    const std::int32_t to_y = whole(self.get_draw_y()) + 3 * h / 2 + self.selection_rect.bottom;
     placed->order_point(CMD_MOVE, to_x, to_y, false);
 }
 
-void unit::finish_recruiting(player& payer) {
+void unitupdate::finish_recruiting(player& payer) {
     payer.update_food_upkeep();
-    put_state(US_STAND);
+    self.put_state(US_STAND);
     end_command();
     announce_stop();
 }
 
-void unit::run_recruit_hero() {
+void unitupdate::run_recruit_hero() {
     if (!simulation_decides())
         return;
-    player* payer = owner_player();
-    const std::int32_t index = static_cast<const recruitcommand*>(m_queue.get_head())->index;
+    player* payer = self.owner_player();
+    const std::int32_t index = static_cast<const recruitcommand*>(self.m_queue.get_head())->index;
     const unit* hero_type = payer != nullptr ? payer->get_unit_template(index) : nullptr;
     const unit* recruit = payer != nullptr ? payer->get_unit_template(RECRUIT_TEMPLATE) : nullptr;
     if (hero_type == nullptr || recruit == nullptr) {
@@ -615,28 +617,28 @@ void unit::run_recruit_hero() {
         end_command();
         return;
     }
-    if (state != US_WORKING) {
-        start_recruiting(*payer, hero_price(*payer));
+    if (self.state != US_WORKING) {
+        start_recruiting(*payer, unit::hero_price(*payer));
         return;
     }
     unit champion;
     champion = *hero_type;
-    champion.raise_random_level();
+    unitupdate{champion}.raise_random_level();
     champion.promote();
-    champion.place_at(x, y);
-    champion.set_owner(owner);
-    champion.sfx.play_report(owner, heard_at(champion));
+    champion.place_at(self.x, self.y);
+    champion.set_owner(self.owner);
+    champion.sfx.play_report(self.owner, heard_at(champion));
     champion.set_hero(true);
     unit* placed = spawn(champion);
     if (placed != nullptr) {
         broadcast_unit_hero_stats(*placed);
-        const freespot exit = free_spot_near(*placed, whole(x), whole(y) + get_height());
+        const freespot exit = free_spot_near(*placed, whole(self.x), whole(self.y) + self.get_height());
         placed->order_point(CMD_MOVE, exit.x, exit.y, false);
     }
     finish_recruiting(*payer);
 }
 
-std::string unit::hero_refusal(player& payer, const unit& hero_type) const {
+std::string unitupdate::hero_refusal(player& payer, const unit& hero_type) const {
     const std::int32_t heroes = payer.count_heroes();
     if (heroes >= theGlobals.theMaxHeroes)
         return refusal::heroes;
@@ -644,7 +646,7 @@ std::string unit::hero_refusal(player& payer, const unit& hero_type) const {
         return refusal::fame;
     if (hero_type.category == 1 || has_upgrader_of_category(payer, hero_type.category))
         return {};
-    const unit* needed = upgrader_template_of_category(payer, hero_type.category);
+    const unit* needed = unit::upgrader_template_of_category(payer, hero_type.category);
     return needed != nullptr ? refusal::building_needed(*needed) : refusal::heroes;
 }
 
@@ -660,7 +662,7 @@ const unit* unit::upgrader_template_of_category(const player& payer, std::int32_
     return nullptr;
 }
 
-bool unit::has_upgrader_of_category(player& payer, std::int32_t wanted) {
+bool unitupdate::has_upgrader_of_category(player& payer, std::int32_t wanted) {
     for (const unit& member : payer.get_units().locked()) {
         if (!member.is_complete() || !member.get_status().upgrader)
             continue;
@@ -671,27 +673,27 @@ bool unit::has_upgrader_of_category(player& payer, std::int32_t wanted) {
     return false;
 }
 
-void unit::raise_random_level() {
+void unitupdate::raise_random_level() {
     for (;;) {
         const std::int32_t draw = world_random(HERO_LEVEL_DRAWS);
-        if ((draw == 4 && get_speed() <= 0) || (draw == 5 && get_range() <= 1))
+        if ((draw == 4 && self.get_speed() <= 0) || (draw == 5 && self.get_range() <= 1))
             continue;
         static constexpr heroslot slots[HERO_LEVEL_DRAWS] = {HL_ATTACK_SPEED, HL_ARMOR, HL_DAMAGE, HL_HEALTH,
                                                              HL_SPEED,        HL_RANGE, HL_REGENERATION, HL_SIGHT};
-        ++hero_levels[slots[draw]];
+        ++self.hero_levels[slots[draw]];
         return;
     }
 }
 
 // ---- trade ----
 
-void unit::run_trade(bool buying) {
-    player* trader = owner_player();
-    if ((capabilities & CAP_STOREHOUSE) != 0 && trader != nullptr) {
+void unitupdate::run_trade(bool buying) {
+    player* trader = self.owner_player();
+    if ((self.capabilities & CAP_STOREHOUSE) != 0 && trader != nullptr) {
         if (buying)
             trader->buy_food();
         else
             trader->sell_food();
     }
-    m_queue.pop();
+    self.m_queue.pop();
 }
