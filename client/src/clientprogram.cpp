@@ -31,7 +31,6 @@
 #include "world/player.h"
 #include "world/projectile.h"
 #include "world/simulation.h"
-#include "world/unit.h"
 
 #include <algorithm>
 #include <functional>

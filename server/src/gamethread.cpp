@@ -41,7 +41,6 @@
 #include "world/projectile.h"
 #include "world/simulation.h"
 #include "world/tables.h"
-#include "world/unit.h"
 
 #include <cstdio>
 #include <functional>

@@ -90,6 +90,8 @@ player* enemy_of(const player& own) {
 
 ai::ai(std::uint64_t seed) : m_random(seed), m_workerLimit(UNPOSSESSED_WORKER_LIMIT) {}
 
+ai::~ai() = default;
+
 void ai::possess(player* played) {
     global_lock_guard guard;
     m_player = played;

@@ -8,18 +8,19 @@
 // the global lock while it reads the world, so it can run beside the thread that updates it.
 // Its own random numbers make a game replayed from the same seed decide the same.
 
+#include "foundation/nodeptr.h"
 #include "foundation/thingptrlist.h"
 #include "world/simrandom.h"
-#include "world/unit.h"
 
 #include <cstdint>
 
 class player;
+class unit;
 
 class ai {
 public:
     explicit ai(std::uint64_t seed);
-    virtual ~ai() = default;
+    virtual ~ai();
     ai(const ai&) = delete;
     ai& operator=(const ai&) = delete;
 

@@ -12,6 +12,7 @@
 #include "world/mission.h"
 #include "world/refusal.h"
 #include "world/simulation.h"
+#include "world/unit.h"
 
 #include <algorithm>
 #include <climits>
@@ -230,6 +231,8 @@ void player::bind_to_bins(unit& unit_template) {
     unit_template.colorize(&m_graphics);
     unit_template.colorize_portrait(&m_portraits);
 }
+
+std::int32_t player::get_unit_template_count() const { return static_cast<std::int32_t>(m_unitTemplates.size()); }
 
 const unit* player::get_unit_template(std::int32_t index) const {
     if (index < 0 || index >= get_unit_template_count())

@@ -21,7 +21,6 @@
 #include "graphics/rgb.h"
 #include "world/fogofwar.h"
 #include "world/projectile.h"
-#include "world/unit.h"
 
 #include <array>
 #include <atomic>
@@ -32,6 +31,7 @@
 #include <vector>
 
 class thread;
+class unit;
 
 // The template of the main building: the first one of a player placed in a mission marks its
 // start point.
@@ -101,7 +101,7 @@ public:
     // Null for an index outside the player's templates.
     const unit* get_unit_template(std::int32_t index) const;
     unit* get_unit_template(std::int32_t index);
-    std::int32_t get_unit_template_count() const { return static_cast<std::int32_t>(m_unitTemplates.size()); }
+    std::int32_t get_unit_template_count() const;
     // The indices of the hero types (CAP_HERO_TYPE) of that category, in template order.
     std::vector<std::int32_t> get_templates_in_category(std::int32_t category) const;
     // The template shown on build button i; -1 for a button that does not exist.

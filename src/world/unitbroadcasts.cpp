@@ -6,6 +6,7 @@
 #include "netmsg/netmsgbuilders.h"
 #include "netmsg/netmsgformat.h"
 #include "world/simulation.h"
+#include "world/unit.h"
 
 #include <algorithm>
 #include <optional>

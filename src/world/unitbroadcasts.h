@@ -7,11 +7,12 @@
 // Unit ids travel as 16 bits: a unit whose id does not fit is not announced (logged), since
 // a cut id would name some other unit on every client.
 
-#include "world/unit.h"
+#include "world/unitdata.h"
 
 #include <cstdint>
 
 class netmsg;
+class unit;
 
 // Builders of the messages only the server sends; a null message is logged and refused.
 bool netmsg_new_unit(netmsg* p_nmsg, std::uint16_t unitId, std::uint8_t playerNumber, std::uint8_t templateIndex,

@@ -19,7 +19,6 @@
 #include "support/log_capture.h"
 #include "world/mission.h"
 #include "world/player.h"
-#include "world/unit.h"
 
 #include <gtest/gtest.h>
 

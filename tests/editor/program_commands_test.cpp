@@ -12,7 +12,6 @@
 #include "world/map.h"
 #include "world/mission.h"
 #include "world/player.h"
-#include "world/unit.h"
 
 #include <atomic>
 #include <cctype>

@@ -10,6 +10,7 @@
 #include "world/map.h"
 #include "world/player.h"
 #include "world/tileset.h"
+#include "world/unit.h"
 #include "world_fixture.h"
 
 #include <gtest/gtest.h>

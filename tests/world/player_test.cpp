@@ -12,6 +12,7 @@
 #include "world/command.h"
 #include "world/mission.h"
 #include "world/missiongenerator.h"
+#include "world/unit.h"
 
 #include <gtest/gtest.h>
 
