@@ -5,6 +5,7 @@
 #include "pathfinding/pathfinding.h"
 #include "world/command.h"
 #include "world/mission.h"
+#include "world/player.h"
 #include "world/quadtree.h"
 #include "world/tileset.h"
 #include "world/unit.h"
@@ -47,12 +48,40 @@ bool closer_than(long long x, long long y, long long to_x, long long to_y, long 
     return (x - to_x) * (x - to_x) + (y - to_y) * (y - to_y) < reach * reach;
 }
 
-// Whether one of the units near the spot stands on it or walks to it.
+// Whether the point lies on the unit's picture, where it is drawn and a click picks it.
+bool on_picture(const unit& member, std::int32_t x, std::int32_t y) {
+    const std::int32_t left = whole(member.get_draw_x());
+    const std::int32_t top = whole(member.get_draw_y());
+    return x >= left && x <= left + member.get_width() && y >= top && y <= top + member.get_height();
+}
+
+// How far from its position the picture of a unit that cannot move reaches at most, over the
+// types the unit's owner has: a building that far from a spot may still cover it.
+std::int32_t building_reach(const unit& member) {
+    const mission* world = theGlobals.theMission;
+    const player* owner = world != nullptr ? world->get_player(member.get_owner()) : nullptr;
+    std::int32_t reach = 0;
+    for (std::int32_t type = 0; owner != nullptr && type < owner->get_unit_template_count(); ++type) {
+        const unit* kind = owner->get_unit_template(type);
+        if (kind != nullptr && kind->get_move_speed() < 1)
+            reach = std::max({reach, kind->get_hotspot_x(), kind->get_width() - kind->get_hotspot_x(),
+                              kind->get_hotspot_y(), kind->get_height() - kind->get_hotspot_y()});
+    }
+    return reach;
+}
+
+// Whether one of the units near the spot stands on it or walks to it, or a building covers it.
 bool is_taken(const unit& leaving, const std::vector<unit*>& near, std::int32_t x, std::int32_t y) {
     for (unit* other : near) {
-        if (other == &leaving || other->get_health() < 1.0f || other->get_state() == US_INSIDE ||
-            other->get_move_speed() < 1)
+        if (other == &leaving || other->get_health() < 1.0f || other->get_state() == US_INSIDE)
             continue;
+        // The path-finder walks through buildings, so only this keeps a unit from stopping
+        // inside one, drawn under its walls.
+        if (other->get_move_speed() < 1) {
+            if (on_picture(*other, x, y))
+                return true;
+            continue;
+        }
         const long long radii = 0LL + leaving.get_size() + other->get_size();
         if (closer_than(whole(other->get_x()), whole(other->get_y()), x, y, radii))
             return true;
@@ -66,8 +95,8 @@ bool is_taken(const unit& leaving, const std::vector<unit*>& near, std::int32_t 
     return false;
 }
 
-// The units whose spot or goal could touch a ring spot around (x, y): the rings' reach plus
-// two cells. Empty without a mission.
+// The units whose spot, goal or picture could touch a ring spot around (x, y): the rings'
+// reach, plus two units' radii or a building's reach, plus two cells. Empty without a mission.
 const std::vector<unit*>& units_near(const unit& member, std::int32_t x, std::int32_t y) {
     thread_local std::vector<unit*> near;
     near.clear();
@@ -77,7 +106,8 @@ const std::vector<unit*>& units_near(const unit& member, std::int32_t x, std::in
     const tileset& tiles = world->get_map().get_tileset();
     const int tile_width = std::max(tiles.get_tile_width(), 1);
     const int tile_height = std::max(tiles.get_tile_height(), 1);
-    const int cells = (rings * ring_step(member) + 2 * member.get_size()) / std::min(tile_width, tile_height) + 2;
+    const int beyond = std::max(2 * member.get_size(), building_reach(member));
+    const int cells = (rings * ring_step(member) + beyond) / std::min(tile_width, tile_height) + 2;
     world->get_quadtree().get_units_in_square(x / tile_width, y / tile_height, cells, near);
     return near;
 }

@@ -21,11 +21,13 @@ freespot door_of(const unit& building);
 // The spot nearest (x, y), on passable ground, a ring step of two of the leaving
 // unit's radii apart, where no other living unit that can move stands or is walking to closer
 // than the two units' radii (a unit's radius is its size, the radius of its selection ring,
-// which it has with or without a picture), and that accept takes (every spot without one).
+// which it has with or without a picture), off every living building's picture (the path-finder
+// walks through buildings), and that accept takes (every spot without one).
 // Every near spot taken: (x, y) itself.
 freespot free_spot_near(const unit& leaving, std::int32_t x, std::int32_t y,
                         const std::function<bool(const freespot&)>& accept = {});
-// Whether another living unit that can move stands on the unit's spot or walks to it.
+// Whether another living unit that can move stands on the unit's spot or walks to it, or the
+// spot lies on a living building's picture.
 bool is_crowded(const unit& member);
 // How far from the point free_spot_near may place the unit at most.
 std::int32_t free_spot_reach(const unit& member);

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
+
 
 constexpr float tile = GENERATED_TILE_SIDE;
 
@@ -32,6 +34,25 @@ void expect_apart(const std::vector<unit*>& units) {
             const float radius = static_cast<float>(units[i]->get_size());
             EXPECT_GE(dx * dx + dy * dy, radius * radius) << "units " << i << " and " << j;
         }
+}
+
+// None of the units stands on a living building's picture, where the building is drawn over it
+// and a click picks the building (the picture's frame at the building's draw position, edges
+// included).
+void expect_off_buildings(simworld& world, const std::vector<unit*>& units) {
+    for (const unit* building : world.units()) {
+        if (!building->is_building() || building->get_health() < 1)
+            continue;
+        const float left = building->get_draw_x();
+        const float top = building->get_draw_y();
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const float x = units[i]->get_x();
+            const float y = units[i]->get_y();
+            EXPECT_FALSE(x >= left && x <= left + building->get_width() && y >= top && y <= top + building->get_height())
+                << "unit " << i << " at (" << x << ", " << y << ") stands on the building at (" << building->get_x()
+                << ", " << building->get_y() << ")";
+        }
+    }
 }
 
 TEST(Scenario, TwoSoldiersFightUntilOneIsACorpse) {
@@ -63,36 +84,56 @@ TEST(Scenario, TwoSoldiersFightUntilOneIsACorpse) {
     EXPECT_TRUE(world.fog_matches_units());
 }
 
-// Attackers that reach range where one of their side already stands take free spots still
-// in range, so none stands on another.
-TEST(Scenario, EightAttackersAtOneTargetStandApart) {
-    simworld world;
-    for (int k = 0; k < 8; ++k)
-        world.place(0, TYPE_SOLDIER, at(20), at(16 + k));
-    world.place(0, TYPE_KEEP, at(5), at(5));
-    world.place(1, TYPE_KEEP, at(25), at(20));
-    ASSERT_TRUE(world.start());
-    unit* target = find_type(world, 1, TYPE_KEEP);
-    ASSERT_NE(target, nullptr);
-    // The target outlasts the test.
-    target->set_max_health(1000000);
-    target->set_health(1000000.0f);
-    std::vector<unit*> attackers;
-    for (int k = 0; k < 8; ++k) {
-        attackers.push_back(world.find(0, TYPE_SOLDIER, k));
-        ASSERT_NE(attackers.back(), nullptr);
-        ASSERT_TRUE(attackers.back()->order_target(CMD_ATTACK, target, false));
-    }
-    const auto all_fighting = [&] {
-        for (const unit* attacker : attackers)
-            if (attacker->get_command_kind() != CMD_ATTACK_UNIT || !attacker->in_range_of(target))
-                return false;
-        return true;
+// Where six attackers start, in cells, and the cells of buildings besides the target.
+struct attackcase {
+    const char* name;
+    int first_x, first_y, step_x, step_y;
+    std::vector<std::pair<int, int>> own_buildings;
+};
+
+// Attackers that reach range where one of their side already stands, or on a building, take
+// free spots still in range, so none stands on another or inside a building. Off the keep's
+// picture, the ground within a soldier's reach of it holds six of them ring to ring.
+TEST(Scenario, SixAttackersAtOneTargetStandApartAndOutsideBuildings) {
+    const attackcase cases[] = {
+        {"from the west", 20, 16, 0, 1, {}},
+        // Within reach of the target's top edge lies nothing but its own picture.
+        {"from the north", 21, 16, 1, 0, {}},
+        {"beside a building of their own", 20, 16, 0, 1, {{25, 23}}},
     };
-    ASSERT_TRUE(world.run_until(all_fighting, 60 * 60));
-    world.run_frames(60 * 5);
-    ASSERT_TRUE(all_fighting());
-    expect_apart(attackers);
+    for (const attackcase& test : cases) {
+        SCOPED_TRACE(test.name);
+        simworld world;
+        for (int k = 0; k < 6; ++k)
+            world.place(0, TYPE_SOLDIER, at(test.first_x + k * test.step_x), at(test.first_y + k * test.step_y));
+        world.place(0, TYPE_KEEP, at(5), at(5));
+        for (const auto& [x, y] : test.own_buildings)
+            world.place(0, TYPE_KEEP, at(x), at(y));
+        world.place(1, TYPE_KEEP, at(25), at(20));
+        ASSERT_TRUE(world.start());
+        unit* target = find_type(world, 1, TYPE_KEEP);
+        ASSERT_NE(target, nullptr);
+        // The target outlasts the test.
+        target->set_max_health(1000000);
+        target->set_health(1000000.0f);
+        std::vector<unit*> attackers;
+        for (int k = 0; k < 6; ++k) {
+            attackers.push_back(world.find(0, TYPE_SOLDIER, k));
+            ASSERT_NE(attackers.back(), nullptr);
+            ASSERT_TRUE(attackers.back()->order_target(CMD_ATTACK, target, false));
+        }
+        const auto all_fighting = [&] {
+            for (const unit* attacker : attackers)
+                if (attacker->get_command_kind() != CMD_ATTACK_UNIT || !attacker->in_range_of(target))
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(world.run_until(all_fighting, 60 * 60));
+        world.run_frames(60 * 5);
+        ASSERT_TRUE(all_fighting());
+        expect_apart(attackers);
+        expect_off_buildings(world, attackers);
+    }
 }
 
 TEST(Scenario, HarvesterFillsTheStoreUntilTheFieldIsBare) {
@@ -226,6 +267,7 @@ TEST(Scenario, SixUnitsUpgradedAtOneKeepComeOutApart) {
     ASSERT_TRUE(world.run_until(all_out, 60 * 60 * 3));
     world.run_frames(60 * 5);
     expect_apart(leaving);
+    expect_off_buildings(world, leaving);
 }
 
 // Units queued at a building that is busy stand apart while they wait their turn.
@@ -250,6 +292,7 @@ TEST(Scenario, SixUnitsQueuedAtOneKeepWaitApart) {
             waiting.push_back(member);
     ASSERT_EQ(waiting.size(), 5u);
     expect_apart(waiting);
+    expect_off_buildings(world, waiting);
 }
 
 TEST(Scenario, HungerHurtsAndStarvationKills) {
