@@ -201,8 +201,12 @@ void unitupdate::move_harvest_to_food() {
             }
         }
     }
-    if (best_x < 0)
+    // Nothing within sight: the harvester gives up and stands idle. Looking again every frame
+    // restarted its walk on the spot each frame, and it stood walking in place for ever.
+    if (best_x < 0) {
+        end_command();
         return;
+    }
     self.m_queue.remove_second();
     auto* head = static_cast<pointcommand*>(self.m_queue.get_head());
     head->x = best_x * tiles->get_tile_width() + tiles->get_tile_width() / 2;

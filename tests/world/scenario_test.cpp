@@ -165,10 +165,11 @@ TEST(Scenario, HarvesterFillsTheStoreUntilTheFieldIsBare) {
                                 60 * 60 * 5));
     world.run_frames(60 * 10);
     // Every food the field gave went home but the last part-load, which the harvester keeps
-    // while it stands on its bare field looking for more.
+    // as it finds no more within sight and stands idle on its bare field.
     EXPECT_EQ(owner.get_food() + harvester->get_carried_food(), food_on_field);
     EXPECT_LT(harvester->get_carried_food(), harvester->get_food_capacity());
-    EXPECT_EQ(harvester->get_command_kind(), CMD_HARVEST);
+    EXPECT_EQ(harvester->get_command_kind(), CMD_STOP);
+    EXPECT_EQ(harvester->get_state(), US_STAND);
     EXPECT_TRUE(world.fog_matches_units());
 }
 
@@ -256,7 +257,6 @@ TEST(Scenario, SixUnitsUpgradedAtOneKeepComeOutApart) {
     simworld world(1);
     const std::vector<unit*> leaving = six_upgrading_at_a_keep(world, 1000);
     ASSERT_EQ(leaving.size(), 6u);
-    // No food on this map: each harvester stands where it came out.
     const auto all_out = [&] {
         for (const unit* member : leaving)
             if (member->get_type() != TYPE_HARVESTER || member->get_state() == US_INSIDE ||
@@ -268,6 +268,15 @@ TEST(Scenario, SixUnitsUpgradedAtOneKeepComeOutApart) {
     world.run_frames(60 * 5);
     expect_apart(leaving);
     expect_off_buildings(world, leaving);
+    // The nearest food lies beyond their sight: each harvester gives up its harvest at its
+    // spot and stands idle there, frame after frame, not walking on the spot.
+    for (int frame = 0; frame < 60; ++frame) {
+        for (std::size_t i = 0; i < leaving.size(); ++i) {
+            ASSERT_EQ(leaving[i]->get_command_kind(), CMD_STOP) << "harvester " << i << ", frame " << frame;
+            ASSERT_EQ(leaving[i]->get_state(), US_STAND) << "harvester " << i << ", frame " << frame;
+        }
+        world.run_frames(1);
+    }
 }
 
 // Units queued at a building that is busy stand apart while they wait their turn.
