@@ -84,7 +84,7 @@ TEST(Scenario, TwoSoldiersFightUntilOneIsACorpse) {
     EXPECT_TRUE(world.fog_matches_units());
 }
 
-// Where six attackers start, in cells, and the cells of buildings besides the target.
+// Where the attackers start, in cells, and the cells of buildings besides the target.
 struct attackcase {
     const char* name;
     int first_x, first_y, step_x, step_y;
@@ -95,6 +95,7 @@ struct attackcase {
 // free spots still in range, so none stands on another or inside a building. Off the keep's
 // picture, the ground within a soldier's reach of it holds six of them ring to ring.
 TEST(Scenario, SixAttackersAtOneTargetStandApartAndOutsideBuildings) {
+    constexpr int count = 6;
     const attackcase cases[] = {
         {"from the west", 20, 16, 0, 1, {}},
         // Within reach of the target's top edge lies nothing but its own picture.
@@ -104,7 +105,7 @@ TEST(Scenario, SixAttackersAtOneTargetStandApartAndOutsideBuildings) {
     for (const attackcase& test : cases) {
         SCOPED_TRACE(test.name);
         simworld world;
-        for (int k = 0; k < 6; ++k)
+        for (int k = 0; k < count; ++k)
             world.place(0, TYPE_SOLDIER, at(test.first_x + k * test.step_x), at(test.first_y + k * test.step_y));
         world.place(0, TYPE_KEEP, at(5), at(5));
         for (const auto& [x, y] : test.own_buildings)
@@ -117,7 +118,7 @@ TEST(Scenario, SixAttackersAtOneTargetStandApartAndOutsideBuildings) {
         target->set_max_health(1000000);
         target->set_health(1000000.0f);
         std::vector<unit*> attackers;
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < count; ++k) {
             attackers.push_back(world.find(0, TYPE_SOLDIER, k));
             ASSERT_NE(attackers.back(), nullptr);
             ASSERT_TRUE(attackers.back()->order_target(CMD_ATTACK, target, false));
