@@ -595,7 +595,15 @@ void unitupdate::send_out_recruit(const unit& recruit, std::int32_t count, std::
     const std::int32_t h = placed->get_height();
     const std::int32_t to_x = whole(self.x) - w * (count / 2) * 2 + w * k * 2;
     const std::int32_t to_y = whole(self.get_draw_y()) + 3 * h / 2 + self.selection_rect.bottom;
-    placed->order_point(CMD_MOVE, to_x, to_y, false);
+    // Not under the building itself either, where it would be pushed off again at random.
+    const long long clear = 0LL + self.get_radius() + placed->get_radius();
+    const auto clear_of_building = [&](const freespot& at) {
+        const long long dx = 0LL + at.x - whole(self.x);
+        const long long dy = 0LL + at.y - whole(self.y);
+        return dx * dx + dy * dy >= clear * clear;
+    };
+    const freespot exit = free_spot_near(*placed, to_x, to_y, clear_of_building);
+    placed->order_point(CMD_MOVE, exit.x, exit.y, false);
 }
 
 void unitupdate::finish_recruiting(player& payer) {

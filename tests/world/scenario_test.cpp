@@ -305,6 +305,45 @@ TEST(Scenario, SixUnitsQueuedAtOneKeepWaitApart) {
     expect_off_buildings(world, waiting);
 }
 
+// Two batches of recruits from one keep. The first holds its ground where it came out, so
+// only where the second is sent keeps the two apart.
+TEST(Scenario, TwoBatchesRecruitedAtOneKeepStandApart) {
+    simworld world(1);
+    world.place(0, TYPE_KEEP, at(20), at(20));
+    ASSERT_TRUE(world.start());
+    unit* keep = find_type(world, 0, TYPE_KEEP);
+    ASSERT_NE(keep, nullptr);
+    world.side(0).set_gold(100000);
+    const auto recruits = [&] {
+        std::vector<unit*> found;
+        for (unit* member : world.units())
+            if (member->get_type() == TYPE_PEASANT)
+                found.push_back(member);
+        return found;
+    };
+    // The keep is done and this many recruits are out, each holding or standing idle.
+    const auto out_and_still = [&](std::size_t count) {
+        const std::vector<unit*> out = recruits();
+        if (keep->get_command_kind() != CMD_STOP || out.size() != count)
+            return false;
+        for (const unit* member : out)
+            if (member->get_command_kind() != CMD_HOLD &&
+                (member->get_command_kind() != CMD_STOP || member->get_state() == US_MOVE))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(keep->order(CMD_RECRUIT, false));
+    ASSERT_TRUE(world.run_until([&] { return out_and_still(5); }, 60 * 45));
+    for (unit* member : recruits())
+        ASSERT_TRUE(member->order(CMD_HOLD, false));
+
+    ASSERT_TRUE(keep->order(CMD_RECRUIT, false));
+    ASSERT_TRUE(world.run_until([&] { return out_and_still(10); }, 60 * 45));
+    world.run_frames(60 * 5);
+    ASSERT_TRUE(out_and_still(10));
+    expect_apart(recruits());
+}
+
 TEST(Scenario, HungerHurtsAndStarvationKills) {
     simworld world(1);
     world.place(0, TYPE_SOLDIER, at(20), at(20));
