@@ -220,6 +220,8 @@ void ai::make_worker() {
     if (m_workerCount >= m_workerLimit || m_mainBuilding == nullptr)
         return;
     global_lock_guard guard;
+    if (trainer_waits_for_recruit())
+        return;
     nodeptr<unit> at;
     m_units.get_first(at);
     for (unit* member = m_units.get(at); member != nullptr; m_units.increment(at), member = m_units.get(at)) {
@@ -230,6 +232,11 @@ void ai::make_worker() {
             return;
         }
     }
+}
+
+bool ai::trainer_waits_for_recruit() {
+    return m_trainingBuilding != nullptr && m_trainingBuilding->is_complete() && idle(*m_trainingBuilding) &&
+           m_trainees.count() == 0;
 }
 
 void ai::keep_workers_busy() {

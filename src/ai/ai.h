@@ -74,6 +74,8 @@ private:
     void attack();
     void send_attackers_back();
 
+    // Whether the finished training building stands idle with nobody in training or on the way.
+    bool trainer_waits_for_recruit();
     // Orders the unit to attack-move to the target's place.
     bool send_to_target(unit& attacker) const;
     // The first idle unit of the units without a role that can build, or null.

@@ -220,6 +220,38 @@ TEST(ai_building, the_site_is_built_by_the_idle_and_then_trains_them_one_a_step)
     EXPECT_EQ(snapshot(computer.get_trainees()), std::vector<unit*>{&busy});
 }
 
+// Workers are made first, one a step; a finished training building standing idle with nobody
+// on the way still gets the next recruit, or a batch of recruits that came out one after
+// another would all become workers and leave it idle until the next batch.
+TEST(ai_building, an_idle_training_building_takes_the_next_recruit_before_the_workers_do) {
+    aiworld world(sample_plan(2));
+    ai computer(1);
+    computer.possess(&world.side(second));
+    unit& worker = arrive(world, computer, second, TYPE_PEASANT);
+    unit& builder = arrive(world, computer, second, TYPE_PEASANT);
+    computer.decide();
+    ASSERT_EQ(head_kind(worker), CMD_UPGRADE);
+    ASSERT_EQ(computer.get_builder(), &builder);
+    unit& barracks = arrive(world, computer, second, TYPE_BARRACKS);
+    ASSERT_EQ(computer.get_training_building(), &barracks);
+    const std::int32_t workers = computer.get_worker_count();
+    ASSERT_LT(workers + 1, computer.get_worker_limit());
+
+    unit& recruit = arrive(world, computer, second, TYPE_PEASANT);
+    computer.decide();
+    EXPECT_EQ(head_kind(recruit), CMD_UPGRADE);
+    EXPECT_EQ(recruit.get_command_target(), &barracks);
+    EXPECT_EQ(snapshot(computer.get_trainees()), std::vector<unit*>{&recruit});
+    EXPECT_EQ(computer.get_worker_count(), workers);
+
+    // With a trainee on its way, workers come first again.
+    unit& next = arrive(world, computer, second, TYPE_PEASANT);
+    computer.decide();
+    EXPECT_EQ(head_kind(next), CMD_UPGRADE);
+    EXPECT_EQ(next.get_command_target(), computer.get_main_building());
+    EXPECT_EQ(computer.get_worker_count(), workers + 1);
+}
+
 // What the recruiting building is ordered, by the worker count, the recruits at hand, the food
 // the army eats against the army limit, and whether there are hero types.
 TEST(ai_recruiting, recruits_while_workers_are_short_or_recruits_plenty_and_food_to_spare_else_a_hero) {

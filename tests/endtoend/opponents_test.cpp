@@ -1,7 +1,9 @@
 // The bundled missions' computer opponents, played headless against a player who does
 // nothing: each one builds an army and sends it to attack within the first minutes. The
 // computer players decide on the test's thread every 40 ms of game time, as their threads
-// do in a game, so the game runs as fast as the machine allows and always the same way.
+// do in a game, so the game runs as fast as the machine allows and always the same way. Each
+// mission is played at two frame lengths, as a game's frames are of no fixed length: an army
+// that came together only at one of them would be luck.
 
 #include "ai/ai.h"
 #include "bundledgame.h"
@@ -26,13 +28,13 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t frame_ms = 50;
 constexpr std::uint32_t decision_ms = 40;
 constexpr std::uint32_t minute_ms = 60 * 1000;
 constexpr std::uint32_t attack_by_ms = 5 * minute_ms;
@@ -70,7 +72,8 @@ struct opponent {
     }
 };
 
-class bundled_opponents : public ::testing::TestWithParam<const char*> {
+// A mission and the length of its frames in ms.
+class bundled_opponents : public ::testing::TestWithParam<std::tuple<const char*, std::uint32_t>> {
 protected:
     bundled_opponents() : m_previous(fs::current_path()) { fs::current_path(bundled_game()); }
     ~bundled_opponents() override {
@@ -86,7 +89,8 @@ TEST_P(bundled_opponents, every_opponent_attacks_with_an_army_within_five_minute
     ASSERT_TRUE(theGlobals.create_all(buildmode::client));
     ASSERT_TRUE(load_main_settings());
     ASSERT_TRUE(load_bitmap_bins());
-    ASSERT_TRUE(load_game_mission((std::string("missions/") + GetParam()).c_str()));
+    const auto [mission_file, frame_ms] = GetParam();
+    ASSERT_TRUE(load_game_mission((std::string("missions/") + mission_file).c_str()));
     ASSERT_TRUE(load_template_projectiles());
     mission& world = *theGlobals.theMission;
     ASSERT_TRUE(theGlobals.thePathfinding->set_map(world.get_map()));
@@ -115,7 +119,7 @@ TEST_P(bundled_opponents, every_opponent_attacks_with_an_army_within_five_minute
     for (std::size_t i = 0; i < opponents.size(); ++i) {
         const opponent& side = *opponents[i];
         SCOPED_TRACE("computer player " + std::to_string(i + 2));
-        std::cout << GetParam() << " player " << i + 2 << ": attack at " << side.attacked_at / 1000.0 << " s with "
+        std::cout << mission_file << " at " << frame_ms << " ms a frame, player " << i + 2 << ": attack at " << side.attacked_at / 1000.0 << " s with "
                   << side.first_wave << ", army limit " << side.computer.get_army_limit() << ", workers "
                   << side.computer.get_worker_count() << " of " << side.computer.get_worker_limit() << ", gold "
                   << side.computer.get_player()->get_gold() << ", food " << side.computer.get_player()->get_food()
@@ -126,6 +130,8 @@ TEST_P(bundled_opponents, every_opponent_attacks_with_an_army_within_five_minute
 }
 
 INSTANTIATE_TEST_SUITE_P(campaign, bundled_opponents,
-                         ::testing::Values("01-first-harvest.crp", "02-river-fords.crp", "03-four-corners.crp"));
+                         ::testing::Combine(::testing::Values("01-first-harvest.crp", "02-river-fords.crp",
+                                                              "03-four-corners.crp"),
+                                            ::testing::Values(50u, 33u)));
 
 } // namespace
