@@ -292,16 +292,28 @@ void unitupdate::approach_storehouse(std::int32_t dt) {
 // ---- building ----
 
 void unitupdate::run_construct(std::int32_t dt) {
-    const auto* head = static_cast<const buildcommand*>(self.m_queue.get_head());
-    if (head->unit_template == nullptr) {
+    const unit* plan = static_cast<const buildcommand*>(self.m_queue.get_head())->unit_template;
+    if (plan == nullptr) {
         end_command();
         return;
     }
-    if (!begin_path_to_site())
+    if (!begin_path_to_site()) {
+        tell_if_unaffordable(*plan);
         return;
-    if (walk_or_end(dt, false) != walk::arrived)
+    }
+    const walk walked = walk_or_end(dt, false);
+    if (walked == walk::lost)
+        tell_if_unaffordable(*plan);
+    if (walked != walk::arrived)
         return;
     place_building();
+}
+
+void unitupdate::tell_if_unaffordable(const unit& plan) const {
+    // Payment waits for the site; a builder that never gets there must still say why.
+    const player* payer = self.owner_player();
+    if (payer != nullptr && payer->get_gold() < plan.get_cost())
+        payer->refuse(refusal::gold);
 }
 
 void unitupdate::place_building() {
@@ -310,8 +322,16 @@ void unitupdate::place_building() {
     player* builder_owner = self.owner_player();
     const std::int32_t site_x = head->x;
     const std::int32_t site_y = head->y;
-    if (plan == nullptr || builder_owner == nullptr || self.distance_to_point(site_x, site_y) >= plan->get_width() ||
-        !builder_owner->add_gold(-plan->get_cost())) {
+    if (plan == nullptr || builder_owner == nullptr) {
+        end_command();
+        return;
+    }
+    if (self.distance_to_point(site_x, site_y) >= plan->get_width()) {
+        tell_if_unaffordable(*plan);
+        end_command();
+        return;
+    }
+    if (!builder_owner->add_gold(-plan->get_cost())) {
         end_command();
         return;
     }

@@ -79,6 +79,8 @@ private:
     void approach_storehouse(std::int32_t dt);
     void run_construct(std::int32_t dt);
     void place_building();
+    // A construction that ends short of its site tells the owner when it could not have paid.
+    void tell_if_unaffordable(const unit& plan) const;
     void run_build(std::int32_t dt);
     void build_step(unit& building);
     void run_repair(std::int32_t dt, bool tick);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -342,6 +343,42 @@ TEST(Scenario, TwoBatchesRecruitedAtOneKeepStandApart) {
     world.run_frames(60 * 5);
     ASSERT_TRUE(out_and_still(10));
     expect_apart(recruits());
+}
+
+// A builder that cannot reach the site of a building its side cannot pay for still tells the
+// player why nothing was built: the site on an island in a lake, and the site in the lake.
+TEST(Scenario, BuilderShortOfASiteItCannotPayForSaysSo) {
+    const struct {
+        const char* where;
+        int site_cell;
+    } sites[] = {{"island", 44}, {"lake", 41}};
+    for (const auto& site : sites) {
+        SCOPED_TRACE(site.where);
+        simworld world(1);
+        for (int y = 38; y <= 50; ++y)
+            for (int x = 38; x <= 50; ++x) {
+                const bool island = x >= 43 && x <= 45 && y >= 43 && y <= 45;
+                world.plan().tiles[static_cast<std::size_t>(y * world.plan().width + x)] =
+                    island ? TILE_GRASS : TILE_WATER;
+            }
+        world.place(0, TYPE_PEASANT, at(20), at(20));
+        ASSERT_TRUE(world.start());
+        unit* builder = find_type(world, 0, TYPE_PEASANT);
+        ASSERT_NE(builder, nullptr);
+        player& owner = world.side(0);
+        unit* plan = owner.get_unit_template(TYPE_KEEP);
+        owner.set_gold(plan->get_cost() - 1);
+        std::vector<std::string> told;
+        set_refusal_notice([&](std::int32_t, const std::string& why) { told.push_back(why); });
+        ASSERT_TRUE(builder->order_build(CMD_CONSTRUCT, plan, static_cast<std::int32_t>(at(site.site_cell)),
+                                         static_cast<std::int32_t>(at(site.site_cell)), false));
+        const bool ended = world.run_until([&] { return builder->get_command_kind() != CMD_CONSTRUCT; }, 60 * 60);
+        set_refusal_notice({});
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(told, std::vector<std::string>{"Not enough gold."});
+        EXPECT_EQ(owner.get_gold(), plan->get_cost() - 1);
+        EXPECT_EQ(world.units().size(), 1u);
+    }
 }
 
 TEST(Scenario, HungerHurtsAndStarvationKills) {
