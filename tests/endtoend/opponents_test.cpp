@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -132,6 +133,12 @@ TEST_P(bundled_opponents, every_opponent_attacks_with_an_army_within_five_minute
 INSTANTIATE_TEST_SUITE_P(campaign, bundled_opponents,
                          ::testing::Combine(::testing::Values("01-first-harvest.crp", "02-river-fords.crp",
                                                               "03-four-corners.crp"),
-                                            ::testing::Values(50u, 33u)));
+                                            ::testing::Values(50u, 33u)),
+                         [](const ::testing::TestParamInfo<bundled_opponents::ParamType>& played) {
+                             std::string name = std::get<0>(played.param);
+                             name.erase(name.find('.'));
+                             std::ranges::replace(name, '-', '_');
+                             return name + "_at_" + std::to_string(std::get<1>(played.param)) + "_ms";
+                         });
 
 } // namespace
