@@ -107,8 +107,12 @@ TEST_P(bundled_opponents, every_opponent_attacks_with_an_army_within_five_minute
     }
     ASSERT_FALSE(opponents.empty());
 
+    // The game ends once every opponent has attacked: only the first attack is judged.
+    const auto all_attacked = [&] {
+        return std::ranges::all_of(opponents, [](const auto& side) { return side->attacked_at != 0; });
+    };
     std::uint32_t since_decision = 0;
-    for (std::uint32_t now = 0; now < attack_by_ms; now += frame_ms) {
+    for (std::uint32_t now = 0; now < attack_by_ms && !all_attacked(); now += frame_ms) {
         update_units(frame_ms);
         update_projectiles(frame_ms);
         update_players(frame_ms);
