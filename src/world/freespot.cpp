@@ -58,7 +58,7 @@ bool on_picture(const unit& member, std::int32_t x, std::int32_t y) {
 // How far from its position the picture of a unit that cannot move reaches at most, over the
 // types the unit's owner has: a building that far from a spot may still cover it.
 std::int32_t building_reach(const unit& member) {
-    const mission* world = theGlobals.theMission;
+    mission* world = theGlobals.theMission;
     const player* owner = world != nullptr ? world->get_player(member.get_owner()) : nullptr;
     std::int32_t reach = 0;
     for (std::int32_t type = 0; owner != nullptr && type < owner->get_unit_template_count(); ++type) {
@@ -97,18 +97,28 @@ bool is_taken(const unit& leaving, const std::vector<unit*>& near, std::int32_t 
 
 // The units whose spot, goal or picture could touch a ring spot around (x, y): the rings'
 // reach, plus two units' radii or a building's reach, plus two cells. Empty without a mission.
+// The quad-tree's square around the world point that reach pixels and spare cells more cover.
+struct cellsquare {
+    int cell_x = 0;
+    int cell_y = 0;
+    int radius = 0;
+};
+cellsquare square_around(const mission& world, std::int32_t x, std::int32_t y, std::int32_t reach, int spare) {
+    const tileset& tiles = world.get_map().get_tileset();
+    const int tile_width = std::max(tiles.get_tile_width(), 1);
+    const int tile_height = std::max(tiles.get_tile_height(), 1);
+    return {x / tile_width, y / tile_height, reach / std::min(tile_width, tile_height) + spare};
+}
+
 const std::vector<unit*>& units_near(const unit& member, std::int32_t x, std::int32_t y) {
     thread_local std::vector<unit*> near;
     near.clear();
     mission* world = theGlobals.theMission;
     if (world == nullptr)
         return near;
-    const tileset& tiles = world->get_map().get_tileset();
-    const int tile_width = std::max(tiles.get_tile_width(), 1);
-    const int tile_height = std::max(tiles.get_tile_height(), 1);
     const int beyond = std::max(2 * member.get_size(), building_reach(member));
-    const int cells = (rings * ring_step(member) + beyond) / std::min(tile_width, tile_height) + 2;
-    world->get_quadtree().get_units_in_square(x / tile_width, y / tile_height, cells, near);
+    const cellsquare around = square_around(*world, x, y, rings * ring_step(member) + beyond, 2);
+    world->get_quadtree().get_units_in_square(around.cell_x, around.cell_y, around.radius, near);
     return near;
 }
 
@@ -124,6 +134,23 @@ bool is_crowded(const unit& member) {
     const std::int32_t x = whole(member.get_x());
     const std::int32_t y = whole(member.get_y());
     return is_taken(member, units_near(member, x, y), x, y);
+}
+
+bool on_building(const unit& member) {
+    mission* world = theGlobals.theMission;
+    if (world == nullptr)
+        return false;
+    const std::int32_t x = whole(member.get_x());
+    const std::int32_t y = whole(member.get_y());
+    const cellsquare around = square_around(*world, x, y, building_reach(member), 1);
+    // Asked each time a unit goes idle, often in a crowd: the records say which are buildings
+    // without reading every unit around.
+    thread_local std::vector<scanrecord> near;
+    world->get_quadtree().get_records_in_square(around.cell_x, around.cell_y, around.radius, near);
+    for (const scanrecord& other : near)
+        if (other.building && other.health >= 1.0f && other.state != US_INSIDE && on_picture(*other.member, x, y))
+            return true;
+    return false;
 }
 
 freespot free_spot_near(const unit& leaving, std::int32_t x, std::int32_t y,

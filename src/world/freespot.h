@@ -29,5 +29,7 @@ freespot free_spot_near(const unit& leaving, std::int32_t x, std::int32_t y,
 // Whether another living unit that can move stands on the unit's spot or walks to it, or the
 // spot lies on a living building's picture.
 bool is_crowded(const unit& member);
+// Whether the unit stands on a living building's picture.
+bool on_building(const unit& member);
 // How far from the point free_spot_near may place the unit at most.
 std::int32_t free_spot_reach(const unit& member);

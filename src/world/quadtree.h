@@ -29,6 +29,8 @@ struct scanrecord {
     std::int32_t state = 0;
     // No order to carry out: the queue is empty or starts with CMD_STOP.
     bool stopped = true;
+    // A building: only these can cover a spot with their picture.
+    bool building = false;
 };
 
 class quadtree {

@@ -155,7 +155,7 @@ public:
     std::uint32_t get_id() const { return m_id; }
     // What other units' scans read of this one, as the quad-tree keeps it.
     scanrecord scan_record() const {
-        return scanrecord{const_cast<unit*>(this), x, y, owner, health, state, m_queue.is_stopped()};
+        return scanrecord{const_cast<unit*>(this), x, y, owner, health, state, m_queue.is_stopped(), move_speed == 0};
     }
     // Brings the unit's record in the quad-tree in step after a change of its owner, health,
     // place or state, or its queue's stopping or taking an order: every such change in play is

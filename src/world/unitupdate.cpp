@@ -173,7 +173,19 @@ bool unitupdate::update_idle(bool tick) {
         return false;
     self.m_idle = true;
     announce_stop();
-    return spread_from_neighbour();
+    return step_off_building() || spread_from_neighbour();
+}
+
+bool unitupdate::step_off_building() {
+    // An order that ended on a building's picture (a deposit at the store, a fight at its walls)
+    // would leave the unit drawn under the walls, where a click picks the building instead.
+    if (self.move_speed < 1 || !on_building(self))
+        return false;
+    const freespot off = free_spot_near(self, whole(self.x), whole(self.y));
+    if (off.x == whole(self.x) && off.y == whole(self.y))
+        return false;
+    self.m_queue.clear();
+    return self.m_queue.add_point_command(CMD_MOVE, off.x, off.y);
 }
 
 bool unitupdate::spread_from_neighbour() {

@@ -33,6 +33,7 @@ private:
     void end_finished_animations();
     void run_command(std::int32_t dt, bool tick);
     bool update_idle(bool tick);
+    bool step_off_building();
     bool spread_from_neighbour();
     long long squared_distance_to(const unit& other) const;
     long long squared_distance_to(const scanrecord& other) const;

@@ -306,6 +306,41 @@ TEST(Scenario, SixUnitsQueuedAtOneKeepWaitApart) {
     expect_off_buildings(world, waiting);
 }
 
+// Units whose orders end on a building's picture (a deposit at the store, a fight at its walls,
+// a move a player gave) step off it once they stand idle, each to a spot of its own.
+TEST(Scenario, UnitsThatGoIdleOnABuildingStepOffIt) {
+    simworld world;
+    world.place(0, TYPE_KEEP, at(20), at(20));
+    world.place(1, TYPE_KEEP, at(55), at(55));
+    for (int k = 0; k < 4; ++k)
+        world.place(0, TYPE_SOLDIER, at(14), at(17 + k));
+    ASSERT_TRUE(world.start());
+    const unit* keep = find_type(world, 0, TYPE_KEEP);
+    ASSERT_NE(keep, nullptr);
+    // Points on the keep's picture behind its walls, too far from its foot point for the idle
+    // units' spreading from it to move them.
+    const std::pair<int, int> onto[] = {{-36, -56}, {36, -56}, {0, -58}, {-36, -30}};
+    std::vector<unit*> movers;
+    for (int k = 0; k < 4; ++k) {
+        movers.push_back(world.find(0, TYPE_SOLDIER, k));
+        ASSERT_NE(movers.back(), nullptr);
+        ASSERT_TRUE(movers.back()->order_point(CMD_MOVE, static_cast<std::int32_t>(keep->get_x()) + onto[k].first,
+                                               static_cast<std::int32_t>(keep->get_y()) + onto[k].second, false));
+    }
+    const auto all_idle = [&] {
+        for (const unit* mover : movers)
+            if (mover->get_command_kind() != CMD_STOP || mover->get_state() != US_STAND)
+                return false;
+        return true;
+    };
+    world.run_frames(60);
+    ASSERT_TRUE(world.run_until(all_idle, 60 * 60));
+    world.run_frames(60 * 3);
+    ASSERT_TRUE(all_idle());
+    expect_off_buildings(world, movers);
+    expect_apart(movers);
+}
+
 // Two batches of recruits from one keep. The first holds its ground where it came out, so
 // only where the second is sent keeps the two apart.
 TEST(Scenario, TwoBatchesRecruitedAtOneKeepStandApart) {
