@@ -201,12 +201,10 @@ void unitupdate::move_harvest_to_food() {
             }
         }
     }
-    // Nothing within sight: the harvester gives up and stands idle. Looking again every frame
-    // restarted its walk on the spot each frame, and it stood walking in place for ever.
-    if (best_x < 0) {
-        end_command();
+    // Nothing within sight: the harvester stands with its harvest and looks again next frame,
+    // so it goes back to work as soon as food grows within its sight.
+    if (best_x < 0)
         return;
-    }
     self.m_queue.remove_second();
     auto* head = static_cast<pointcommand*>(self.m_queue.get_head());
     head->x = best_x * tiles->get_tile_width() + tiles->get_tile_width() / 2;

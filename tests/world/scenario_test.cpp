@@ -140,15 +140,19 @@ TEST(Scenario, SixAttackersAtOneTargetStandApartAndOutsideBuildings) {
 
 TEST(Scenario, HarvesterFillsTheStoreUntilTheFieldIsBare) {
     simworld world(1);
-    // One cell of food next to the keep, nothing else within the harvester's sight.
+    // One cell of food next to the keep and a bare field beside it, nothing else within the
+    // harvester's sight.
     const int field_x = 30;
     const int field_y = 30;
+    const int grown_x = field_x + 2;
     for (std::int32_t& food : world.plan().food)
         food = NO_FOOD;
     for (std::int32_t& t : world.plan().tiles)
         t = TILE_GRASS;
-    world.plan().tiles[static_cast<std::size_t>(field_y * world.plan().width + field_x)] = TILE_FIELD;
-    world.plan().food[static_cast<std::size_t>(field_y * world.plan().width + field_x)] = 25;
+    for (const auto& [cell_x, food] : {std::pair{field_x, 25}, std::pair{grown_x, 0}}) {
+        world.plan().tiles[static_cast<std::size_t>(field_y * world.plan().width + cell_x)] = TILE_FIELD;
+        world.plan().food[static_cast<std::size_t>(field_y * world.plan().width + cell_x)] = food;
+    }
     world.place(0, TYPE_KEEP, at(30), at(34));
     world.place(0, TYPE_HARVESTER, at(31), at(31));
     ASSERT_TRUE(world.start());
@@ -167,12 +171,29 @@ TEST(Scenario, HarvesterFillsTheStoreUntilTheFieldIsBare) {
                                 60 * 60 * 5));
     world.run_frames(60 * 10);
     // Every food the field gave went home but the last part-load, which the harvester keeps
-    // as it finds no more within sight and stands idle on its bare field.
+    // as it finds no more within sight and stands on its bare field, keeping its harvest, frame
+    // after frame, not walking on the spot.
     EXPECT_EQ(owner.get_food() + harvester->get_carried_food(), food_on_field);
     EXPECT_LT(harvester->get_carried_food(), harvester->get_food_capacity());
-    EXPECT_EQ(harvester->get_command_kind(), CMD_STOP);
-    EXPECT_EQ(harvester->get_state(), US_STAND);
+    const float stand_x = harvester->get_x();
+    const float stand_y = harvester->get_y();
+    for (int frame = 0; frame < 60; ++frame) {
+        ASSERT_EQ(harvester->get_command_kind(), CMD_HARVEST) << "frame " << frame;
+        ASSERT_EQ(harvester->get_state(), US_STAND) << "frame " << frame;
+        ASSERT_EQ(harvester->get_x(), stand_x) << "frame " << frame;
+        ASSERT_EQ(harvester->get_y(), stand_y) << "frame " << frame;
+        world.run_frames(1);
+    }
     EXPECT_TRUE(world.fog_matches_units());
+
+    // Food grows on the bare field within its sight: it walks there and harvests on.
+    world.game().get_map().modify_tile_foodstuff(grown_x, field_y, 10);
+    ASSERT_GT(world.game().get_map().get_tile_foodstuff(grown_x, field_y), 0);
+    const std::int32_t grown = world.game().get_map().get_tile_foodstuff(grown_x, field_y);
+    EXPECT_TRUE(world.run_until(
+        [&] { return world.game().get_map().get_tile_foodstuff(grown_x, field_y) < grown; }, 60 * 30));
+    EXPECT_EQ(harvester->get_cell_x(), grown_x);
+    EXPECT_EQ(harvester->get_command_kind(), CMD_HARVEST);
 }
 
 TEST(Scenario, WorkerRaisesAHouseThatCompletesOnceAndHousesOnce) {
@@ -270,11 +291,11 @@ TEST(Scenario, SixUnitsUpgradedAtOneKeepComeOutApart) {
     world.run_frames(60 * 5);
     expect_apart(leaving);
     expect_off_buildings(world, leaving);
-    // The nearest food lies beyond their sight: each harvester gives up its harvest at its
-    // spot and stands idle there, frame after frame, not walking on the spot.
+    // The nearest food lies beyond their sight: each harvester keeps its harvest and stands at
+    // its spot, frame after frame, not walking on the spot.
     for (int frame = 0; frame < 60; ++frame) {
         for (std::size_t i = 0; i < leaving.size(); ++i) {
-            ASSERT_EQ(leaving[i]->get_command_kind(), CMD_STOP) << "harvester " << i << ", frame " << frame;
+            ASSERT_EQ(leaving[i]->get_command_kind(), CMD_HARVEST) << "harvester " << i << ", frame " << frame;
             ASSERT_EQ(leaving[i]->get_state(), US_STAND) << "harvester " << i << ", frame " << frame;
         }
         world.run_frames(1);
