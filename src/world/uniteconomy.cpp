@@ -425,9 +425,11 @@ void unitupdate::run_upgrade(std::int32_t dt) {
         end_command();
         return;
     }
-    // A building busy with another unit: this one waits its turn, on a spot of its own; one
-    // that stepped aside for that waits there rather than walk back into the crowd.
-    const bool busy = building->get_command_kind() == CMD_DO_UPGRADE;
+    // A building busy with another unit, or recruiting: this one waits its turn, on a spot of
+    // its own, without asking again until the building is free (asking a working building is
+    // refused, and the refusal would be said every frame); one that stepped aside for that
+    // waits there rather than walk back into the crowd.
+    const bool busy = building->get_command_kind() == CMD_DO_UPGRADE || building->state == US_WORKING;
     const bool waits_aside = busy && self.state != US_MOVE &&
                              0LL + self.distance_to(building) <=
                                  0LL + building->get_radius() + self.get_radius() + 5 + free_spot_reach(self);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -109,6 +110,12 @@ constexpr std::array<soundlist, 6> sound_lists{{
     {"Complete", &unitsfx::add_complete},
     {"Attack", &unitsfx::add_attack},
 }};
+
+// The [type] list the templates were last built from. A refused order names its unit, and a
+// client can have the server refuse orders as fast as it sends them: naming reads no file.
+// Locked: the computer players' threads are refused too.
+std::mutex type_names_lock;
+std::vector<std::string> type_names;
 
 std::optional<unitfiles> name_files() {
     // The game loads the files before the templates; the server's game thread leaves it to the
@@ -250,17 +257,18 @@ unit* load_template_units() {
     free_template_units();
     theGlobals.theUnitTemplates = templates.release();
     theGlobals.theUnitTemplateCount = static_cast<std::int32_t>(types.size());
+    {
+        const std::lock_guard<std::mutex> guard(type_names_lock);
+        type_names = types;
+    }
     write_log("Unit settings (%s) and templates loaded without any problems.\n\n", files->units.c_str());
     return theGlobals.theUnitTemplates;
 }
 
 std::string unit_type_name(std::int32_t type) {
-    settings* store = world_settings();
-    const std::optional<unitfiles> files = store != nullptr ? name_files() : std::nullopt;
-    if (!files || type < 0)
-        return "unit";
-    const std::vector<std::string> types = read_name_list(*store, files->units.c_str(), "type");
-    return static_cast<std::size_t>(type) < types.size() ? types[static_cast<std::size_t>(type)] : "unit";
+    const std::lock_guard<std::mutex> guard(type_names_lock);
+    return type >= 0 && static_cast<std::size_t>(type) < type_names.size() ? type_names[static_cast<std::size_t>(type)]
+                                                                           : "unit";
 }
 
 namespace {

@@ -20,7 +20,8 @@ bool load_unit_files();
 // array. Every missing or unusable unit value is logged, and then no templates are made: null,
 // with a count of 0.
 unit* load_template_units();
-// The name the units file's [type] list gives the type ("Keep"); "unit" when it gives none.
+// The name the units file's [type] list gave the type when the templates were last built
+// ("Keep"); "unit" when it gave none or none were built. Reads no file.
 std::string unit_type_name(std::int32_t type);
 // Frees the template array. The count stays: it still tells how many unit types there are.
 void free_template_units();
