@@ -112,7 +112,6 @@ void ai_client_netmsg_proc(const netmsg& message, netsock& socket, aiconnection&
     case NM_PGOLD:
     case NM_PFOOD:
     case NM_PFAME:
-    case NM_REFUSED:
         break;
     default:
         write_log("client_netmsg_proc - Unhandled message: %i\n", id);

@@ -69,10 +69,10 @@ bool send_chat_line(const netmsg& typed) {
     return true;
 }
 
-// A refused order is told to its player's own connection only, which the list's lock keeps
-// while the message goes.
+// A refused order is told to its player's own connection only, as a chat line from the server
+// that every client shows; the list's lock keeps the connection while the message goes.
 void send_refusal(std::int32_t refused, const std::string& why) {
-    const netmsg message = netmsgs::encode(netmsgs::refused{why});
+    const netmsg message = netmsgs::encode(netmsgs::chat{server_chat_sender, why});
     host_server().for_each_client([&](sclient& record) {
         if (record.get_net_number() == refused)
             record.get_socket().send_netmessage(message);

@@ -7,6 +7,7 @@
 
 #include "foundation/thingptrlist.h"
 #include "foundation/thread.h"
+#include "netmsg/netmsgformat.h"
 #include "platform/sync.h"
 #include "sclient.h"
 
@@ -26,8 +27,7 @@ inline constexpr std::int32_t SERVERSTATE_LOBBY = 0;
 inline constexpr std::int32_t SERVERSTATE_LOADING = 1;
 inline constexpr std::int32_t SERVERSTATE_IN_GAME = 2;
 
-// The sender of a chat line that comes from the server itself.
-inline constexpr std::uint8_t server_chat_sender = 255;
+using netmsgs::server_chat_sender;
 
 class server {
 public:

@@ -19,7 +19,7 @@ std::array<int, table_entries> make_size_table() {
     table.fill(-1);
     const size_group groups[] = {
         {1, {0, 11, 14, 15, 21, 22, 27, 28, 53, 54}},
-        {2, {1, 10, 12, 13, 16, 18, 19, 20, 24, 25, 30}},
+        {2, {1, 10, 12, 13, 16, 18, 19, 20, 24, 25}},
         {3, {17, 23, 26, 29}},
         {4, {2, 3}},
         {5, {55}},
@@ -73,7 +73,6 @@ int netmsg::length_index(std::uint16_t id) {
     case NM_MAP_FILENAME:
     case NM_CHAT_ALL:
     case NM_CHAT_ALLY:
-    case NM_REFUSED:
         return 0;
     case NM_PLAYER_JOINED:
     case NM_CHAT:

@@ -84,8 +84,7 @@ struct game_in_progress {
 };
 
 // NM_MY_NAME, NM_KICK_PLAYER (the reason), NM_MAP_FILENAME (the mission path), NM_CHAT_ALL
-// and NM_CHAT_ALLY (the chat line), NM_REFUSED (why the server turned down one of the
-// receiver's orders, as the player reads it): one text.
+// and NM_CHAT_ALLY (the chat line): one text.
 template <netmsgid Id>
 struct textonly {
     static constexpr netmsgid id = Id;
@@ -97,7 +96,6 @@ using kick_player = textonly<NM_KICK_PLAYER>;
 using map_filename = textonly<NM_MAP_FILENAME>;
 using chat_all = textonly<NM_CHAT_ALL>;
 using chat_ally = textonly<NM_CHAT_ALLY>;
-using refused = textonly<NM_REFUSED>;
 
 // NM_PLAYER_JOINED (the joiner's net number and name), NM_CHAT (the sender's net number, 255
 // for the server, and the line), NM_CHAT_USER (the receiver's net number and the line).
@@ -108,6 +106,8 @@ struct numbertext {
     text words;
     static auto fields(auto& m) { return std::tie(m.number, m.words); }
 };
+// The sender of an NM_CHAT line that comes from the server itself.
+inline constexpr std::uint8_t server_chat_sender = 255;
 using player_joined = numbertext<NM_PLAYER_JOINED>;
 using chat = numbertext<NM_CHAT>;
 using chat_user = numbertext<NM_CHAT_USER>;
@@ -256,7 +256,7 @@ struct uhero_stats {
 
 // Every description, for whoever needs them all (the tests).
 using all = std::tuple<connected, ping, pong, game_in_progress, my_name, kick_player, map_filename, player_joined,
-                       player_disconnected, player_lost, player_won, chat, chat_all, chat_ally, chat_user, player_is, refused,
+                       player_disconnected, player_lost, player_won, chat, chat_all, chat_ally, chat_user, player_is,
                        pgold, pfood, pfame, new_unit, ustop, umove, uattack_unit, uattack_area, ufollow, uguard,
                        upatrol, uupgrade, uhold, unop, uharvest, udeposit, uconstruct, ubuild, urepair, urecruit,
                        urecruit_hero, udone_upgrading, uhealth, ucompletion, uhero_stats>;

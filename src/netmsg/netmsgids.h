@@ -29,7 +29,6 @@ enum netmsgid : std::uint8_t {
     NM_START_GAME = 27,
     NM_DISCONNECT = 28,
     NM_PLAYER_IS = 29,
-    NM_REFUSED = 30,
     NM_PGOLD = 50,
     NM_PFOOD = 51,
     NM_PFAME = 52,

@@ -15,6 +15,7 @@
 #include "world/datafiles.h"
 #include "world/mission.h"
 #include "world/player.h"
+#include "world/refusal.h"
 
 #include <atomic>
 #include <mutex>
@@ -212,19 +213,24 @@ void kicked(const netmsgs::kick_player& message) {
     raise_net_event(NM_KICK_PLAYER);
 }
 
-// The server relays what players write as it was written.
-void chat(const netmsgs::chat& message) {
-    const std::string line = printable(message.words);
-    if (netinterface* shown = net_interface())
-        shown->add_chat_line(static_cast<std::uint32_t>(line.size()), reinterpret_cast<const std::uint8_t*>(line.data()));
+// This machine's player, once the server has said which it plays.
+const player* local_player() {
+    const std::int32_t local = theGlobals.theLocalPlayer;
+    return local >= 0 && local <= 255 ? message_player(static_cast<std::uint8_t>(local)) : nullptr;
 }
 
-// Only the player whose order it was is sent the refusal: this machine's.
-void refused(const netmsgs::refused& message) {
-    const std::int32_t local = theGlobals.theLocalPlayer;
-    const player* own = local >= 0 && local <= 255 ? message_player(static_cast<std::uint8_t>(local)) : nullptr;
-    if (own != nullptr && clean_text(message.words, "NM_REFUSED"))
-        own->refuse(message.words);
+// The server relays what players write as it was written. A line of the server's own that
+// the rules give for a refusal was sent to this machine alone: it is this player's refused
+// order, heard as one and not said again at once.
+void chat(const netmsgs::chat& message) {
+    const std::string line = printable(message.words);
+    if (message.number == netmsgs::server_chat_sender && refusal::is_refusal(line))
+        if (const player* own = local_player()) {
+            own->refuse(line);
+            return;
+        }
+    if (netinterface* shown = net_interface())
+        shown->add_chat_line(static_cast<std::uint32_t>(line.size()), reinterpret_cast<const std::uint8_t*>(line.data()));
 }
 
 } // namespace
@@ -291,9 +297,6 @@ void client_netmsg_proc(const netmsg& message, netsock& socket) {
         break;
     case NM_PLAYER_IS:
         read_as<netmsgs::player_is>(message, player_is);
-        break;
-    case NM_REFUSED:
-        read_as<netmsgs::refused>(message, refused);
         break;
     case NM_PGOLD:
         read_as<netmsgs::pgold>(message, resource<NM_PGOLD>);

@@ -1,7 +1,7 @@
 #pragma once
 // What a player reads when the rules turn an order down: the reason, in the chat area's
 // words. The world finds the reason; player::refuse carries it to whoever tells the player
-// (the client's chat area, or the server's message to the owning client).
+// (the client's chat area, or the server's chat line to the owning client).
 
 #include <string>
 
@@ -17,5 +17,10 @@ inline constexpr const char* heroes = "No more heroes can be recruited.";
 std::string building_needed(const unit& building);
 // "The Keep is busy.": the unit is recruiting or upgrading and takes no orders.
 std::string busy(const unit& refused);
+
+// Whether the rules give this line for a refusal. A server's refusal reaches its client as a
+// chat line from the server, among the operator's; this tells the client which are its own
+// player's refusals.
+bool is_refusal(const std::string& line);
 
 } // namespace refusal

@@ -11,10 +11,12 @@
 #include "world/datafiles.h"
 #include "world/mission.h"
 #include "world/player.h"
+#include "world/refusal.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -221,6 +223,25 @@ TEST_F(client_messages, control_bytes_of_shown_texts_are_shown_as_question_marks
     EXPECT_EQ(chat_lines(), (std::vector<std::string>{"alice: hi?[2J????fake: line", "plain"}));
     receive(text_message(NM_KICK_PLAYER, std::string("go\0away\t!", 9)));
     EXPECT_EQ(theGlobals.theInterface->get_kick_reason(), "go?away?!");
+}
+
+// The server tells a player why it turned down one of its orders in a chat line of its own,
+// sent to that player alone: the client takes such a line as its own player's refusal (heard,
+// and not said again at once), and every other line as chat.
+TEST_F(client_messages, the_servers_refusal_lines_are_the_local_players_refusals) {
+    mission& game = world.make_mission(2);
+    const std::int32_t local = game.get_player(1)->get_number();
+    theGlobals.theLocalPlayer = local;
+    std::vector<std::pair<std::int32_t, std::string>> refused;
+    set_refusal_notice([&](std::int32_t number, const std::string& why) { refused.emplace_back(number, why); });
+    receive(net_text_message(NM_CHAT, 255, refusal::gold));
+    receive(net_text_message(NM_CHAT, 255, refusal::heroes));
+    receive(net_text_message(NM_CHAT, 255, "Welcome to the server."));
+    receive(net_text_message(NM_CHAT, 3, refusal::gold));
+    set_refusal_notice(nullptr);
+    EXPECT_EQ(refused, (std::vector<std::pair<std::int32_t, std::string>>{
+                           {local, refusal::gold}, {local, refusal::heroes}}));
+    EXPECT_EQ(chat_lines(), (std::vector<std::string>{"Welcome to the server.", refusal::gold}));
 }
 
 TEST_F(client_messages, hostile_bytes_are_refused_and_change_nothing) {

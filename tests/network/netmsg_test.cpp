@@ -10,13 +10,12 @@
 
 namespace {
 
-const std::vector<int> text_ids = {12, 13, 16, 24, 25, 30, 17, 23, 26};
+const std::vector<int> text_ids = {12, 13, 16, 24, 25, 17, 23, 26};
 
 TEST(netmsg, size_table_has_every_listed_id_and_nothing_else) {
     const std::map<int, int> listed = {
         {0, 1},   {11, 1},  {14, 1},  {15, 1},  {21, 1},  {22, 1},  {27, 1},  {28, 1},  {53, 1},  {54, 1},
         {1, 2},   {10, 2},  {12, 2},  {13, 2},  {16, 2},  {18, 2},  {19, 2},  {20, 2},  {24, 2},  {25, 2},
-        {30, 2},
         {17, 3},  {23, 3},  {26, 3},  {29, 3},  {2, 4},   {3, 4},   {55, 5},  {50, 6},  {51, 6},  {52, 6},
         {61, 6},  {69, 6},  {71, 6},  {77, 6},  {79, 6},  {78, 7},  {81, 7},  {63, 8},  {65, 8},  {66, 8},
         {68, 8},  {73, 8},  {75, 8},  {76, 8},  {80, 8},  {64, 10}, {67, 10}, {70, 10}, {72, 10}, {60, 12},
@@ -70,7 +69,7 @@ TEST(netmsg, an_id_not_in_use_is_refused_and_the_message_keeps_what_it_held) {
     log_capture log;
     bytes contents{1, 2, 3};
     netmsg message(NM_PING, contents.data());
-    for (int id : {4, 9, 31, 49, 56, 59, 83, 255, 256, 300}) {
+    for (int id : {4, 9, 30, 49, 56, 59, 83, 255, 256, 300}) {
         EXPECT_FALSE(message.set(static_cast<std::uint16_t>(id), contents.data())) << "id " << id;
         EXPECT_EQ(wire(message), (bytes{2, 1, 2, 3}));
     }

@@ -27,7 +27,6 @@ framing framing_of(std::uint8_t id) {
     case 23: return {3, 2};      // NM_CHAT: sender, length, text
     case 27: return {1};         // NM_START_GAME
     case 29: return {3};         // NM_PLAYER_IS: net number, player index
-    case 30: return {2, 1};      // NM_REFUSED: length, why
     case 19: return {2};         // NM_PLAYER_LOST
     case 20: return {2};         // NM_PLAYER_WON
     case 50: return {6};         // NM_PGOLD, NM_PFOOD, NM_PFAME: player, value
