@@ -327,6 +327,34 @@ TEST(Scenario, SixUnitsQueuedAtOneKeepWaitApart) {
     expect_off_buildings(world, waiting);
 }
 
+// A unit sent to upgrade at a Keep that is recruiting waits its turn without asking again:
+// the Keep refuses every order while it works, and the refusal would be said every frame.
+TEST(Scenario, UnitSentToUpgradeAtARecruitingKeepWaitsWithoutAWord) {
+    simworld world(1);
+    world.place(0, TYPE_KEEP, at(20), at(20));
+    world.place(0, TYPE_PEASANT, at(20), at(26));
+    ASSERT_TRUE(world.start());
+    unit* keep = find_type(world, 0, TYPE_KEEP);
+    unit* peasant = find_type(world, 0, TYPE_PEASANT);
+    ASSERT_NE(keep, nullptr);
+    ASSERT_NE(peasant, nullptr);
+    world.side(0).set_gold(100000);
+    keep->set_build_speed(1000);
+    ASSERT_TRUE(keep->order(CMD_RECRUIT, false));
+    world.run_frames(1);
+    ASSERT_EQ(keep->get_state(), US_WORKING);
+    std::vector<std::string> told;
+    set_refusal_notice([&](std::int32_t, const std::string& why) { told.push_back(why); });
+    ASSERT_TRUE(peasant->order_target(CMD_UPGRADE, keep, false));
+    const bool recruited = world.run_until([&] { return keep->get_state() != US_WORKING; }, 60 * 60);
+    set_refusal_notice({});
+    ASSERT_TRUE(recruited);
+    EXPECT_TRUE(told.empty()) << told.size() << " refusals, the first: " << told.front();
+    EXPECT_EQ(peasant->get_command_kind(), CMD_UPGRADE);
+    // Its turn comes once the recruits are out.
+    EXPECT_TRUE(world.run_until([&] { return peasant->get_type() == TYPE_HARVESTER; }, 60 * 60));
+}
+
 // Units whose orders end on a building's picture (a deposit at the store, a fight at its walls,
 // a move a player gave) step off it once they stand idle, each to a spot of its own.
 TEST(Scenario, UnitsThatGoIdleOnABuildingStepOffIt) {
