@@ -189,14 +189,21 @@ void player::change_food_capacity(std::int32_t delta) {
 bool player::buy_food() {
     global_lock_guard guard;
     const std::int32_t food = trade_rate(TRADE_FOOD_PER_BUY);
-    if (static_cast<long long>(get_food_capacity()) - get_food() < food)
+    if (static_cast<long long>(get_food_capacity()) - get_food() < food) {
+        refuse(refusal::granary);
         return false;
+    }
     return add_gold(-trade_rate(TRADE_GOLD_PER_BUY)) && add_food(food);
 }
 
 bool player::sell_food() {
     global_lock_guard guard;
-    return add_food(-trade_rate(TRADE_FOOD_PER_SELL)) && add_gold(trade_rate(TRADE_GOLD_PER_SELL));
+    // add_food says nothing when it refuses: units that eat are turned down without a word.
+    if (!add_food(-trade_rate(TRADE_FOOD_PER_SELL))) {
+        refuse(refusal::food);
+        return false;
+    }
+    return add_gold(trade_rate(TRADE_GOLD_PER_SELL));
 }
 
 void player::regrow_recruits(std::int32_t ms) {

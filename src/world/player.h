@@ -83,8 +83,9 @@ public:
     std::int32_t get_fame() const { return m_fame.load(relaxed); }
 
     // Trade at a storehouse at the game's rates (theGlobals.theTradeRates, magnitudes only).
-    // Buying needs room for the food bought and the gold to pay; selling needs the food.
-    // True when the trade took place.
+    // Buying needs room for the food bought and the gold to pay; selling needs the food. A
+    // trade turned down refuses the player (above) with the reason. True when the trade took
+    // place.
     bool buy_food();
     bool sell_food();
 

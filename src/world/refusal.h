@@ -12,6 +12,10 @@ namespace refusal {
 inline constexpr const char* gold = "Not enough gold.";
 inline constexpr const char* fame = "Not enough fame.";
 inline constexpr const char* heroes = "No more heroes can be recruited.";
+// A buy whose food would not fit under the food capacity.
+inline constexpr const char* granary = "The granary is full.";
+// A sell of more food than the player has.
+inline constexpr const char* food = "Not enough food.";
 
 // "A Barracks is needed.": the player has no finished building of that kind.
 std::string building_needed(const unit& building);

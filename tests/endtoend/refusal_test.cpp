@@ -50,6 +50,12 @@ protected:
         own->set_fame(fame);
     }
 
+    void set_food(std::int32_t food, std::int32_t capacity) {
+        global_lock_guard guard;
+        own->change_food_capacity(capacity - own->get_food_capacity());
+        own->set_food(food);
+    }
+
     // Clicks the unit, after bringing it into view.
     void select(unit& wanted) {
         you->click(minimap_point(wanted.get_x(), wanted.get_y()));
@@ -96,6 +102,16 @@ TEST_F(bundled_refusals, every_refused_order_says_why_once) {
     set_purse(1090, 11);
     you->click(command_button("recruithero0"));
     EXPECT_TRUE(told("A Barracks is needed."));
+
+    // Buying food the granary has no room for, then selling food the player does not have.
+    // The units all eat at once every ten seconds and the harvesters bring food in: the room
+    // left stays well below a buy's 100 food, and the food well below a sale's 100.
+    set_food(390, 400);
+    you->click(command_button("buybutton"));
+    EXPECT_TRUE(told("The granary is full."));
+    set_food(12, 400);
+    you->click(command_button("sellbutton"));
+    EXPECT_TRUE(told("Not enough food."));
 
     // Trading while the Keep recruits; pressing again at once is not said twice.
     you->click(command_button("recruitbutton"));
