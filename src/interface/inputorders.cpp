@@ -7,6 +7,8 @@
 #include "world/command.h"
 #include "world/map.h"
 #include "world/mission.h"
+#include "world/player.h"
+#include "world/refusal.h"
 #include "world/unit.h"
 
 #include <algorithm>
@@ -281,8 +283,12 @@ void gameinterface::order_building(unit& builder, int x, int y) {
     const int tile_height = std::max(tiles.get_tile_height(), 1);
     const int grid_x = static_cast<int>(static_cast<float>(x) + m_viewX) / tile_width * tile_width;
     const int grid_y = static_cast<int>(static_cast<float>(y) + m_viewY) / tile_height * tile_height;
-    if (!can_place_building(grid_x, grid_y, 0))
+    if (!can_place_building(grid_x, grid_y, 0)) {
+        // Said once per click, placement going on; the server's window places for no player.
+        if (player* local = local_player(); local != nullptr && theGlobals.theBuildMode == buildmode::client)
+            local->refuse(refusal::site);
         return;
+    }
     play_confirmation_sound();
     const int site_x = grid_x - static_cast<int>(m_buildTemplate->get_draw_x() - m_buildTemplate->get_x());
     const int site_y = grid_y - static_cast<int>(m_buildTemplate->get_draw_y() - m_buildTemplate->get_y());

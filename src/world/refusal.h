@@ -16,6 +16,8 @@ inline constexpr const char* heroes = "No more heroes can be recruited.";
 inline constexpr const char* granary = "The granary is full.";
 // A sell of more food than the player has.
 inline constexpr const char* food = "Not enough food.";
+// A building placed where the ground is blocked or another unit stands.
+inline constexpr const char* site = "Cannot build there.";
 
 // "A Barracks is needed.": the player has no finished building of that kind.
 std::string building_needed(const unit& building);

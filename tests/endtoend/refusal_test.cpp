@@ -131,6 +131,12 @@ TEST_F(bundled_refusals, every_refused_order_says_why_once) {
     you->click(command_cell(0, 0));
     ASSERT_EQ(hud().get_build_state(), 2);
     ASSERT_EQ(hud().get_build_template()->get_type(), KEEP);
+    // Over the Keep there is no room: said, and the placement goes on.
+    ASSERT_TRUE(on_screen(keep).has_value());
+    you->click(*on_screen(keep));
+    EXPECT_TRUE(told("Cannot build there."));
+    ASSERT_EQ(hud().get_build_state(), 2);
+    EXPECT_FALSE(has_command(builder, CMD_CONSTRUCT));
     for (int tries = 0; tries < 20 && !has_command(builder, CMD_CONSTRUCT); ++tries) {
         const std::optional<point> ground = ground_near(keep);
         ASSERT_TRUE(ground.has_value());
