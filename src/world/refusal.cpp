@@ -35,4 +35,8 @@ bool is_refusal(const std::string& line) {
     return false;
 }
 
+std::string cannot_upgrade(const unit& refused) {
+    return "The " + unit_type_name(refused.get_type()) + " cannot be upgraded.";
+}
+
 } // namespace refusal

@@ -23,6 +23,8 @@ inline constexpr const char* site = "Cannot build there.";
 std::string building_needed(const unit& building);
 // "The Keep is busy.": the unit is recruiting or upgrading and takes no orders.
 std::string busy(const unit& refused);
+// "The Champion cannot be upgraded.": an upgrade ordered for a unit that no building upgrades.
+std::string cannot_upgrade(const unit& refused);
 
 // Whether the rules give this line for a refusal. A server's refusal reaches its client as a
 // chat line from the server, among the operator's; this tells the client which are its own

@@ -181,9 +181,13 @@ bool unit::order_recruit(std::int32_t kind, std::int32_t index, bool queued) {
 bool unit::takes(std::int32_t kind) const {
     if (can_take(kind))
         return true;
+    const player* owner_of_unit = owner_player();
+    if (owner_of_unit == nullptr)
+        return false;
     if (state == US_WORKING)
-        if (const player* owner_of_unit = owner_player())
-            owner_of_unit->refuse(refusal::busy(*this));
+        owner_of_unit->refuse(refusal::busy(*this));
+    else if (kind == CMD_UPGRADE && !get_status().upgradable)
+        owner_of_unit->refuse(refusal::cannot_upgrade(*this));
     return false;
 }
 

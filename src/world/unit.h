@@ -52,7 +52,8 @@ public:
     // Orders, the only way other parts of the game command a unit. Each is refused (false,
     // nothing changed) when the unit cannot take the kind or the kind and its data make no
     // record; otherwise an order that is not queued first empties the queue. A working
-    // building's owner is told that it is busy.
+    // building's owner is told that it is busy, and the owner of a unit that cannot be
+    // upgraded that it cannot.
     bool order(std::int32_t kind, bool queued);
     bool order_point(std::int32_t kind, std::int32_t point_x, std::int32_t point_y, bool queued);
     bool order_target(std::int32_t kind, unit* target, bool queued);
@@ -61,7 +62,8 @@ public:
     bool order_recruit(std::int32_t kind, std::int32_t index, bool queued);
     // Whether the unit may take an order of the kind now.
     bool can_take(std::int32_t kind) const;
-    // can_take, telling the owner when a working building turns the order down.
+    // can_take, telling the owner when a working building or a unit that cannot be upgraded
+    // turns the order down.
     bool takes(std::int32_t kind) const;
     unitstatus get_status() const;
     // The head's kind, CMD_STOP for an empty queue.

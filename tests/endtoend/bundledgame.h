@@ -15,6 +15,8 @@ inline constexpr std::int32_t HARVESTER = 3;
 inline constexpr std::int32_t PEASANT = 4;
 inline constexpr std::int32_t KEEP = 5;
 inline constexpr std::int32_t HOUSE = 6;
+inline constexpr std::int32_t BARRACKS = 7;
+inline constexpr std::int32_t CHAMPION = 12;
 
 // The game clock's step for scripted play: the game runs as fast as the machine allows.
 inline constexpr std::uint32_t game_step_ms = 50;

@@ -56,6 +56,18 @@ protected:
         own->set_food(food);
     }
 
+    // A finished unit of the player's own, of the type, standing at the point; a hero type
+    // comes as a hero, as the Keep recruits one.
+    unit& place(std::int32_t type, float x, float y) {
+        global_lock_guard guard;
+        unit made;
+        made = *own->get_unit_template(type);
+        made.set_owner(own->get_number());
+        made.set_hero(made.get_status().hero_type);
+        made.place_at(x, y);
+        return *theGlobals.theUnitList->get(spawn_unit(made, false));
+    }
+
     // Clicks the unit, after bringing it into view.
     void select(unit& wanted) {
         you->click(minimap_point(wanted.get_x(), wanted.get_y()));
@@ -147,6 +159,17 @@ TEST_F(bundled_refusals, every_refused_order_says_why_once) {
     EXPECT_TRUE(told("Not enough gold."));
     EXPECT_FALSE(has_command(builder, CMD_CONSTRUCT));
     EXPECT_TRUE(units_of(you_number, [](const unit& u) { return u.get_type() == KEEP; }).size() == 1);
+
+    // A hero's Upgrade aimed at a Barracks: a Champion is not a unit that can be upgraded.
+    unit& barracks = place(BARRACKS, keep.get_x() + 160.0f, keep.get_y() - 40.0f);
+    unit& champion = place(CHAMPION, keep.get_x() + 160.0f, keep.get_y() + 60.0f);
+    select(champion);
+    ASSERT_TRUE(selected_only([&](const unit& u) { return &u == &champion; }));
+    you->key(SDL_SCANCODE_U);
+    ASSERT_TRUE(on_screen(barracks).has_value());
+    you->click(*on_screen(barracks));
+    EXPECT_TRUE(told("The Champion cannot be upgraded."));
+    EXPECT_FALSE(has_command(champion, CMD_UPGRADE));
     save_shot(program, "refusals");
 }
 
