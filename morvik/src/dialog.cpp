@@ -14,6 +14,7 @@ constexpr int ENTRY_HEIGHT = 18;
 constexpr int BAR_WIDTH = 14;
 constexpr int RADIO_SIDE = 11;
 constexpr int TEXT_INSET = 3;
+constexpr int ROW_HEIGHT = ui::TEXT_HEIGHT + 1;  // a multi-line field's rows
 
 int px(int units) { return units * 3 / 2; }
 int py(int units) { return units * 7 / 4; }
@@ -29,23 +30,6 @@ std::vector<std::string> lines_of(const std::string& text) {
             lines.emplace_back();
         else if (c != '\r')
             lines.back() += c;
-    }
-    return lines;
-}
-
-// The lines of an edit field's text, each with the offset of its first character.
-struct fieldline {
-    std::size_t start;
-    std::string text;
-};
-
-std::vector<fieldline> field_lines(const std::string& text) {
-    std::vector<fieldline> lines{{0, {}}};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n')
-            lines.push_back({i + 1, {}});
-        else
-            lines.back().text += text[i];
     }
     return lines;
 }
@@ -80,6 +64,8 @@ void dialog::add_edit(int id, dialogrect box, std::size_t limit, bool digits, bo
     c.field.set_limit(limit);
     c.field.set_digits(digits);
     c.field.set_multiline(multiline);
+    if (multiline)
+        c.field.set_wrap(px(box.width) - 2 * TEXT_INSET, [](const std::string& text) { return ui::text_width(text); });
     m_controls.push_back(std::move(c));
 }
 
@@ -381,10 +367,11 @@ std::size_t dialog::caret_at(const control& c, int x, int y) const {
         const std::size_t first = std::min(c.first, text.size());
         return first + offset_at(text.substr(first), x - box.left - TEXT_INSET);
     }
-    const std::vector<fieldline> lines = field_lines(c.field.text());
-    const int row = std::clamp((y - box.top - TEXT_INSET) / (ui::TEXT_HEIGHT + 1), 0, static_cast<int>(lines.size()) - 1);
-    const fieldline& line = lines[static_cast<std::size_t>(row)];
-    return line.start + offset_at(line.text, x - box.left - TEXT_INSET);
+    const std::vector<editfield::row> rows = c.field.rows();
+    const int row = std::clamp(static_cast<int>(c.first) + (y - box.top - TEXT_INSET) / ROW_HEIGHT, 0,
+                               static_cast<int>(rows.size()) - 1);
+    const editfield::row& line = rows[static_cast<std::size_t>(row)];
+    return line.start + offset_at(c.field.text().substr(line.start, line.end - line.start), x - box.left - TEXT_INSET);
 }
 
 void dialog::key_down(std::uintptr_t code, bool shift, bool ctrl) {
@@ -500,31 +487,10 @@ void dialog::draw_control(bitmap& frame, control& c, bool focused) {
     case kind::edit: {
         ui::fill(frame, box, ui::WHITE);
         ui::edge(frame, box, false);
-        if (!c.field.is_multiline()) {
+        if (c.field.is_multiline())
+            draw_text_field(frame, c, focused);
+        else
             draw_line_field(frame, c, focused);
-            break;
-        }
-        const editfield& field = c.field;
-        const int left = box.left + TEXT_INSET;
-        int y = box.top + TEXT_INSET;
-        for (const fieldline& line : field_lines(field.text())) {
-            ui::draw_text(frame, left, y, line.text, ui::BLACK);
-            const std::size_t end = line.start + line.text.size();
-            // The selected part of the line, white on the highlight.
-            const std::size_t from = std::max(field.selection_start(), line.start);
-            const std::size_t to = std::min(field.selection_end(), end);
-            if (from < to) {
-                const int x0 = left + ui::text_width(line.text.substr(0, from - line.start));
-                const std::string chosen = line.text.substr(from - line.start, to - from);
-                ui::fill(frame, {x0, y, x0 + ui::text_width(chosen), y + ui::TEXT_HEIGHT}, ui::HIGHLIGHT);
-                ui::draw_text(frame, x0, y, chosen, ui::WHITE);
-            }
-            if (focused && !field.has_selection() && field.caret() >= line.start && field.caret() <= end) {
-                const int caretX = left + ui::text_width(line.text.substr(0, field.caret() - line.start));
-                ui::fill(frame, {caretX, y, caretX + 1, y + ui::TEXT_HEIGHT}, ui::BLACK);
-            }
-            y += ui::TEXT_HEIGHT + 1;
-        }
         break;
     }
     case kind::radio: {
@@ -627,5 +593,40 @@ void dialog::draw_line_field(bitmap& frame, control& c, bool focused) {
     if (focused && !field.has_selection()) {
         const int caretX = left + span(first, caret);
         ui::fill(frame, {caretX, y, caretX + 1, y + ui::TEXT_HEIGHT}, ui::BLACK);
+    }
+}
+
+// The rows of the text, wrapped to the box's width, from the first one shown down to the
+// last the box holds; the caret moves the rows up or down when it leaves them.
+void dialog::draw_text_field(bitmap& frame, control& c, bool focused) {
+    const platform::rect box = to_frame(c.box);
+    const editfield& field = c.field;
+    const std::string& text = field.text();
+    const std::vector<editfield::row> rows = field.rows();
+    const std::size_t room =
+        static_cast<std::size_t>(std::max((box.bottom - box.top - 2 * TEXT_INSET + 1) / ROW_HEIGHT, 1));
+    const std::size_t caretRow = editfield::row_of(rows, field.caret());
+    // Text shortened at its end brings the rows above back into view.
+    const std::size_t first = std::min(c.first, rows.size() > room ? rows.size() - room : 0);
+    c.first = std::clamp(first, caretRow + 1 > room ? caretRow + 1 - room : 0, caretRow);
+
+    auto span = [&text](std::size_t from, std::size_t to) { return ui::text_width(text.substr(from, to - from)); };
+    const int left = box.left + TEXT_INSET;
+    int y = box.top + TEXT_INSET;
+    for (std::size_t i = c.first; i < rows.size() && i < c.first + room; ++i, y += ROW_HEIGHT) {
+        const editfield::row& line = rows[i];
+        ui::draw_text(frame, left, y, text.substr(line.start, line.end - line.start), ui::BLACK);
+        // The selected part of the row, white on the highlight.
+        const std::size_t from = std::clamp(field.selection_start(), line.start, line.end);
+        const std::size_t to = std::clamp(field.selection_end(), line.start, line.end);
+        if (from < to) {
+            const int x0 = left + span(line.start, from);
+            ui::fill(frame, {x0, y, x0 + span(from, to), y + ui::TEXT_HEIGHT}, ui::HIGHLIGHT);
+            ui::draw_text(frame, x0, y, text.substr(from, to - from), ui::WHITE);
+        }
+        if (focused && !field.has_selection() && i == caretRow) {
+            const int caretX = left + span(line.start, field.caret());
+            ui::fill(frame, {caretX, y, caretX + 1, y + ui::TEXT_HEIGHT}, ui::BLACK);
+        }
     }
 }

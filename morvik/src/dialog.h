@@ -11,7 +11,8 @@
 // step the focused list. In an edit field Left, Right, Home, End (and Up and Down across
 // lines) move the caret, with Shift they select; Ctrl+A selects all; Delete and Backspace
 // erase at the caret; the mouse places the caret and drags a selection. A one-line field
-// whose text is wider than its box shows the part around the caret.
+// whose text is wider than its box shows the part around the caret; a multi-line field wraps
+// its lines between words inside its box and shows the rows around the caret.
 
 #include "interface/editfield.h"
 
@@ -114,7 +115,8 @@ private:
         editfield field;
         std::vector<std::string> entries;
         int selected = -1;
-        // The first character a one-line field shows, or the first entry a list shows.
+        // The first character a one-line field shows, the first row a multi-line field
+        // shows, or the first entry a list shows.
         std::size_t first = 0;
     };
 
@@ -130,6 +132,7 @@ private:
     void draw_control(bitmap& frame, control& c, bool focused);
     void draw_list_drop(bitmap& frame, const control& c);
     void draw_line_field(bitmap& frame, control& c, bool focused);
+    void draw_text_field(bitmap& frame, control& c, bool focused);
     // A drop-down list's entries open below its field, one a row, as many rows as its box
     // holds; the rest scroll with the selection or with the bar at the right.
     platform::rect drop_box(const control& c) const;

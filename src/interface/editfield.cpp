@@ -1,6 +1,7 @@
 #include "interface/editfield.h"
 
 #include <algorithm>
+#include <utility>
 
 void editfield::set_text(const std::string& text) {
     m_text = text.substr(0, m_limit);
@@ -20,14 +21,56 @@ void editfield::select_all() {
     m_caret = m_text.size();
 }
 
-std::size_t editfield::line_start(std::size_t at) const {
-    const std::size_t before = at == 0 ? std::string::npos : m_text.rfind('\n', at - 1);
-    return before == std::string::npos ? 0 : before + 1;
+void editfield::set_wrap(int width, measure measured) {
+    m_wrapWidth = width;
+    m_measure = std::move(measured);
 }
 
-std::size_t editfield::line_end(std::size_t at) const {
-    const std::size_t next = m_text.find('\n', at);
-    return next == std::string::npos ? m_text.size() : next;
+std::vector<editfield::row> editfield::rows() const {
+    std::vector<row> shown;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(m_text.find('\n', start), m_text.size());
+        wrap_line(start, end, shown);
+        if (end == m_text.size())
+            return shown;
+        start = end + 1;
+    }
+}
+
+void editfield::wrap_line(std::size_t start, std::size_t end, std::vector<row>& shown) const {
+    // Measured as drawn: a run of letters is narrower than its letters one by one.
+    auto fits = [this](std::size_t from, std::size_t to) {
+        return m_measure(m_text.substr(from, to - from)) <= m_wrapWidth;
+    };
+    while (m_multiline && m_wrapWidth > 0 && !fits(start, end)) {
+        // The most characters from start that fit: fits(start, most), not fits(start, over).
+        std::size_t most = start;
+        std::size_t over = end;
+        while (over - most > 1) {
+            const std::size_t middle = most + (over - most) / 2;
+            (fits(start, middle) ? most : over) = middle;
+        }
+        // The last blank the fitting part reaches ends the row; a word with none before it
+        // in the row is broken after the characters that fit.
+        const std::size_t blank = m_text.rfind(' ', most);
+        if (blank != std::string::npos && blank > start) {
+            shown.push_back({start, blank});
+            start = blank + 1;
+        } else {
+            const std::size_t cut = std::max(most, start + 1);
+            shown.push_back({start, cut});
+            start = cut;
+        }
+    }
+    shown.push_back({start, end});
+}
+
+std::size_t editfield::row_of(const std::vector<row>& rows, std::size_t position) {
+    std::size_t at = 0;
+    while (at + 1 < rows.size() && rows[at + 1].start <= position)
+        ++at;
+    return at;
 }
 
 void editfield::move(motion where, bool extend) {
@@ -35,7 +78,8 @@ void editfield::move(motion where, bool extend) {
         m_caret = m_anchor = where == motion::left ? selection_start() : selection_end();
         return;
     }
-    const std::size_t start = line_start(m_caret);
+    const std::vector<row> shown = rows();
+    const std::size_t at = row_of(shown, m_caret);
     switch (where) {
     case motion::left:
         if (m_caret > 0)
@@ -45,19 +89,16 @@ void editfield::move(motion where, bool extend) {
         if (m_caret < m_text.size())
             ++m_caret;
         break;
-    case motion::home: m_caret = start; break;
-    case motion::end: m_caret = line_end(m_caret); break;
+    case motion::home: m_caret = shown[at].start; break;
+    case motion::end: m_caret = shown[at].end; break;
     case motion::up:
     case motion::down: {
-        // The same column on the line above or below, or that line's end when it is shorter.
-        const std::size_t column = m_caret - start;
-        if (where == motion::up && start > 0) {
-            const std::size_t above = line_start(start - 1);
-            m_caret = std::min(above + column, start - 1);
-        } else if (where == motion::down && line_end(m_caret) < m_text.size()) {
-            const std::size_t below = line_end(m_caret) + 1;
-            m_caret = std::min(below + column, line_end(below));
-        }
+        // The same column on the row above or below, or that row's end when it is shorter.
+        const std::size_t column = m_caret - shown[at].start;
+        if (where == motion::up && at > 0)
+            m_caret = std::min(shown[at - 1].start + column, shown[at - 1].end);
+        else if (where == motion::down && at + 1 < shown.size())
+            m_caret = std::min(shown[at + 1].start + column, shown[at + 1].end);
         break;
     }
     }

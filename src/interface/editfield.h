@@ -6,11 +6,21 @@
 // offsets into the text (the game's text is single-byte).
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 class editfield {
 public:
     enum class motion { left, right, home, end, up, down };
+    // How wide a text is drawn, in pixels.
+    using measure = std::function<int(const std::string&)>;
+    // A line of the field as it is shown: the text from start to end. A line wrapped between
+    // words leaves out the blank it broke at; a text line leaves out its line break.
+    struct row {
+        std::size_t start;
+        std::size_t end;
+    };
 
     // The caret goes to the end, nothing selected.
     void set_text(const std::string& text);
@@ -20,6 +30,16 @@ public:
     void set_digits(bool digits) { m_digits = digits; }
     void set_multiline(bool multiline) { m_multiline = multiline; }
     bool is_multiline() const { return m_multiline; }
+    // A multi-line field wraps its lines between words into rows at most width pixels wide,
+    // as measured; a word wider than a row is broken where it must be. Home, End, Up and Down
+    // then keep to the rows as shown.
+    void set_wrap(int width, measure measured);
+
+    // The rows as shown: without a wrap, the text's own lines.
+    std::vector<row> rows() const;
+    // The row a position shows on: where a word is broken, the position between its parts
+    // starts the lower row.
+    static std::size_t row_of(const std::vector<row>& rows, std::size_t position);
 
     void select_all();
     void deselect() { m_anchor = m_caret; }
@@ -48,8 +68,8 @@ public:
 private:
     void insert(char c);
     void take_selection();
-    std::size_t line_start(std::size_t at) const;
-    std::size_t line_end(std::size_t at) const;
+    // Appends the rows of the text from start to end, which holds no line break.
+    void wrap_line(std::size_t start, std::size_t end, std::vector<row>& rows) const;
 
     std::string m_text;
     std::size_t m_limit = 30000;
@@ -57,4 +77,6 @@ private:
     std::size_t m_anchor = 0;
     bool m_digits = false;
     bool m_multiline = false;
+    int m_wrapWidth = 0;  // 0: no wrap
+    measure m_measure;
 };

@@ -38,10 +38,14 @@ void differences(const std::vector<rgb>& a, const std::vector<rgb>& b, const pla
                 (inside(area, x, y) ? in : out) += 1;
 }
 
-struct scrollcase {
+struct fieldcase {
     const char* what;
-    std::vector<std::uintptr_t> keys;  // after typing the long name
-    bool atEnd;                        // the caret ends after the last letter
+    dialog (*make)();
+    int id;
+    dialogrect box;
+    std::string text;                  // typed into the field; a line break by Enter
+    std::vector<std::uintptr_t> keys;  // after typing
+    bool atEnd;                        // the caret ends after the last letter of a one-line field
 };
 
 std::vector<std::uintptr_t> keys(std::uintptr_t first, std::uintptr_t then, int count) {
@@ -50,25 +54,49 @@ std::vector<std::uintptr_t> keys(std::uintptr_t first, std::uintptr_t then, int 
     return all;
 }
 
-// A name far wider than the Save As field: whatever the caret does, the text stays inside the
-// field's box and the caret stays in view. The caret shows as the difference between the
-// focused field and the same field once the focus has moved on to OK.
-TEST(dialog_fields, a_long_line_scrolls_sideways_to_keep_the_caret_in_its_box) {
-    const std::vector<scrollcase> cases{
-        {"typed to the end", {}, true},
-        {"home", {platform::KEY_HOME}, false},
-        {"home, then right past the box", keys(platform::KEY_HOME, platform::KEY_RIGHT, 30), false},
-        {"end after home", {platform::KEY_HOME, platform::KEY_END}, true},
-        {"back from the end", std::vector<std::uintptr_t>(12, platform::KEY_LEFT), false},
+// A name far wider than the Save As field, and a description longer than the Mission dialog's
+// field holds: whatever the caret does, the text stays inside the field's box and the caret
+// stays in view. The caret shows as the difference between the focused field and the same
+// field once the focus has moved on.
+TEST(dialog_fields, a_long_text_stays_in_its_box_and_keeps_the_caret_in_view) {
+    const std::string name = "a_mission_name_much_wider_than_its_field_of_the_dialog";
+    const dialogrect nameBox{82, 27, 61, 12};
+    const std::string story = "The wagons must cross the river at Gamma Pass before the winter comes, and the ice "
+                              "closes the ford for good. Hold the bridge with the spearmen while the archers keep "
+                              "the riders away from the wagons, then burn the bridge behind the last of them.";
+    const dialogrect storyBox{17, 55, 224, 50};
+    std::vector<std::uintptr_t> upAndDown(12, platform::KEY_UP);
+    upAndDown.insert(upAndDown.end(), 12, platform::KEY_DOWN);
+    const std::vector<fieldcase> cases{
+        {"typed to the end", saveas_dialog, IDC_NAME, nameBox, name, {}, true},
+        {"home", saveas_dialog, IDC_NAME, nameBox, name, {platform::KEY_HOME}, false},
+        {"home, then right past the box", saveas_dialog, IDC_NAME, nameBox, name,
+         keys(platform::KEY_HOME, platform::KEY_RIGHT, 30), false},
+        {"end after home", saveas_dialog, IDC_NAME, nameBox, name, {platform::KEY_HOME, platform::KEY_END}, true},
+        {"back from the end", saveas_dialog, IDC_NAME, nameBox, name,
+         std::vector<std::uintptr_t>(12, platform::KEY_LEFT), false},
+        {"a description typed to the end", mission_dialog, IDC_MISSION_DESCRIPTION, storyBox, story, {}, false},
+        {"a description, up to its first row", mission_dialog, IDC_MISSION_DESCRIPTION, storyBox, story,
+         keys(platform::KEY_END, platform::KEY_UP, 12), false},
+        {"a description, down again from its first row", mission_dialog, IDC_MISSION_DESCRIPTION, storyBox, story,
+         upAndDown, false},
+        {"a description of many short lines", mission_dialog, IDC_MISSION_DESCRIPTION, storyBox,
+         "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight", {}, false},
+        {"a word wider than the description's box", mission_dialog, IDC_MISSION_DESCRIPTION, storyBox,
+         std::string(90, 'w') + " and on", {platform::KEY_UP, platform::KEY_END}, false},
     };
-    for (const scrollcase& c : cases) {
-        dialog box = saveas_dialog();
+    for (const fieldcase& c : cases) {
+        dialog box = c.make();
         box.open({0, 0, FRAME_WIDTH, FRAME_HEIGHT});
-        const platform::rect field = box.to_frame({82, 27, 61, 12});
-        box.focus(IDC_NAME);
+        const platform::rect field = box.to_frame(c.box);
+        box.focus(c.id);
         const std::vector<rgb> empty = pixels_of(box);
-        for (char ch : std::string("a_mission_name_much_wider_than_its_field_of_the_dialog"))
-            box.character(static_cast<std::uint32_t>(ch));
+        for (char ch : c.text) {
+            if (ch == '\n')
+                box.key_down(platform::KEY_ENTER, false);
+            else
+                box.character(static_cast<std::uint32_t>(ch));
+        }
         for (std::uintptr_t key : c.keys)
             box.key_down(key, false);
         const std::vector<rgb> focused = pixels_of(box);

@@ -99,3 +99,40 @@ TEST(edit_field, a_selected_field_is_replaced_by_the_first_key_and_digits_take_d
 }
 
 } // namespace
+
+struct wrapcase {
+    const char* what;
+    const char* text;
+    int width;  // in characters: each is one pixel wide here
+    std::vector<std::string> rows;
+    const char* script;  // played from the end of the text
+    const char* result;
+};
+
+// A multi-line field shows its lines in rows no wider than its box, broken between words, and
+// Home, End, Up and Down keep to the rows as shown.
+TEST(edit_field, a_multi_line_field_wraps_between_words_and_moves_by_rows) {
+    const std::vector<wrapcase> cases{
+        {"at the last blank that fits", "the ford at gamma pass", 10, {"the ford", "at gamma", "pass"}, "{{X",
+         "the Xford at gamma pass"},
+        {"a blank just past a full row", "abcde fgh", 5, {"abcde", "fgh"}, "{$X", "abcdeX fgh"},
+        {"a word wider than a row in pieces", "abcdefghij kl", 4, {"abcd", "efgh", "ij", "kl"}, "{^X",
+         "abcdefghXij kl"},
+        {"the text's own lines kept", "ab cd\nef", 3, {"ab", "cd", "ef"}, "{{$X", "abX cd\nef"},
+        {"down to a shorter row stops at its end", "abcdef gh ij", 6, {"abcdef", "gh ij"}, "{$}X",
+         "abcdef gh ijX"},
+        {"a text that fits is one row", "short", 10, {"short"}, "^X", "Xshort"},
+    };
+    for (const wrapcase& c : cases) {
+        editfield field;
+        field.set_multiline(true);
+        field.set_wrap(c.width, [](const std::string& text) { return static_cast<int>(text.size()); });
+        field.set_text(c.text);
+        std::vector<std::string> shown;
+        for (const editfield::row& row : field.rows())
+            shown.push_back(field.text().substr(row.start, row.end - row.start));
+        EXPECT_EQ(shown, c.rows) << c.what;
+        play(field, c.script);
+        EXPECT_EQ(field.text(), c.result) << c.what;
+    }
+}
