@@ -33,14 +33,22 @@ constexpr int back_button = 1;
 constexpr int list_button = 2;
 constexpr int preview_button = 3;
 // The description wraps inside the panel (420 to 790) in three lines of the menu's 20-pixel
-// text; the counts follow under it.
+// text; the counts follow under it. The name above ends where the description's lines do.
 constexpr int line_height = 20;
+constexpr int name_x = 425;
+constexpr int name_y = 45;
+constexpr int name_width = 355;
 constexpr int description_top = 300;
 constexpr int description_width = 350;
 constexpr int description_lines = 3;
 constexpr int counts_top = description_top + description_lines * line_height;
 const rgb border_colour = make_rgb(194, 138, 54);
 const rgb preview_frame_colour = make_rgb(166, 206, 53);
+
+// A name too wide for the panel is cut inside it, ending with "...".
+void draw_name(bitmap& surface, const std::string& name) {
+    draw_menu_text(surface, name_x, name_y, wrap_menu_text(name, name_width, 1).front());
+}
 
 bool holds_mission_file() {
     return theGlobals.theInterface != nullptr && theGlobals.theInterface->get_mission_file() != nullptr;
@@ -86,7 +94,7 @@ void menuscreencampaign::draw_mission(bitmap& surface) {
     draw_menu_frame(surface, 540, 79, 129, 129, preview_frame_colour);
     draw_menu_text(surface, 10, 20, "Pick a mission:");
     if (!m_pick.get_broken_file().empty()) {
-        draw_menu_text(surface, 425, 45, m_pick.get_broken_file());
+        draw_name(surface, m_pick.get_broken_file());
         draw_menu_text(surface, 430, 280, "cannot be played: the file is damaged.");
     }
     if (m_askedToPick && !holds_mission_file())
@@ -94,7 +102,7 @@ void menuscreencampaign::draw_mission(bitmap& surface) {
     if (!m_pick.is_picked())
         return;
     const missionheader& shown = m_pick.get_header();
-    draw_menu_text(surface, 425, 45, shown.name);
+    draw_name(surface, shown.name);
     draw_menu_text(surface, 430, 280, "Description:");
     int y = description_top;
     for (const std::string& line : wrap_menu_text(shown.description, description_width, description_lines)) {

@@ -176,9 +176,17 @@ TEST_F(screens_test, the_campaign_shows_the_picked_mission_and_plays_it) {
 }
 
 // A description of several lines keeps its breaks, wraps inside the panel (which ends at
-// x 790) and gives way to the counts under it.
-TEST_F(screens_test, the_campaign_wraps_a_long_description_inside_its_panel) {
-    missionfront front = menuworld::sample_mission("Long Road", 0x3366CC);
+// x 790) and gives way to the counts under it; a name too wide for the panel is cut inside it
+// with "...".
+TEST_F(screens_test, the_campaign_keeps_a_long_name_and_description_inside_its_panel) {
+    const std::string name = "Wild Warm Winds Over The Mountain Meadows";
+    ASSERT_EQ(name.size(), 41u);
+    platform::text_style style;
+    style.face = "Arial";
+    style.height = 20;
+    style.weight = 500;
+    ASSERT_GT(platform::text_extent(name.c_str(), style).width, 790 - 425) << "the name would fit the panel";
+    missionfront front = menuworld::sample_mission(name, 0x3366CC);
     front.description = "First line.\nSecond line.\n";
     for (int i = 0; i < 12; ++i)
         front.description += "The road runs on past the hills and the fords and the towers. ";
@@ -190,10 +198,11 @@ TEST_F(screens_test, the_campaign_wraps_a_long_description_inside_its_panel) {
     const menuscreencampaign& campaign = env.current<menuscreencampaign>(front_menu);
     ASSERT_EQ(campaign.get_files().get_names().front(), "a_long.crp");
 
+    // From the panel's inner frame (x 788) rightwards.
     auto right_of_panel = [this] {
         std::vector<std::uint32_t> pixels;
-        for (int y = 280; y < 440; ++y)
-            for (int x = 790; x < 800; ++x)
+        for (int y = 40; y < 440; ++y)
+            for (int x = 788; x < 800; ++x)
                 pixels.push_back(env.pixel(x, y));
         return pixels;
     };
@@ -201,6 +210,10 @@ TEST_F(screens_test, the_campaign_wraps_a_long_description_inside_its_panel) {
     ASSERT_TRUE(campaign.get_pick().is_picked());
     env.frame(front_menu);
     env.shot("campaign_long_description");
+    bool cutWithDots = false;
+    for (std::size_t kept = 1; kept < name.size(); ++kept)
+        cutWithDots = cutWithDots || env.shows_text(425, 45, name.substr(0, kept) + "...");
+    EXPECT_TRUE(cutWithDots) << "the name is not cut with \"...\"";
     EXPECT_TRUE(env.shows_text(430, 300, "First line."));
     EXPECT_TRUE(env.shows_text(430, 320, "Second line."));
     EXPECT_TRUE(env.shows_text(430, 360, "Players: 2"));
@@ -210,7 +223,7 @@ TEST_F(screens_test, the_campaign_wraps_a_long_description_inside_its_panel) {
     env.click(front_menu, layout::list.x + 40, line_y(1));
     env.frame(front_menu);
     ASSERT_TRUE(env.shows_text(425, 45, "Alpha Ford"));
-    EXPECT_EQ(beside, right_of_panel()) << "the long description reaches past the panel";
+    EXPECT_EQ(beside, right_of_panel()) << "the long name or description reaches past the panel";
 }
 
 TEST_F(screens_test, the_settings_screen_rebinds_a_key_and_shows_its_new_name) {
