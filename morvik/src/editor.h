@@ -96,10 +96,10 @@ public:
     // Missions (files "missions/<name>.crp"). Each asks first when a mission is open and
     // changes nothing when the answer is no; a mission that fails to set up or load is
     // closed. save reports whether the file was written.
+    // new_mission takes 1 to 64 players. When it makes no mission, declined (when given)
+    // tells a no to the question from a refusal, which has told the user why.
     bool new_mission(const std::string& name, const std::string& tilesetName, int width, int height, int level,
-                     int players);
-    // What new_mission takes: 1 to 64 players.
-    static bool valid_player_count(int players);
+                     int players, bool* declined = nullptr);
     bool load(const char* path);
     bool save(const char* path);
     void close_mission();

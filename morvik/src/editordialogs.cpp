@@ -206,7 +206,8 @@ void editorprogram::new_mission_dialog() {
             const int level = self.is_checked(IDC_TERRAIN_LOW) ? 1 : self.is_checked(IDC_TERRAIN_HIGH) ? 3 : 2;
             const int players =
                 static_cast<int>(decimal(cut(self.get_text(IDC_PLAYER_COUNT), PLAYER_COUNT_LIMIT)).value_or(0));
-            const bool made = m_editor.new_mission(name, tileset, width, height, level, players);
+            bool declined = false;
+            const bool made = m_editor.new_mission(name, tileset, width, height, level, players, &declined);
             if (made) {
                 set_title(std::string(EDITOR_TITLE) + " - Loading new map: " + name + ".crp");
                 m_editor.update_minimap();
@@ -214,9 +215,10 @@ void editorprogram::new_mission_dialog() {
             } else if (m_editor.get_mission() == nullptr) {
                 mission_closed();
             }
-            // A refused player count keeps the dialog open with everything as typed, as a
-            // refused name does, so only the count needs mending.
-            if (made || editor::valid_player_count(players))
+            // A refused player count, or a mission that could not be set up (a tileset that
+            // does not load), keeps the dialog open with everything as typed, as a refused
+            // name does, so only what was refused needs mending.
+            if (made || declined)
                 self.end(IDOK);
         });
     run_dialog(box);

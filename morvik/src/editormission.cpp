@@ -39,17 +39,20 @@ std::string with_cause(const std::string& notice, const std::vector<std::string>
 
 } // namespace
 
-bool editor::valid_player_count(int players) { return players >= MIN_PLAYERS && players <= MAX_PLAYERS; }
-
 bool editor::new_mission(const std::string& name, const std::string& tilesetName, int width, int height, int level,
-                         int players) {
+                         int players, bool* declined) {
+    if (declined != nullptr)
+        *declined = false;
     // Checked and asked before anything goes, so a refusal keeps the open mission's work.
-    if (!valid_player_count(players)) {
+    if (players < MIN_PLAYERS || players > MAX_PLAYERS) {
         tell("Invalid number of players.");
         return false;
     }
-    if (m_mission != nullptr && !ask("Would you like to make a new map?"))
+    if (m_mission != nullptr && !ask("Would you like to make a new map?")) {
+        if (declined != nullptr)
+            *declined = true;
         return false;
+    }
     // The new mission is made beside the open one, which goes only once the new one stands.
     logged_lines causes;
     auto fresh = std::make_unique<mission>();

@@ -260,6 +260,7 @@ struct refusal {
     bool answer;
     const char* question;  // null: none asked
     const char* notice;    // null: none shown
+    bool declined;         // the question answered no, rather than a refusal told
 };
 
 class refused_new_missions : public editor_world, public ::testing::WithParamInterface<refusal> {};
@@ -271,7 +272,9 @@ TEST_P(refused_new_missions, keep_the_open_mission) {
     mission* kept = edit.get_mission();
     place_unit(*kept, 1, 0, 50.0f, 50.0f);
     answer(refused.answer);
-    EXPECT_FALSE(edit.new_mission("other", MEADOW, 128, 128, 1, refused.players)) << refused.what;
+    bool declined = !refused.declined;
+    EXPECT_FALSE(edit.new_mission("other", MEADOW, 128, 128, 1, refused.players, &declined)) << refused.what;
+    EXPECT_EQ(declined, refused.declined) << refused.what;
     EXPECT_EQ(edit.get_mission(), kept);
     EXPECT_EQ(theGlobals.theMission, kept);
     EXPECT_EQ(theGlobals.theUnitList->count(), 1);
@@ -281,9 +284,9 @@ TEST_P(refused_new_missions, keep_the_open_mission) {
 
 INSTANTIATE_TEST_SUITE_P(
     answers_and_counts, refused_new_missions,
-    ::testing::Values(refusal{"no players", 0, true, nullptr, "Invalid number of players."},
-                      refusal{"too many players", 65, true, nullptr, "Invalid number of players."},
-                      refusal{"answered no", 4, false, "Would you like to make a new map?", nullptr}));
+    ::testing::Values(refusal{"no players", 0, true, nullptr, "Invalid number of players.", false},
+                      refusal{"too many players", 65, true, nullptr, "Invalid number of players.", false},
+                      refusal{"answered no", 4, false, "Would you like to make a new map?", nullptr, true}));
 
 struct failedopen {
     const char* what;

@@ -33,11 +33,14 @@ int cell_y(int i) { return PALETTE + i / 4 * 32 + 16; }
 
 class editor_program_missions : public editor_program {
 protected:
-    // File > New by keyboard: a 64 x 64 map with the given player count.
-    void new_mission(const std::string& name, const std::string& players = "2") {
+    // File > New by keyboard: a 64 x 64 map with the given player count, and the given
+    // tileset in place of the default one.
+    void new_mission(const std::string& name, const std::string& players = "2", const std::string& tileset = "") {
         press_with(KEY_CONTROL, 'N');
         type(name);
-        tab(2);
+        tab(1);
+        type(tileset);
+        tab(1);
         press(KEY_SPACE);  // width 64
         tab(4);
         press(KEY_SPACE);  // height 64
@@ -152,12 +155,24 @@ INSTANTIATE_TEST_SUITE_P(
                       refusal{"a/b", "4", {KEY_ENTER, KEY_ESCAPE}}, refusal{"   ", "4", {KEY_ENTER, KEY_ESCAPE}}),
     refusal_name);
 
-// After "Invalid number of players." the dialog is still there with every value as typed:
-// mending the count is enough.
-TEST_F(editor_program_missions, a_refused_player_count_keeps_what_was_typed) {
-    new_mission("typed", "0");
+struct mending {
+    const char* refused;  // names the case
+    const char* players;
+    const char* tileset;  // empty: the default one
+    int tabs;             // from the player count, after the message's OK, to the refused value
+    const char* typed;    // then typed there
+};
+
+class editor_program_mendings : public editor_program_missions, public ::testing::WithParamInterface<mending> {};
+
+// After "Invalid number of players." or a tileset that does not load, the dialog is still there
+// with every value as typed: mending the refused one is enough.
+TEST_P(editor_program_mendings, a_refused_new_mission_keeps_what_was_typed) {
+    const mending& refused = GetParam();
+    new_mission("typed", refused.players, refused.tileset);
     press(KEY_ENTER);  // the message's OK
-    type("\b3");
+    tab(refused.tabs);
+    type(refused.typed);
     press(KEY_ENTER);
     EXPECT_EQ(run(), 0);
     ASSERT_NE(edit.get_mission(), nullptr);
@@ -165,7 +180,17 @@ TEST_F(editor_program_missions, a_refused_player_count_keeps_what_was_typed) {
     EXPECT_EQ(edit.get_mission()->get_player_count(), 3);
     EXPECT_EQ(ground().get_width(), 64);
     EXPECT_EQ(ground().get_height(), 64);
+    EXPECT_EQ(ground().get_tileset().get_name(), MEADOW);
+    EXPECT_EQ(program.window().title(), "Morvik - typed.crp");
 }
+
+std::string mending_name(const ::testing::TestParamInfo<mending>& info) { return info.param.refused; }
+
+INSTANTIATE_TEST_SUITE_P(
+    counts_and_tilesets, editor_program_mendings,
+    // From the count, Tab passes OK, Cancel and the name on to the tileset.
+    ::testing::Values(mending{"player_count", "0", "", 0, "\b3"}, mending{"tileset", "3", "nosuch", 4, MEADOW}),
+    mending_name);
 
 // Names with blanks at either end are refused, not trimmed; the dialog stays open for another.
 TEST_F(editor_program_missions, save_as_refuses_names_with_blanks_at_either_end) {
