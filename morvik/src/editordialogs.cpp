@@ -160,7 +160,7 @@ void editorprogram::select_layer(int id) {
     m_editor.set_layer(id);
 }
 
-bool editorprogram::named_ok(dialog& box, int id, dialognotice notice, std::string& name) {
+bool editorprogram::named_ok(dialog& box, int id, dialognotice notice, std::string& name, namedfile file) {
     if (notice != dialognotice::clicked)
         return false;
     if (id == IDCANCEL)
@@ -168,14 +168,16 @@ bool editorprogram::named_ok(dialog& box, int id, dialognotice notice, std::stri
     if (id != IDOK)
         return false;
     name = cut(box.get_text(IDC_NAME), NAME_LIMIT);
-    return valid_mission_name(name);
+    return valid_mission_name(name, file);
 }
 
-bool editorprogram::valid_mission_name(const std::string& name) {
-    // Blanks at either end are refused rather than trimmed: the file would be named
-    // otherwise than typed, and a name of blanks only would make a file no one can see.
+bool editorprogram::valid_mission_name(const std::string& name, namedfile file) {
+    // Blanks at either end of a new file's name are refused rather than trimmed: the file
+    // would be named otherwise than typed, and a name of blanks only would make a file no one
+    // can see. A file named so all the same is opened by its name as it is.
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    const bool valid = !name.empty() && !blank(name.front()) && !blank(name.back()) &&
+    const bool blankEnd = !name.empty() && (blank(name.front()) || blank(name.back()));
+    const bool valid = !name.empty() && (file == namedfile::existing || !blankEnd) &&
                        name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
     if (!valid)
         message_box("Invalid mission name.", boxbuttons::ok);
@@ -197,7 +199,7 @@ void editorprogram::new_mission_dialog() {
         },
         [this](dialog& self, int id, dialognotice notice) {
             std::string name;
-            if (!named_ok(self, id, notice, name))
+            if (!named_ok(self, id, notice, name, namedfile::made))
                 return;
             const std::string tileset = cut(self.get_text(IDC_TILESET), NAME_LIMIT);
             const int width = checked_value(self, {IDC_WIDTH_64, IDC_WIDTH_128, IDC_WIDTH_256, IDC_WIDTH_512}, SIZES, 128);
@@ -235,7 +237,7 @@ void editorprogram::open_mission_dialog() {
         },
         [this](dialog& self, int id, dialognotice notice) {
             std::string name;
-            if (!named_ok(self, id, notice, name))
+            if (!named_ok(self, id, notice, name, namedfile::existing))
                 return;
             if (m_editor.load(("missions/" + name + ".crp").c_str())) {
                 // The question before saving over the file names it.
@@ -267,7 +269,7 @@ void editorprogram::save_as_dialog() {
     box.set_procedures([](dialog& self) { self.set_text(IDC_NAME, "new name"); },
                        [this](dialog& self, int id, dialognotice notice) {
                            std::string name;
-                           if (!named_ok(self, id, notice, name))
+                           if (!named_ok(self, id, notice, name, namedfile::made))
                                return;
                            // The question before saving over a file names it; a save that
                            // failed or was declined leaves the name and the title as they were.

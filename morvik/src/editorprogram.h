@@ -90,11 +90,14 @@ private:
     void players_dialog_box();
     void mission_settings_dialog();
     void about_box();
+    // Whether a dialog names a file that is there (Open) or one it makes (New, Save As).
+    enum class namedfile { existing, made };
     // The name is the file name without folder and extension: refused (with a message) when
-    // empty or when it would lead out of the missions folder.
-    bool valid_mission_name(const std::string& name);
+    // empty or when it would lead out of the missions folder, and for a file to be made, when
+    // it has blanks at either end.
+    bool valid_mission_name(const std::string& name, namedfile file);
     // Cancel ends the dialog; OK gives the name field's text when it is a valid name.
-    bool named_ok(dialog& box, int id, dialognotice notice, std::string& name);
+    bool named_ok(dialog& box, int id, dialognotice notice, std::string& name, namedfile file);
 
     editor& m_editor;
     platform::window m_window;

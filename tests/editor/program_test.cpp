@@ -192,8 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(mending{"player_count", "0", "", 0, "\b3"}, mending{"tileset", "3", "nosuch", 4, MEADOW}),
     mending_name);
 
-// Names with blanks at either end are refused, not trimmed; the dialog stays open for another.
-TEST_F(editor_program_missions, save_as_refuses_names_with_blanks_at_either_end) {
+// Names with blanks at either end are refused for a file to be made, not trimmed; the dialog
+// stays open for another. A file named so all the same opens by its name.
+TEST_F(editor_program_missions, save_as_refuses_names_with_blanks_at_either_end_and_open_takes_them) {
     new_mission("kept");
     for (const char* name : {"   ", " lead", "trail "}) {
         post(MSG_EDITOR_COMMAND, IDM_SAVE_AS);
@@ -211,6 +212,18 @@ TEST_F(editor_program_missions, save_as_refuses_names_with_blanks_at_either_end)
     press(KEY_ENTER);
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(std::filesystem::exists("missions/in the middle.crp"));
+
+    for (const char* name : {" lead", "trail "}) {
+        std::filesystem::copy_file("missions/in the middle.crp", "missions/" + std::string(name) + ".crp");
+        press_with(KEY_CONTROL, 'O');
+        type(name);
+        press(KEY_ENTER);
+        press(KEY_ENTER);  // yes, replace the open mission
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(program.window().title(), "Morvik - " + std::string(name) + ".crp");
+        EXPECT_EQ(program.mission_name(), name);
+        EXPECT_EQ(edit.get_mission()->get_file_name(), std::string(name) + ".crp");
+    }
 }
 
 // Escape answers a Yes/No box with No and an OK box with OK; the next key reaches the editor.
