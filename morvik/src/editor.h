@@ -111,8 +111,9 @@ public:
     void key(const editorkeys& keys);
 
     // The hill painter: finds the prefab tiles and stamp tables in the mission's tileset,
-    // computes a cell's neighbour mask for a prefab, and stamps by a mask, first turning any
-    // neighbour two levels away into a level-2 hill.
+    // computes a cell's neighbour mask for a prefab, and stamps the mask's prefab, first
+    // turning any neighbour two levels away into a level-2 hill. The stamp takes the ground
+    // past the map's edge to lie on the clicked cell's level.
     void construct_iso();
     std::uint64_t iso_neighbours(int column, int row, int prefab) const;
     void stamp_iso(int column, int row, std::uint64_t mask);
@@ -157,10 +158,13 @@ private:
     void mouse_on_map(int x, int y, int button, bool moving);
     void mouse_on_cell_layer(int column, int row, int button, bool moving);
     void mouse_on_toolbar(int x, int y, bool moving);
-    // The level of a cell by its tile (iso.h), 0 off the map.
-    int iso_level(int column, int row) const;
-    // Lays one stamp's block and re-stamps the hills of the next level beside it.
-    void lay_iso(int column, int row, std::uint64_t mask);
+    // The level of a cell by its tile (iso.h); beyond for a cell past the map's edge.
+    int iso_level(int column, int row, int beyond) const;
+    // The neighbour mask with the cells past the edge lying on level beyond.
+    std::uint64_t iso_mask(int column, int row, int prefab, int beyond) const;
+    // Lays one stamp's block and re-stamps the hills of the next level beside it, the ground
+    // past the edge lying on level beyond.
+    void lay_iso(int column, int row, std::uint64_t mask, int beyond);
     // The rows of the terrain palette that fit between the palette's top and the minimap,
     // from the first row shown; paged when the tileset has more rows than that.
     struct palettepage {

@@ -194,21 +194,26 @@ void editor::construct_iso() {
         m_isoPrefabTiles[static_cast<std::size_t>(p)] = m_iso.prefab(p);
 }
 
-int editor::iso_level(int column, int row) const {
+int editor::iso_level(int column, int row, int beyond) const {
     const map& ground = m_mission->get_map();
-    // Cells past the edge lie on no level; asking the map would only log.
+    // Asking the map past its edge would only log.
     if (column < 0 || row < 0 || column >= ground.get_width() || row >= ground.get_height())
-        return 0;
+        return beyond;
     return m_iso.level(ground.get_tile(column, row));
 }
 
 std::uint64_t editor::iso_neighbours(int column, int row, int prefab) const {
+    // Cells past the edge lie on no level.
+    return iso_mask(column, row, prefab, 0);
+}
+
+std::uint64_t editor::iso_mask(int column, int row, int prefab, int beyond) const {
     std::uint64_t mask = prefab >= 0 && prefab <= 2 ? iso_prefab_bit(prefab) : 0;
     if (m_mission == nullptr)
         return mask;
     for (int i = 0; i < ISO_NEIGHBOUR_COUNT; ++i) {
         const int level = iso_level(column + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].columns,
-                                    row + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].rows);
+                                    row + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].rows, beyond);
         if (level > 0 && m_iso.prefab(level - 1) >= 0)
             mask |= iso_level_bit(level, i);
     }
@@ -221,24 +226,26 @@ void editor::stamp_iso(int column, int row, std::uint64_t mask) {
     const int prefab = prefab_of(mask);
     if (prefab < 0)
         return;
+    // The map's edge is no cliff: past it the ground is taken to lie on the level the clicked
+    // cell lay on, so the blocks laid near the edge slope only towards what the click changed,
+    // as they would anywhere else. Nothing past the edge is written.
+    const int beyond = iso_level(column, row, 0);
     // A neighbour two levels away would meet this block with no piece between: it becomes a
     // level-2 hill first, the ring under a level-3 hill or the lowered edge of a level-3
     // plateau beside flat ground. Level-2 hills are within one level of anything, so the
     // ring needs no ring of its own.
-    bool ringed = false;
     for (const isooffset& offset : ISO_NEIGHBOURS) {
         const int c = column + offset.columns;
         const int r = row + offset.rows;
-        const int level = iso_level(c, r);
-        if (level > 0 && std::abs(level - (prefab + 1)) > 1) {
-            lay_iso(c, r, iso_neighbours(c, r, 1));
-            ringed = true;
-        }
+        const int level = iso_level(c, r, beyond);
+        if (level > 0 && std::abs(level - (prefab + 1)) > 1)
+            lay_iso(c, r, iso_mask(c, r, 1, beyond), beyond);
     }
-    lay_iso(column, row, ringed ? iso_neighbours(column, row, prefab) : mask);
+    // The neighbours are read again: the ring and the ground past the edge change them.
+    lay_iso(column, row, iso_mask(column, row, prefab, beyond), beyond);
 }
 
-void editor::lay_iso(int column, int row, std::uint64_t mask) {
+void editor::lay_iso(int column, int row, std::uint64_t mask, int beyond) {
     const int prefab = prefab_of(mask);
     if (prefab < 0)
         return;
@@ -265,7 +272,7 @@ void editor::lay_iso(int column, int row, std::uint64_t mask) {
             return;
         const int c = column + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].columns;
         const int r = row + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].rows;
-        lay_iso(c, r, iso_neighbours(c, r, prefab + 1));
+        lay_iso(c, r, iso_mask(c, r, prefab + 1, beyond), beyond);
     };
     for (int i : RECURSION_ORDER)
         restamp(i);

@@ -152,7 +152,7 @@ TEST_F(iso_painting, flat_ground_restamps_a_hill_and_the_hill_on_top_of_it) {
     EXPECT_EQ(ground().get_tile(16, 4), tile(0, 3));
 }
 
-TEST_F(iso_painting, stamps_at_the_edges_write_only_inside_the_map) {
+TEST_F(iso_painting, stamps_at_the_edges_write_only_what_they_reach_inside_the_map) {
     struct edgecase {
         int column;
         int row;
@@ -172,6 +172,36 @@ TEST_F(iso_painting, stamps_at_the_edges_write_only_inside_the_map) {
             changed += index != 0 ? 1 : 0;
         EXPECT_EQ(changed, inside) << at.column << "," << at.row;
         EXPECT_EQ(log.count("out of bounds"), 0) << log.text();
+    }
+
+    // The edge is no cliff: on ground of one height a stamp near it changes no cell that the
+    // same stamp far from every edge, on the same spot of the lattice, leaves as it was.
+    const std::array<int, 9> places{0, 1, 2, 6, 32, 57, 61, 62, 63};
+    for (int height = 1; height <= ISO_LEVELS; ++height) {
+        open(height);
+        const int flat = tile(0, height);
+        auto changed = [flat](const std::vector<int>& now, int c, int r) {
+            return c >= 0 && r >= 0 && c < 64 && r < 64 && now[static_cast<std::size_t>(r * 64 + c)] != flat;
+        };
+        for (int prefab = 0; prefab < 3; ++prefab)
+            for (const int column : places)
+                for (const int row : places) {
+                    const int dc = (32 - column) / 4 * 4;
+                    const int dr = (32 - row) / 2 * 2;
+                    flatten(height);
+                    stamp(column + dc, row + dr, prefab);
+                    const std::vector<int> far = tiles();
+                    flatten(height);
+                    stamp(column, row, prefab);
+                    const std::vector<int> near = tiles();
+                    std::string unreached;
+                    for (int r = 0; r < 64; ++r)
+                        for (int c = 0; c < 64; ++c)
+                            if (changed(near, c, r) && !changed(far, c + dc, r + dr))
+                                unreached += " " + std::to_string(c) + "," + std::to_string(r);
+                    EXPECT_EQ(unreached, "") << "height " << height << ", prefab " << prefab << " at " << column << ","
+                                             << row;
+                }
     }
 }
 
