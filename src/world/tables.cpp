@@ -36,8 +36,12 @@ constexpr tabledescription fame_description{
 template <class T, class Read>
 bool load_table(const tabledescription& description, T*& table, std::int32_t& size, Read read) {
     const std::string file = data_file_name(description.file_key);
+    // The game settings may leave a table out (the editor's settings name none): then there
+    // is no table to load, and nothing went wrong.
+    if (file.empty())
+        return false;
     settings* store = world_settings();
-    if (store == nullptr || file.empty() || !store->load(file.c_str())) {
+    if (store == nullptr || !store->load(file.c_str())) {
         write_log(description.load_failed, file.c_str());
         return false;
     }

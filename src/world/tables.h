@@ -5,7 +5,8 @@
 
 #include <optional>
 
-// Each replaces the table in the globals; on failure the previous table stays.
+// Each replaces the table in the globals; on failure, or when the game settings name no file
+// for it, the previous table stays.
 bool load_armor_table();
 bool load_hero_fame_table();
 void free_armor_table();

@@ -1,6 +1,7 @@
 #include "editor_world.h"
 
 #include "foundation/globals.h"
+#include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
 #include "graphics/bitmap.h"
 #include "world/doodad.h"
@@ -339,6 +340,19 @@ INSTANTIATE_TEST_SUITE_P(
         failedopen{"no such file", nullptr, nullptr, 0, "failed to open mission file: missions/broken.crp"},
         failedopen{"not a mission", nullptr, "a text file", 0, "file: missions/broken.crp is not a mission file"},
         failedopen{"cut short", nullptr, nullptr, 20, "file: missions/broken.crp ends early"}));
+
+// The editor's settings name no armor or hero fame table, so opening a mission says nothing of
+// them.
+TEST_F(editor_world, opening_a_mission_logs_nothing_of_the_tables_it_has_no_name_for) {
+    ASSERT_TRUE(edit.new_mission("tables", MEADOW, 64, 64, 1, 2));
+    ASSERT_TRUE(edit.save("missions/tables.crp"));
+    // The program holds its own settings only; this world also read the game's for the client.
+    theGlobals.theSettings->clear();
+    ASSERT_TRUE(theGlobals.theSettings->load(EDITOR_SETTINGS_PATH));
+    log_capture log;
+    ASSERT_TRUE(edit.load("missions/tables.crp"));
+    EXPECT_FALSE(log.contains("table file")) << log.text();
+}
 
 TEST_F(editor_world, saving_over_a_file_asks_and_no_writes_nothing) {
     ASSERT_TRUE(edit.new_mission("twice", MEADOW, 64, 64, 1, 2));

@@ -10,6 +10,7 @@
 #include "world/doodad.h"
 #include "world/missiongenerator.h"
 #include "world/player.h"
+#include "world/tables.h"
 #include "world/unit.h"
 
 #include "bytes.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -323,6 +325,57 @@ TEST_F(mission_world, a_refused_file_leaves_the_loaded_mission_in_play) {
     EXPECT_EQ(current().get_path(), "good.crp");
     EXPECT_EQ(theGlobals.theUnitList->count(), 6);
     EXPECT_EQ(current().get_player(1)->get_units().count(), 3);
+}
+
+// The game settings may leave the armor and hero fame tables out: only a table that is named
+// and does not load is an error.
+TEST_F(mission_world, a_table_the_game_settings_do_not_name_is_no_error) {
+    struct tablecase {
+        const char* what;
+        const char* named;  // the lines naming the tables under [settings files]
+        std::vector<std::string> logged;
+        int errors;
+        bool tables;
+    };
+    const tablecase cases[] = {
+        {"named",
+         "armor table = settings/armortable.ini\nhero fame table = settings/herofametable.ini\n",
+         {"Armor Table settings (settings/armortable.ini) loaded without any problems.\n",
+          "Hero Fame Table settings (settings/herofametable.ini) loaded without any problems.\n"},
+         0,
+         true},
+        {"not named", "", {}, 0, false},
+        {"named but not there",
+         "armor table = settings/gone.ini\nhero fame table = settings/lost.ini\n",
+         {"Error: Failed to load armor table file (settings/gone.ini)\n",
+          "Error: Failed to load hero fame table file (settings/lost.ini)\n"},
+         2,
+         false},
+    };
+    generated(sample_plan(2));
+    std::string settings = read_text(GAME_SETTINGS_FILE);
+    for (const char* line : {"armor table = \"settings/armortable.ini\"\n", "hero fame table = \"settings/herofametable.ini\"\n"}) {
+        const std::size_t at = settings.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        settings.erase(at, std::strlen(line));
+    }
+    for (const tablecase& c : cases) {
+        std::string named = settings;
+        named.insert(named.find("[game]"), c.named);
+        std::ofstream(GAME_SETTINGS_FILE, std::ios::binary) << named;
+        theGlobals.theSettings->clear();
+        ASSERT_TRUE(theGlobals.theSettings->load(GAME_SETTINGS_FILE));
+        free_armor_table();
+        free_hero_fame_table();
+        reset_world();
+        log_capture log;
+        ASSERT_TRUE(current().load("generated.crp")) << c.what;
+        for (const std::string& line : c.logged)
+            EXPECT_TRUE(log.contains(line)) << c.what << ": " << line;
+        EXPECT_EQ(log.count("Error: Failed to load"), c.errors) << c.what << "\n" << log.text();
+        EXPECT_EQ(theGlobals.theArmorTable != nullptr, c.tables) << c.what;
+        EXPECT_EQ(theGlobals.theHeroFameTable != nullptr, c.tables) << c.what;
+    }
 }
 
 TEST_F(mission_world, resources_from_the_file_are_kept_within_bounds) {
