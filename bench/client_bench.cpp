@@ -116,7 +116,8 @@ void time_start_up(benchmark::State& state, int passes) {
     }
 }
 
-// A client started for a whole benchmark; false (reported) when it did not start.
+// A client started for a whole benchmark, its start-up loading over as before the first game;
+// false (reported) when it did not start.
 bool started(benchmark::State& state, clientprogram& program) {
     if (!have_folder(state))
         return false;
@@ -124,6 +125,7 @@ bool started(benchmark::State& state, clientprogram& program) {
         state.SkipWithError("start-up failed");
         return false;
     }
+    program.wait_for_startup_loading();
     return true;
 }
 

@@ -231,10 +231,11 @@ void clientprogram::menu_pass(std::uint16_t dt) {
     platform::sleep_ms(menu_frame_ms);
 }
 
+void clientprogram::wait_for_startup_loading() { m_startupLoadingThread->wait(platform::wait_forever); }
+
 void clientprogram::load_game_pass(std::uint16_t dt) {
     start_loading_screen();
-    // The game uses the bins the start-up loading thread fills.
-    m_startupLoadingThread->wait(platform::wait_forever);
+    wait_for_startup_loading();
     hud().release_menu_surfaces();
     const bool loaded = theGlobals.theNetworkGame ? load_network_game(dt) : load_single_player_game(dt);
     stop_loading_screen();

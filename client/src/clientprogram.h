@@ -40,6 +40,9 @@ public:
 
     // The work of the current state for a time step, without the pump and the clock.
     void run_state(std::uint16_t dt);
+    // Waits without a time limit for the start-up loading thread to end: a game uses the bins
+    // it fills.
+    void wait_for_startup_loading();
 
     gamestate get_state() const { return m_state; }
     void set_state(gamestate state) { m_state = state; }
