@@ -35,6 +35,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* large_mission = "missions/large.crp";
+constexpr const char* small_mission = "missions/small.crp";
+
+using clock_type = std::chrono::steady_clock;
+
+double ms_since(clock_type::time_point start) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
 
 std::string read_all(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,7 +74,8 @@ bool make_folder(const fs::path& root, const fs::path& folder) {
     fs::copy(root / "client" / "settings", folder / "client" / "settings", options);
     fs::current_path(folder);
     bool made = theGlobals.create_all(buildmode::client) && install_generated_world() &&
-                generate_mission(sample_plan(2, 256, 256), large_mission);
+                generate_mission(sample_plan(2, 256, 256), large_mission) &&
+                generate_mission(sample_plan(2, 64, 64), small_mission);
     theGlobals.destroy_all();
     std::ofstream(folder / "settings" / "gamesettings.ini", std::ios::binary) << bench_settings(root);
     return made;
@@ -136,15 +144,43 @@ BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_StartUpToFirstMenuFrame(benchmark::State& state) { time_start_up(state, 1); }
 BENCHMARK(BM_StartUpToFirstMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The mission file alone: map, players, units, doodads, fog.
+// Loads the mission at path, adding the milliseconds it took to total_ms. False when the load
+// failed.
+bool add_load_ms(const char* path, double& total_ms) {
+    const clock_type::time_point start = clock_type::now();
+    const bool loaded = load_game_mission(path);
+    total_ms += ms_since(start);
+    return loaded;
+}
+
+// The mission file alone: map, players, units, doodads, fog. load_ms is the 256 x 256 mission;
+// small_load_ms, beside it in each iteration, the same players, units and doodads on 64 x 64,
+// so the difference is what the map's size costs. Each loads where there is no mission, as the
+// first game does: the one before is freed untimed. The first loads of a process also take fresh
+// memory from the system, at three to six times a later load's cost, so both missions are loaded
+// once untimed before the figures start.
 void BM_LoadMission256(benchmark::State& state) {
     clientprogram program;
     if (!started(state, program))
         return;
+    if (!load_game_mission(small_mission) || !load_game_mission(large_mission)) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    double load_ms = 0;
+    double small_load_ms = 0;
     for (auto _ : state) {
-        if (!load_game_mission(large_mission))
+        state.PauseTiming();
+        theGlobals.theMission.destroy();
+        const bool small_loaded = add_load_ms(small_mission, small_load_ms);
+        theGlobals.theMission.destroy();
+        state.ResumeTiming();
+        if (!add_load_ms(large_mission, load_ms) || !small_loaded)
             state.SkipWithError("load failed");
     }
+    const auto loads = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["load_ms"] = load_ms / loads;
+    state.counters["small_load_ms"] = small_load_ms / loads;
     program.shut_down();
 }
 BENCHMARK(BM_LoadMission256)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -211,12 +247,6 @@ missionplan crowd_plan(int count) {
         plan.units.push_back({0, i % 2 == 0 ? TYPE_SOLDIER : TYPE_PEASANT, margin + static_cast<float>(i % across) * gap,
                               margin + static_cast<float>(i / across) * gap});
     return plan;
-}
-
-using clock_type = std::chrono::steady_clock;
-
-double ms_since(clock_type::time_point start) {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
 }
 
 // The in-game pass of the client with that many units in view on a 1024 x 768 software display:
