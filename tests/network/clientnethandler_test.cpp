@@ -235,12 +235,12 @@ TEST_F(client_messages, the_servers_refusal_lines_are_the_local_players_refusals
     std::vector<std::pair<std::int32_t, std::string>> refused;
     set_refusal_notice([&](std::int32_t number, const std::string& why) { refused.emplace_back(number, why); });
     receive(net_text_message(NM_CHAT, 255, refusal::gold));
-    receive(net_text_message(NM_CHAT, 255, refusal::heroes));
+    receive(net_text_message(NM_CHAT, 255, refusal::granary));
     receive(net_text_message(NM_CHAT, 255, "Welcome to the server."));
     receive(net_text_message(NM_CHAT, 3, refusal::gold));
     set_refusal_notice(nullptr);
     EXPECT_EQ(refused, (std::vector<std::pair<std::int32_t, std::string>>{
-                           {local, refusal::gold}, {local, refusal::heroes}}));
+                           {local, refusal::gold}, {local, refusal::granary}}));
     EXPECT_EQ(chat_lines(), (std::vector<std::string>{"Welcome to the server.", refusal::gold}));
 }
 
