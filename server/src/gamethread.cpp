@@ -33,6 +33,7 @@
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "platform/threads.h"
+#include "platform/video.h"
 #include "server.h"
 #include "world/doodad.h"
 #include "world/gameloop.h"
@@ -320,7 +321,11 @@ void gamethread::play(std::uint16_t dt) {
     draw_game_frame(m_backBuffer, &ddraw, &m_window, dt, status);
 }
 
-bool gamethread::to_be_seen() const { return !m_window.is_hidden() && host_server().is_window_visible(); }
+// A headless display shows no one the frames, and does not pace them either: drawn there, the
+// passes would run back to back on a whole core for nothing.
+bool gamethread::to_be_seen() const {
+    return !m_window.is_hidden() && host_server().is_window_visible() && platform::frames_are_seen();
+}
 
 bool gamethread::stall(const char* console_line) {
     console_print("%s", console_line);

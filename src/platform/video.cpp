@@ -34,11 +34,6 @@ bool copy_frame(SDL_Surface* source, SDL_Surface* screen) {
     return SDL_FillRect(screen, nullptr, 0) == 0 && SDL_BlitScaled(source, nullptr, screen, &target) == 0;
 }
 
-bool real_display_is_up() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
-}
-
 // Waits out the rest of the display's refresh since the last frame shown; outside the video
 // lock, so that other threads may use the display meanwhile.
 void pace_frames(SDL_Window* shown) {
@@ -85,7 +80,7 @@ std::vector<std::string> egl_devices() {
 // Window surfaces go through SDL's plain framebuffer where every OpenGL renderer is a processor
 // one; a choice already made (the player's environment, the 3D device) stands.
 void choose_framebuffer() {
-    if (real_display_is_up() && SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr &&
+    if (frames_are_seen() && SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr &&
         software_rendering_only(egl_devices()))
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
@@ -131,6 +126,11 @@ void release_video() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+bool frames_are_seen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
 std::string video_error() {
     return SDL_GetError();
 }
@@ -138,7 +138,7 @@ std::string video_error() {
 bool present(window* target, const surface& frame) {
     if (target == nullptr || target->is_hidden())
         return true;
-    if (real_display_is_up())
+    if (frames_are_seen())
         pace_frames(target->sdl_window());
     std::lock_guard guard(video_mutex());
     if (target->sdl_window() == nullptr) {

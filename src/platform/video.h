@@ -27,6 +27,10 @@ void release_video();
 // through OpenGL only where some device is not one. False for no device: nothing is known then.
 bool software_rendering_only(const std::vector<std::string>& devices);
 
+// Whether presented frames reach a screen: false before the video system is open and under
+// the headless drivers (dummy, offscreen), where a frame is seen by no one.
+bool frames_are_seen();
+
 // Why the last video call on this thread failed.
 std::string video_error();
 

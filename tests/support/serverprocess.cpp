@@ -1,9 +1,13 @@
 #include "support/serverprocess.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -92,6 +96,20 @@ void serverprocess::close_input() { close_fd(m_input); }
 void serverprocess::send_signal(int number) {
     if (m_pid > 0)
         ::kill(m_pid, number);
+}
+
+std::uint64_t serverprocess::cpu_ms() const {
+    std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which may hold blanks, in brackets: utime and stime
+    // are the 12th and 13th of them, in clock ticks.
+    std::istringstream fields(text.substr(std::min(text.rfind(')') + 1, text.size())));
+    std::string field;
+    std::uint64_t ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12)
+            ticks += std::stoull(field);
+    return ticks * 1000 / static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
 }
 
 bool serverprocess::read_some(int timeout_ms) {

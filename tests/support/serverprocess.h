@@ -22,6 +22,8 @@ public:
     void close_input();
     // Sends the server the signal, as an operator's kill or a service manager does.
     void send_signal(int number);
+    // The processor time the running server has used so far, all its threads together.
+    std::uint64_t cpu_ms() const;
     // Reads the output until fragment appears after the previous match; true when it does
     // within the time (0: in what the server has written so far, without waiting). The next
     // wait looks only after it.
