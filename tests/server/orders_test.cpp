@@ -9,6 +9,7 @@
 #include "support/log_capture.h"
 #include "support/simworld.h"
 #include "world/command.h"
+#include "world/player.h"
 #include "world/unit.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,31 @@ TEST_F(orders, orders_that_name_no_unit_of_the_sender_or_carry_bad_data_change_n
     }
     for (unit* member : world.units())
         EXPECT_EQ(member->get_queue().get_head(), nullptr) << member->get_id();
+}
+
+// A client may send orders as fast as it likes that a working Keep turns down: each is said
+// once to its player, and none costs a file read or a log line.
+TEST_F(orders, orders_a_working_keep_refuses_are_each_said_once_and_logged_never) {
+    unit& keep = mine(TYPE_KEEP);
+    world.side(0).set_gold(100000);
+    ASSERT_TRUE(keep.order(CMD_RECRUIT, false));
+    world.run_frames(1);
+    ASSERT_EQ(keep.get_state(), US_WORKING);
+    netmsg recruit;
+    ASSERT_TRUE(netmsg_unit_recruit(&recruit, id_of(keep)));
+    std::vector<std::string> told;
+    set_refusal_notice([&](std::int32_t refused, const std::string& why) {
+        if (refused == sender)
+            told.push_back(why);
+    });
+    constexpr int sent = 1000;
+    const int logged = log.count("\n");
+    for (int i = 0; i < sent; ++i)
+        server_unit_netmsg_proc(recruit, sender);
+    set_refusal_notice(nullptr);
+    EXPECT_EQ(told, std::vector<std::string>(sent, "The Keep is busy."));
+    EXPECT_EQ(log.count("\n"), logged);
+    EXPECT_EQ(keep.get_state(), US_WORKING);
 }
 
 TEST_F(orders, a_connection_orders_its_own_units_during_the_game_only) {
