@@ -185,10 +185,7 @@ void say(console& out, const std::string& parameter) {
     server* game = host();
     if (game == nullptr)
         return;
-    netmsg message;
-    if (netmsg_chat(&message, server_chat_sender, static_cast<std::uint8_t>(std::min<std::size_t>(parameter.size(), 255)),
-                    parameter.c_str()))
-        game->send_to_all(message);
+    game->say_to_all(parameter);
     out.printf("\nServer: %s", parameter.c_str());
 }
 

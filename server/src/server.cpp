@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -29,6 +28,8 @@ constexpr std::int32_t last_net_number = 254;
 // A full lobby makes room by closing a connection that has not named itself; one this young
 // may be a player still on its way to naming itself.
 constexpr std::uint32_t silent_grace_ms = 2000;
+// Told to the players when the game they were waiting for could not be started.
+constexpr const char* could_not_start = "The game could not start.";
 
 bool same_ignoring_case(const std::string& a, const char* b) {
     const std::string other(b);
@@ -99,22 +100,30 @@ server::startcheck server::start_if_ready() {
         console_print("\nError starting game in server_netmsg_proc()!\n");
         // Nothing will load: the lobby is where the players can start again.
         m_gameState = SERVERSTATE_LOBBY;
+        say_to_all(could_not_start);
     }
     return startcheck::started;
 }
 
-bool server::has_mission_room(int clients) const {
+bool server::has_mission_room(int clients) {
     missionheader header;
     if (!load_mission_header(m_map.c_str(), header)) {
-        console_print("\nThe map %s cannot be read; the game cannot start.\n", m_map.c_str());
+        refuse_start("The map " + m_map + " cannot be read; the game cannot start.");
         return false;
     }
     if (clients > header.players) {
-        console_print("\nThe map has room for %i players, but %i are connected; the game cannot start.\n",
-                      header.players, clients);
+        refuse_start("The map has room for " + std::to_string(header.players) + " players, but " +
+                     std::to_string(clients) + " are connected; the game cannot start.");
         return false;
     }
     return true;
+}
+
+// The players are ready and waiting for the game: they hear why it does not come, as the
+// operator does.
+void server::refuse_start(const std::string& why) {
+    console_print("\n%s\n", why.c_str());
+    say_to_all(why);
 }
 
 // Front to back, 0, 1, 2, ...; everyone learns every record's index, in that order.
@@ -205,10 +214,7 @@ void server::end_failed_game(std::uint32_t game_number) {
         return;
     kill();
     for_each_client([](sclient& record) { record.set_ready(false); });
-    netmsg told;
-    const char* text = "The game could not start.";
-    netmsg_chat(&told, server_chat_sender, static_cast<std::uint8_t>(std::strlen(text)), text);
-    send_to_all(told);
+    say_to_all(could_not_start);
     console_print("The game could not start; back in the lobby.\n");
 }
 
@@ -234,6 +240,14 @@ void server::stop_game_thread() {
 
 void server::send_to_all(const netmsg& message) {
     for_each_client([&](sclient& record) { record.get_socket().send_netmessage(message); });
+}
+
+void server::say_to_all(const std::string& line) {
+    netmsg said;
+    // Cut, not wrapped: the length byte says at most 255.
+    if (netmsg_chat(&said, server_chat_sender, static_cast<std::uint8_t>(std::min<std::size_t>(line.size(), 255)),
+                    line.c_str()))
+        send_to_all(said);
 }
 
 bool server::next_free_net_number(std::int32_t& number) {

@@ -65,7 +65,7 @@ public:
     enum class startcheck {
         started,
         waiting,  // for connections, or for them all to be ready
-        refused,  // the map cannot be read or has too few players; the console says which
+        refused,  // the map cannot be read or has too few players; the operator and the players hear which
     };
     // Starts the game when there are connections, all are ready and the operator asked for
     // the start: numbers the players, sends the mission path, starts the game thread.
@@ -82,6 +82,9 @@ public:
     // ready again for the next start.
     void end_failed_game(std::uint32_t game_number);
     void send_to_all(const netmsg& message);
+    // A chat line from the server to every connection, cut at the 255 characters a chat
+    // message holds.
+    void say_to_all(const std::string& line);
 
     // A record for an accepted connection (its handle), at the front of the list. When every
     // net number is taken, the oldest connection that has gone unnamed past a short grace is
@@ -108,7 +111,8 @@ public:
 private:
     bool next_free_net_number(std::int32_t& number);
     bool evict_silent_connection(std::int32_t& freed);
-    bool has_mission_room(int clients) const;
+    bool has_mission_room(int clients);
+    void refuse_start(const std::string& why);
     void number_players();
     void stop_ai_threads();
     void stop_game_thread();

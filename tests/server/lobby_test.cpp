@@ -218,7 +218,11 @@ TEST_F(lobby, a_start_waits_for_room_on_the_map_and_comes_when_the_extra_player_
     net.host().set_waiting(true);
     alice->send({NM_READY});
     bob->send({NM_READY});
-    EXPECT_TRUE(logged("The map has room for 1 players, but 2 are connected"));
+    // Both wait for the game: they hear why it does not come.
+    const wire_bytes why =
+        numbered_text(NM_CHAT, 255, "The map has room for 1 players, but 2 are connected; the game cannot start.");
+    EXPECT_EQ(net.next_for(*alice), why);
+    EXPECT_EQ(net.next_for(*bob), why);
     EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOBBY);
 
     bob->close();

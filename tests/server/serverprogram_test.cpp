@@ -385,6 +385,8 @@ TEST_F(server_program, computer_players_join_with_generated_names) {
     EXPECT_EQ(server->wait_exit(), 0);
 }
 
+// The players are ready and waiting: each way the start fails, they hear why from the server, as
+// the operator does.
 TEST_F(server_program, start_says_why_a_game_cannot_start_and_nothing_more) {
     start();
     std::vector<std::unique_ptr<robot>> players;
@@ -393,10 +395,36 @@ TEST_F(server_program, start_says_why_a_game_cannot_start_and_nothing_more) {
         players.back()->send({NM_READY});
         EXPECT_TRUE(server->wait_for(std::string("Player '") + name + "' ready.\n"));
     }
+    const auto everyone_hears = [&](const std::string& why) {
+        for (const std::unique_ptr<robot>& player : players)
+            EXPECT_EQ(next_with_id(*player, NM_CHAT), numbered_text(NM_CHAT, 255, why));
+    };
     expect_answer("map duel.crp", "\nCurrent set map: missions/duel.crp\n");
-    expect_answer("start", "\nThe map has room for 2 players, but 3 are connected; the game cannot start.\n");
+    const std::string crowded = "The map has room for 2 players, but 3 are connected; the game cannot start.";
+    expect_answer("start", "\n" + crowded + "\n");
+    everyone_hears(crowded);
     expect_answer("status", "\nCurrent map: missions/duel.crp\n");
     EXPECT_EQ(server->output().find("Server is ready"), std::string::npos) << server->output();
+
+    // The map spoilt meanwhile: the start that carol's leaving lets through cannot read it.
+    game.write("missions/duel.crp", "not a mission");
+    players.back()->close();
+    players.pop_back();
+    const std::string unreadable = "The map missions/duel.crp cannot be read; the game cannot start.";
+    EXPECT_TRUE(server->wait_for("\n" + unreadable + "\n"));
+    everyone_hears(unreadable);
+
+    // The map mended, the game's log cannot be opened (a folder has its name): the players have
+    // been sent the map, and hear that the game will not come.
+    game.write("missions/duel.crp", mission_bytes);
+    std::filesystem::create_directory(game.file("gamelog.txt"));
+    players.front()->send({NM_NOT_READY});
+    players.front()->send({NM_READY});
+    EXPECT_TRUE(server->wait_for("\nError starting game in server_netmsg_proc()!\n"));
+    everyone_hears("The game could not start.");
+    // Back in the lobby, where a computer player may join.
+    server->type("join_ai");
+    EXPECT_EQ(named_players(3).size(), 3u);
 }
 
 TEST_F(server_program, console_lines_end_with_a_line_break_and_a_leaving_player_is_announced_once) {
