@@ -63,14 +63,19 @@ void my_name(request& got) {
     got.host.send_to_all(joined);
     write_log("Client says it's name is: %s\n", name.c_str());
     console_print("Player '%s' connected.\n", name.c_str());
-    // Its ready mark may have come first, and counts from now on.
+    // Its ready mark may have come first (a computer player's does), and counts from now on.
+    if (got.sender->is_ready())
+        console_print("Player '%s' ready.\n", name.c_str());
     got.host.start_if_ready();
 }
 
+// A connection is a player once it has named itself: the operator hears of an earlier mark
+// with the name.
 void ready(request& got) {
     got.sender->set_ready(true);
     write_log("Client says it's ready.\n");
-    console_print("Player '%s' ready.\n", got.sender_name().c_str());
+    if (got.sender->has_name())
+        console_print("Player '%s' ready.\n", got.sender_name().c_str());
     if (got.host.get_game_state() == SERVERSTATE_LOADING)
         got.host.start_if_loaded();
     else
@@ -80,7 +85,8 @@ void ready(request& got) {
 void not_ready(request& got) {
     got.sender->set_ready(false);
     write_log("Client says it's not ready.\n");
-    console_print("Player '%s' not ready.\n", got.sender_name().c_str());
+    if (got.sender->has_name())
+        console_print("Player '%s' not ready.\n", got.sender_name().c_str());
 }
 
 void surrender(request&) { write_log("server_netmsg_proc - NM_SURRENDER: Not implemented yet.\n"); }

@@ -199,12 +199,15 @@ TEST_F(lobby, a_connection_counts_as_ready_only_once_it_has_named_itself) {
     net.host().set_waiting(true);  // the operator's start, with nobody there yet
     auto computer = net.join();
     computer->send({NM_READY});
-    EXPECT_TRUE(logged("Player '(unnamed)' ready.\n"));
+    EXPECT_TRUE(logged("Client says it's ready.\n"));
     EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOBBY);
 
     computer->send(text_message(NM_MY_NAME, "Odd AI"));
     EXPECT_EQ(net.next_for(*computer).at(0), NM_PLAYER_JOINED);
     EXPECT_EQ(net.next_for(*computer), (wire_bytes{NM_PLAYER_IS, 1, 0}));
+    // Not a player until named: the operator hears of its readiness with its name.
+    EXPECT_TRUE(log.contains("Player 'Odd AI' ready.\n"));
+    EXPECT_FALSE(log.contains("Player '(unnamed)'"));
     EXPECT_EQ(net.next_for(*computer), text_message(NM_MAP_FILENAME, map));
     EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOADING);
     EXPECT_EQ(net.host().get_client("Odd AI"), net.host().get_client_by_id(1));
@@ -236,7 +239,7 @@ TEST_F(lobby, leaving_is_announced_to_the_others_for_named_connections_only) {
     auto alice = net.join_named("alice");
     auto unnamed = net.join();
     unnamed->send({NM_READY});
-    EXPECT_TRUE(logged("Player '(unnamed)' ready.\n"));
+    EXPECT_TRUE(logged("Client says it's ready.\n"));
     unnamed->close();
     EXPECT_TRUE(logged("Client '(unnamed)' disconnected.\n"));
     EXPECT_EQ(net.host().get_clients().count(), 1);

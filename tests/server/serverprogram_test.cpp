@@ -379,10 +379,18 @@ TEST_F(server_program, computer_players_join_with_generated_names) {
             ++joined;
         }
     }
-    // Both are ready at once: their ready marks reached the server before their names.
-    EXPECT_EQ(server->output().find("Player '(unnamed)' not ready."), std::string::npos);
     server->type("quit");
     EXPECT_EQ(server->wait_exit(), 0);
+    // Each is ready at once, its ready mark sent before its name: the operator hears of it once
+    // the name has come, never of an unnamed player.
+    const std::string printed = server->output();
+    EXPECT_EQ(count_of(printed, "' ready.\n"), 2u) << printed;
+    for (const std::string& name : names) {
+        if (name != "watcher") {
+            EXPECT_NE(printed.find("Player '" + name + "' ready.\n"), std::string::npos) << printed;
+        }
+    }
+    EXPECT_EQ(printed.find("Player '(unnamed)'"), std::string::npos) << printed;
 }
 
 // The players are ready and waiting: each way the start fails, they hear why from the server, as
