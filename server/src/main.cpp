@@ -15,6 +15,7 @@
 #include "network/netsock.h"
 #include "pingthread.h"
 #include "platform/messagebox.h"
+#include "platform/shutdown.h"
 #include "platform/socketpoller.h"
 #include "platform/terminationrequests.h"
 #include "platform/window.h"
@@ -101,5 +102,6 @@ int main() {
     bool started = theGlobals.create_all(buildmode::server) && theGlobals.theServer != nullptr;
     started = started && serve(host);
     theGlobals.destroy_all();
+    platform::shut_down();
     return started ? 0 : 1;
 }
