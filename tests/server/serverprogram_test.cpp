@@ -129,9 +129,9 @@ protected:
 
     // A game of the generated game data's three-player map, begun: alice, who has loaded it,
     // and a computer player; null when it did not begin.
-    std::unique_ptr<robot> play_trio() {
+    std::unique_ptr<robot> play_trio(serverprocess::display shown = serverprocess::display::dummy) {
         link_game_data(game.path());
-        start(serverprocess::display::dummy);
+        start(shown);
         auto alice = join("alice");
         server->type("join_ai");
         EXPECT_EQ(named_players(2).size(), 2u);
@@ -632,8 +632,10 @@ TEST_F(server_program, a_full_lobby_makes_room_by_closing_its_oldest_silent_conn
         EXPECT_FALSE(player->has_ended());
 }
 
+// Where a display is named, SDL's start-up reaches into the desktop-bus library: the leak check
+// of a sanitizer build still finds nothing left behind.
 TEST_F(server_program, a_game_ended_with_kill_game_lets_the_server_quit_cleanly) {
-    auto alice = play_trio();
+    auto alice = play_trio(serverprocess::display::dummy_on_desktop_without_bus);
     ASSERT_NE(alice, nullptr);
 
     // The game keeps the map it was started with.

@@ -58,6 +58,13 @@ serverprocess::serverprocess(const std::string& folder, display shown) {
             ::unsetenv("SDL_VIDEODRIVER");
         else
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (shown == display::dummy_on_desktop_without_bus) {
+            // A display that no machine has: the bus is looked for all the same, and a bus
+            // launcher, where one is installed, cannot start a bus that outlives the test.
+            ::setenv("DISPLAY", ":4095", 1);
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
         ::setenv("TSAN_OPTIONS", sanitizer_options.c_str(), 1);
         ::execl(DROSK_SERVER_PROGRAM, DROSK_SERVER_PROGRAM, static_cast<char*>(nullptr));
         ::_exit(127);

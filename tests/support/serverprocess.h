@@ -8,7 +8,14 @@
 
 class serverprocess {
 public:
-    enum class display { none, dummy };
+    enum class display {
+        none,
+        dummy,
+        // SDL's dummy driver, with an X display named as on a desktop where no session bus runs:
+        // SDL's start-up then has the desktop-bus library look for one, which it tries to start
+        // through the display. Nothing is drawn: the dummy driver never opens the display.
+        dummy_on_desktop_without_bus,
+    };
 
     explicit serverprocess(const std::string& folder, display shown = display::none);
     // Kills a child that is still running.
