@@ -26,7 +26,6 @@
 #include "interface/gameinterface.h"
 #include "interface/serverlink.h"
 #include "netmsg/netmsg.h"
-#include "netmsg/netmsgbuilders.h"
 #include "netmsg/netmsgformat.h"
 #include "netmsg/netmsgids.h"
 #include "pathfinding/pathfinding.h"
@@ -63,10 +62,9 @@ std::uint32_t now_ms() { return theGlobals.theGameTimer->get_time(); }
 // The window's chat line: the operator's text goes to every client as the server's.
 bool send_chat_line(const netmsg& typed) {
     const std::optional<netmsgs::chat_all> line = netmsgs::decode<netmsgs::chat_all>(typed);
-    netmsg said;
-    if (!line || !netmsg_chat(&said, server_chat_sender, static_cast<std::uint8_t>(line->words.size()), line->words.c_str()))
+    if (!line)
         return false;
-    host_server().send_to_all(said);
+    host_server().say_to_all(line->words);
     return true;
 }
 
