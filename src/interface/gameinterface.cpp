@@ -245,6 +245,8 @@ bool gameinterface::load() {
     m_boxSelect = false;
     m_input.set_mode(icmd::NOTHING);
     m_input.set_hotspot(m_cursor->hotspot_x, m_cursor->hotspot_y);
+    // What was said before the game, in the lobby or an earlier game, was heard there.
+    m_chatLines.clear();
 
     if (!load_cursor(m_moveCursor, "movecursor"))
         write_log("move cursor failed to load properly\n");

@@ -56,8 +56,9 @@ public:
     // devices. False when a required layout key is missing or the input cannot start.
     bool init(platform::window& target, int screen_width, int screen_height, bool exclusive_mouse, int button_size,
               int button_background_size, int button_padding, int scroll_rate, int minimap_size);
-    // Before each game, after the mission is loaded: empties the selection and the groups,
-    // loads the command buttons and the other cursors. Never fails; missing images only log.
+    // Before each game, after the mission is loaded: empties the selection, the groups and
+    // the chat lines, loads the command buttons and the other cursors. Never fails; missing
+    // images only log.
     bool load();
 
     // One frame. In the game it polls the input and runs the input processor, and switches
@@ -144,6 +145,9 @@ public:
     void add_chat_line(std::uint32_t length, const std::uint8_t* text) override;
     chatfield& get_chat_input() { return m_chatInput; }
     thingptrlist<chatfield>& get_chat_lines() { return m_chatLines; }
+    // The received lines, each until its life has run out: in the game, and in the lobby,
+    // where the server speaks before a game starts.
+    void draw_chat_lines(bitmap& surface, int elapsed_ms);
 
     // Drawing. draw paints the interface's part of the frame by mode and acts on the menus'
     // choices; the game frame calls draw_selection_circles between the ground and the units.

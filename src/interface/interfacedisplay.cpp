@@ -461,6 +461,10 @@ void gameinterface::draw_chat(bitmap& surface, int elapsed_ms) {
         else if (!text.empty() && netmsg_chat_all(&message, length, text.c_str()))
             send_to_server(message);
     }
+    draw_chat_lines(surface, elapsed_ms);
+}
+
+void gameinterface::draw_chat_lines(bitmap& surface, int elapsed_ms) {
     std::lock_guard guard(m_chatLines);
     nodeptr<chatfield> at;
     m_chatLines.get_first(at);

@@ -206,3 +206,11 @@ void menuscreen::go_to_next(int index) {
     if (index < m_buttonCount && m_owner != nullptr)
         m_owner->set_current(m_owner->find_screen(get_button(index).get_next()));
 }
+
+void menuscreen::go_to_next(int index, const std::string& why) {
+    if (index >= m_buttonCount || m_owner == nullptr)
+        return;
+    menunode* next = m_owner->find_screen(get_button(index).get_next());
+    if (next != nullptr && m_owner->set_current(next))
+        next->screen->tell(why);
+}

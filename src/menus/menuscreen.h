@@ -53,6 +53,9 @@ public:
 
     // Reads the screen's layout and loads its controls; the base has no layout.
     virtual bool init() { return false; }
+    // Why another screen sent the player here, for a screen with a place to say it; the
+    // others have nothing to say about it.
+    virtual void tell(const std::string& /*why*/) {}
     // Draws the screen onto the back buffer, acts on a click and says what the owner must do.
     virtual menuresult update(int elapsed_ms, bitmap& surface);
     virtual void release_surfaces();
@@ -87,6 +90,8 @@ protected:
     bool on_field(int index) const;
     // Makes the screen the button leads to current; nothing when it leads nowhere known.
     void go_to_next(int index);
+    // The same, telling that screen why the player comes.
+    void go_to_next(int index, const std::string& why);
     menu* get_owner() const { return m_owner; }
 
 private:

@@ -70,7 +70,12 @@ menuresult menuscreenlobby::update(int elapsed_ms, bitmap& surface) {
     menuscreen::update(elapsed_ms, surface);
     // Drawn so that its names can be clicked: the list takes no click before it was drawn.
     m_files.draw(surface);
-    watch_connection(elapsed_ms);
+    // The server speaks to the players waiting here: a start it refuses, a game that could not
+    // start, the operator's words.
+    if (theGlobals.theInterface != nullptr)
+        theGlobals.theInterface->draw_chat_lines(surface, elapsed_ms);
+    if (watch_connection(elapsed_ms))
+        return MENU_RESULT_NONE;
     if (const eventoutcome outcome = take_net_event(); outcome.handled)
         return outcome.result;
     if (!clicked())
@@ -104,7 +109,7 @@ menuscreenlobby::eventoutcome menuscreenlobby::take_net_event() {
     }
     if (!m_connected && event == NM_GAME_IN_PROGRESS) {
         hud->set_net_event(0);
-        end_lobby(not_ready_button);
+        give_up("A game is already in progress.");
         return {true, MENU_RESULT_NONE};
     }
     if (m_connected && m_ready && event == NM_MAP_FILENAME) {
@@ -124,23 +129,29 @@ menuscreenlobby::eventoutcome menuscreenlobby::take_net_event() {
     return {};
 }
 
-void menuscreenlobby::watch_connection(int elapsed_ms) {
+bool menuscreenlobby::watch_connection(int elapsed_ms) {
     netsock* socket = theGlobals.theClientSocket;
-    if (m_connected || m_attemptOver || is_server() || socket == nullptr)
-        return;
+    if (m_connected || is_server() || socket == nullptr)
+        return false;
     m_waitedMs += elapsed_ms;
     if (const int error = socket->get_connect_error(); error != 0) {
-        const std::string line = "Could not connect to the server: " + platform::tcpsocket::describe_error(error) + ".";
-        write_log("lobby: %s\n", line.c_str());
-        show_status(line.c_str());
-        m_attemptOver = true;
-    } else if (!socket->is_connected() && m_waitedMs >= connect_time_limit_ms) {
-        write_log("lobby: no answer from the server\n");
-        // The attempt is abandoned; a later JOIN starts a new one.
-        socket->disconnect();
-        show_status("No answer from the server.");
-        m_attemptOver = true;
+        give_up("Could not connect to the server: " + platform::tcpsocket::describe_error(error) + ".");
+        return true;
     }
+    if (!socket->is_connected() && m_waitedMs >= connect_time_limit_ms) {
+        give_up("No answer from the server.");
+        return true;
+    }
+    return false;
+}
+
+void menuscreenlobby::give_up(const std::string& why) {
+    write_log("lobby: %s\n", why.c_str());
+    // The attempt is abandoned; a later JOIN starts a new one.
+    if (theGlobals.theClientSocket != nullptr)
+        theGlobals.theClientSocket->disconnect();
+    end_lobby(leave_button, why);
+    show_status("Connecting...");
 }
 
 void menuscreenlobby::send_ready() {
@@ -180,17 +191,16 @@ void menuscreenlobby::leave() {
     show_status("Connecting...");
 }
 
-void menuscreenlobby::end_lobby(int next) {
+void menuscreenlobby::end_lobby(int next, const std::string& why) {
     m_connected = false;
     m_ready = false;
     m_waitedMs = 0;
-    m_attemptOver = false;
     // The next visit starts with READY to press.
     if (get_button_count() > not_ready_button) {
         get_button(ready_button).set_position(m_readyX, m_readyY);
         get_button(not_ready_button).set_position(m_notReadyX, m_notReadyY);
     }
-    go_to_next(next);
+    go_to_next(next, why);
 }
 
 void menuscreenlobby::show_status(const char* text) {

@@ -219,16 +219,19 @@ const player* local_player() {
     return local >= 0 && local <= 255 ? message_player(static_cast<std::uint8_t>(local)) : nullptr;
 }
 
-// The server relays what players write as it was written. A line of the server's own that
-// the rules give for a refusal was sent to this machine alone: it is this player's refused
-// order, heard as one and not said again at once.
+// The server relays what players write under the writer's name. A line of the server's own
+// that the rules give for a refusal was sent to this machine alone: it is this player's
+// refused order, heard as one and not said again at once. Its other lines are the operator's
+// or its own news, and say so as the players' lines name their writers.
 void chat(const netmsgs::chat& message) {
-    const std::string line = printable(message.words);
-    if (message.number == netmsgs::server_chat_sender && refusal::is_refusal(line))
-        if (const player* own = local_player()) {
+    std::string line = printable(message.words);
+    if (message.number == netmsgs::server_chat_sender) {
+        if (const player* own = local_player(); own != nullptr && refusal::is_refusal(line)) {
             own->refuse(line);
             return;
         }
+        line = "Server: " + line;
+    }
     if (netinterface* shown = net_interface())
         shown->add_chat_line(static_cast<std::uint32_t>(line.size()), reinterpret_cast<const std::uint8_t*>(line.data()));
 }

@@ -86,8 +86,8 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    // From the login screen to a running game against one computer player.
-    void join_and_start(clientprogram& program, scripted_player& you, serverprocess& server) {
+    // From the login screen into the server's lobby.
+    void join(scripted_player& you, serverprocess& server) {
         ASSERT_TRUE(you.frames(5));
         // The login screen takes the name; the main menu leads to the multiplayer screen, where
         // the server's address and its port are typed, then JOIN. The name field has the name
@@ -109,6 +109,11 @@ protected:
         EXPECT_EQ(theGlobals.theSettings->get_int(file, "network", "game port"), m_port);
         EXPECT_EQ(theGlobals.theSettings->get_string(file, "network", "username"), "Tester");
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
+    }
+
+    // From the login screen to a running game against one computer player.
+    void join_and_start(clientprogram& program, scripted_player& you, serverprocess& server) {
+        ASSERT_NO_FATAL_FAILURE(join(you, server));
 
         // The operator picks the map and adds a computer player; the player is ready.
         server.type("map 01-first-harvest.crp");
@@ -128,11 +133,16 @@ protected:
             << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
     }
 
-    // The server running and the client started and in a game against one computer player.
-    void start_game() {
+    // The server running and the client started.
+    void start_both() {
         m_server.emplace(bundled_game().string(), serverprocess::display::dummy);
         ASSERT_TRUE(both_up(*m_server, m_program));
         m_you = std::make_unique<scripted_player>(m_program);
+    }
+
+    // The server running and the client started and in a game against one computer player.
+    void start_game() {
+        ASSERT_NO_FATAL_FAILURE(start_both());
         join_and_start(m_program, *m_you, *m_server);
     }
 
@@ -184,6 +194,9 @@ TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end
     you.key(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(frames_until_server_says(you, server, "Tester: bring more food\n", game_frame_limit));
     EXPECT_TRUE(you.frames_until([] { return shows_chat_line("Tester: bring more food"); }, game_frame_limit));
+    // The operator's line is the server's, as the player's is the player's.
+    server.type("say hello");
+    EXPECT_TRUE(you.frames_until([] { return shows_chat_line("Server: hello"); }, game_frame_limit));
 
     // The Keep recruits; a trade meanwhile is turned down by the server, which says why to
     // this player.
@@ -206,6 +219,48 @@ TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end
     ASSERT_FALSE(you.frames(50)) << "the program did not quit";
     program.shut_down();
     EXPECT_TRUE(server.wait_for("Client 'Tester' disconnected.\n")) << server.unmatched();
+    server.type("quit");
+    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+}
+
+// The server speaks to the players waiting in the lobby: a start it refuses and the operator's
+// words show there as they come, and are not shown again over the game that starts next.
+TEST_F(network_game, the_lobby_shows_what_the_server_says_and_the_next_game_does_not) {
+    ASSERT_NO_FATAL_FAILURE(start_both());
+    serverprocess& server = *m_server;
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
+    ASSERT_NO_FATAL_FAILURE(join(you, server));
+
+    // Three players for a map with room for two: the player and two computer players.
+    server.type("map 01-first-harvest.crp");
+    server.type("join_ai");
+    ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
+    server.type("join_ai");
+    ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
+    you.click(button_centre(lobby_layout, "ready"));
+    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
+    server.type("start");
+    const std::string refused =
+        "Server: The map has room for 2 players, but 3 are connected; the game cannot start.";
+    EXPECT_TRUE(you.frames_until([&] { return shows_chat_text(program, refused); }, menu_frame_limit))
+        << "the lobby's chat lines: " << chat_lines().size();
+    server.type("say is anyone there");
+    EXPECT_TRUE(you.frames_until([&] { return shows_chat_text(program, "Server: is anyone there"); }, menu_frame_limit));
+    save_shot(program, "lobby_server_lines");
+
+    // A map with room for all: the game starts, without the lobby's lines.
+    server.type("map 03-four-corners.crp");
+    server.type("start");
+    ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
+    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
+        << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+    ASSERT_TRUE(you.frames(10));
+    EXPECT_TRUE(chat_lines().empty()) << chat_lines().front();
+
+    server.type("kill_game");
+    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
+    program.shut_down();
     server.type("quit");
     EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
 }

@@ -2,6 +2,7 @@
 
 #include "clientprogram.h"
 #include "graphics/bitmap.h"
+#include "platform/text.h"
 #include "platform/video.h"
 #include "platform/window.h"
 #include "foundation/globals.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -220,4 +222,36 @@ std::vector<std::string> chat_lines() {
     for (all.get_first(at); all.get(at) != nullptr; all.increment(at))
         lines.push_back(all.get(at)->get_text());
     return lines;
+}
+
+bool shows_chat_text(clientprogram& program, const std::string& text) {
+    std::optional<point> at;
+    {
+        thingptrlist<chatfield>& all = theGlobals.theInterface->get_chat_lines();
+        std::lock_guard guard(all);
+        nodeptr<chatfield> node;
+        for (all.get_first(node); all.get(node) != nullptr && !at; all.increment(node))
+            if (all.get(node)->get_text() == text)
+                at = point{all.get(node)->get_x(), all.get(node)->get_y()};
+    }
+    const platform::text_style style{};
+    const platform::text_size size = platform::text_extent(text.c_str(), style);
+    bitmap letters;
+    if (!at || size.width <= 0 || !letters.create(size.width, size.height))
+        return false;
+    letters.clear(make_rgb(0, 0, 0));
+    platform::draw_text(*letters.get_surface(), 0, 0, text.c_str(), style);
+    const rgb white = make_rgb(255, 255, 255);
+    bitmap& frame = program.get_back_buffer();
+    int covered = 0;
+    for (int j = 0; j < size.height; ++j) {
+        for (int i = 0; i < size.width; ++i) {
+            if (letters.get_pixel(i, j) != white)
+                continue;
+            if (frame.get_pixel(at->x + i, at->y + j) != white)
+                return false;
+            ++covered;
+        }
+    }
+    return covered > 0;
 }

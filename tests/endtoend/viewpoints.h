@@ -37,6 +37,9 @@ point command_button(const char* section);
 point command_cell(int column, int row);
 // The chat area's lines, oldest first.
 std::vector<std::string> chat_lines();
+// Whether the last frame shows the chat line with the text where the chat area writes it:
+// every pixel that the letters cover wholly is white there.
+bool shows_chat_text(clientprogram& program, const std::string& text);
 // The window's pixels as <name>.bmp in the folder DROSK_SHOTS names, when it names one.
 void save_shot(clientprogram& program, const std::string& name);
 // The minimap pixel over a world point: the minimap sits in the panel's bottom-left corner.

@@ -151,12 +151,22 @@ TEST_F(network_test, the_lobby_waits_for_the_connection_and_ignores_what_is_not_
     EXPECT_EQ(env.hud().get_net_event(), NM_MAP_FILENAME);
 }
 
-TEST_F(network_test, a_game_in_progress_sends_the_player_back) {
+// A join that fails leaves the player where the join can be tried again, told why, and
+// never in a lobby with nobody behind it.
+TEST_F(network_test, a_game_in_progress_sends_the_player_back_and_says_so) {
     join(std::to_string(server.port()));
     ASSERT_TRUE(server.accept());
     EXPECT_EQ(server_says(NM_GAME_IN_PROGRESS), MENU_RESULT_NONE);
-    EXPECT_EQ(env.current_id(front()), layout::main);
+    EXPECT_EQ(env.current_id(front()), layout::multiplayer);
     EXPECT_EQ(env.hud().get_net_event(), 0);
+    env.frame(front());
+    EXPECT_TRUE(env.shows_text(248, 290, "A game is already in progress.")) << "under the fields";
+    env.shot("game_in_progress");
+    // The failure is forgotten once a join gets through.
+    enter_lobby();
+    env.click(front(), layout::leave);
+    env.frame(front());
+    EXPECT_FALSE(env.shows_text(248, 290, "A game is already in progress."));
 }
 
 TEST_F(network_test, leave_disconnects_and_a_new_join_connects_again) {
@@ -213,9 +223,9 @@ TEST_F(network_test, a_refused_join_says_so_and_the_player_can_join_again) {
         ASSERT_EQ(env.current_id(front()), layout::lobby);
         ASSERT_TRUE(pump_until([] { return theGlobals.theClientSocket->get_connect_error() != 0; }));
         env.frame(front());
-        EXPECT_STREQ(status(), "Could not connect to the server: Connection refused.");
-        env.click(front(), layout::leave);
-        EXPECT_EQ(env.current_id(front()), layout::multiplayer);
+        EXPECT_EQ(env.current_id(front()), layout::multiplayer) << "back where JOIN is";
+        env.frame(front());
+        EXPECT_TRUE(env.shows_text(248, 290, "Could not connect to the server: Connection refused."));
     }
     // Trying again at the server's port connects, and the old failure is forgotten.
     enter_lobby();
@@ -227,14 +237,15 @@ TEST_F(network_test, a_server_that_never_answers_is_given_up_on) {
     ASSERT_EQ(env.current_id(front()), layout::lobby);
     // The listener never accepts and no socket event is handed on: to the lobby the attempt
     // hangs as at an address where no machine answers, while its frames add up.
-    for (int frame = 0; frame < 2000 && std::string(status()) == "Connecting..."; ++frame)
+    for (int frame = 0; frame < 2000 && env.current_id(front()) == layout::lobby; ++frame)
         env.frame(front());
-    EXPECT_STREQ(status(), "No answer from the server.");
+    EXPECT_EQ(env.current_id(front()), layout::multiplayer) << "back where JOIN is";
+    env.frame(front());
+    EXPECT_TRUE(env.shows_text(248, 290, "No answer from the server."));
     EXPECT_FALSE(theGlobals.theClientSocket->is_connected());
     // The attempt was really abandoned: the server, looking at last, finds it closed.
     ASSERT_TRUE(server.accept());
     EXPECT_TRUE(server.sees_end());
-    env.click(front(), layout::leave);
     enter_lobby();
 }
 

@@ -106,7 +106,7 @@ TEST_F(client_session, joining_the_lobby_and_starting_a_game) {
                        net_text_message(NM_CHAT, 255, "welcome")}));
     ASSERT_TRUE(take(3));
     EXPECT_EQ(server.read(4), (bytes{NM_PONG, 0x0A, 0x0B, 0x0C}));
-    EXPECT_EQ(chat_lines(), std::vector<std::string>{"welcome"});
+    EXPECT_EQ(chat_lines(), std::vector<std::string>{"Server: welcome"});
     EXPECT_EQ(record_order(), (std::vector<int>{3, 1})) << "newest first";
     EXPECT_EQ(record_of(3)->get_local_number(), 0) << "the receiver's own record";
 
@@ -220,14 +220,15 @@ TEST_F(client_messages, players_take_resources_and_outcomes_once_a_mission_is_lo
 TEST_F(client_messages, control_bytes_of_shown_texts_are_shown_as_question_marks) {
     receive(net_text_message(NM_CHAT, 3, "alice: hi\x1b[2J\a\x7f\r\nfake: line"));
     receive(net_text_message(NM_CHAT, 255, "plain"));
-    EXPECT_EQ(chat_lines(), (std::vector<std::string>{"alice: hi?[2J????fake: line", "plain"}));
+    EXPECT_EQ(chat_lines(), (std::vector<std::string>{"alice: hi?[2J????fake: line", "Server: plain"}));
     receive(text_message(NM_KICK_PLAYER, std::string("go\0away\t!", 9)));
     EXPECT_EQ(theGlobals.theInterface->get_kick_reason(), "go?away?!");
 }
 
 // The server tells a player why it turned down one of its orders in a chat line of its own,
 // sent to that player alone: the client takes such a line as its own player's refusal (heard,
-// and not said again at once), and every other line as chat.
+// and not said again at once), and every other line as chat, the server's under its name as
+// the players' are under theirs.
 TEST_F(client_messages, the_servers_refusal_lines_are_the_local_players_refusals) {
     mission& game = world.make_mission(2);
     const std::int32_t local = game.get_player(1)->get_number();
@@ -241,7 +242,7 @@ TEST_F(client_messages, the_servers_refusal_lines_are_the_local_players_refusals
     set_refusal_notice(nullptr);
     EXPECT_EQ(refused, (std::vector<std::pair<std::int32_t, std::string>>{
                            {local, refusal::gold}, {local, refusal::granary}}));
-    EXPECT_EQ(chat_lines(), (std::vector<std::string>{"Welcome to the server.", refusal::gold}));
+    EXPECT_EQ(chat_lines(), (std::vector<std::string>{"Server: Welcome to the server.", refusal::gold}));
 }
 
 TEST_F(client_messages, hostile_bytes_are_refused_and_change_nothing) {
