@@ -66,8 +66,8 @@ private:
     int m_rebind_command = 0;
 };
 
-// Short names for display: "A", "F1", "lt shift", "mouse0", "mwheel up"; "unknown" for codes
-// without a name.
+// Key names for display, in words: "A", "F1", "left shift", "left mouse button", "mouse wheel
+// up"; "unknown" for codes without a name. The keymap file gives codes, not these.
 std::string key_name(int code);
 // The settings screen's label of a command, in words ("Add to selection"); "error" for
 // commands without one.

@@ -559,7 +559,7 @@ TEST_F(dinput_test, key_names_of_unnamed_codes_are_unknown) {
     ASSERT_TRUE(fresh.init(host, screen_width, screen_height, false));
     EXPECT_EQ(fresh.get_key_name(icmd::GROUP0), "unknown");
     EXPECT_EQ(fresh.get_key_name(icmd::JUMP), "unknown");
-    EXPECT_EQ(fresh.get_key_name(icmd::SELECT), "mouse0");
+    EXPECT_EQ(fresh.get_key_name(icmd::SELECT), "left mouse button");
     EXPECT_EQ(fresh.get_key_name(icmd::RECRUIT), "none");
 }
 

@@ -151,11 +151,11 @@ TEST(key_names, name_each_code_for_display) {
     const std::pair<int, const char*> names[] = {
         {-1, "unknown"},        {0, "unknown"},       {1, "escape"},       {2, "1"},
         {11, "0"},              {16, "Q"},            {30, "A"},           {44, "Z"},
-        {56, "lt menu"},        {59, "F1"},           {68, "F10"},         {84, "unknown"},
+        {56, "left alt"},        {59, "F1"},           {68, "F10"},         {84, "unknown"},
         {87, "F11"},            {102, "F15"},         {112, "Kana"},       {151, "unlabled"},
-        {184, "rt menu"},       {197, "Pause"},       {230, "webfavorites"}, {237, "mediaselect"},
-        {238, "unknown"},       {255, "unknown"},     {256, "mouse0"},     {263, "mouse7"},
-        {265, "unknown"},       {272, "mwheel up"},   {273, "mwheel down"}, {276, "unknown"},
+        {184, "right alt"},       {197, "Pause"},       {230, "webfavorites"}, {237, "mediaselect"},
+        {238, "unknown"},       {255, "unknown"},     {256, "left mouse button"},     {263, "mouse button 8"},
+        {265, "unknown"},       {272, "mouse wheel up"},   {273, "mouse wheel down"}, {276, "unknown"},
         {277, "unknown"},
     };
     for (const auto& [code, name] : names)

@@ -245,6 +245,13 @@ TEST_F(screens_test, the_settings_screen_rebinds_a_key_and_shows_its_new_name) {
     const int guard_x = keys_screen.get_row(3).get_x();
     const int guard_y = keys_screen.get_row(3).get_y();
     EXPECT_TRUE(env.shows_text(guard_x, guard_y - 20, "Guard", 12)) << "a word, not the command's id";
+    // The mouse buttons and the shift key read as words too: rows of SELECT, ACTION and
+    // ADD_SELECT (command 20, row 19).
+    const std::pair<int, const char*> worded[] = {{0, "left mouse button"}, {1, "right mouse button"}, {19, "left shift"}};
+    for (const auto& [row, name] : worded) {
+        const button& shown = keys_screen.get_row(row);
+        EXPECT_TRUE(env.shows_text(shown.get_x() + 6, shown.get_y() + 7, name, 12, layout::key_row_colour)) << name;
+    }
     env.shot("settings");
 
     env.click(front, guard_x + 20, guard_y + 12);
