@@ -97,8 +97,10 @@ void menuscreencampaign::draw_mission(bitmap& surface) {
         draw_name(surface, m_pick.get_broken_file());
         draw_menu_text(surface, 430, 280, "cannot be played: the file is damaged.");
     }
+    // PLAY with nothing to play: nothing picked yet, or the pick turned out damaged.
     if (m_askedToPick && !holds_mission_file())
-        draw_menu_text(surface, 430, 410, "Pick a mission first.");
+        draw_menu_text(surface, 430, 410,
+                       m_pick.get_broken_file().empty() ? "Pick a mission first." : "The picked mission is damaged.");
     if (!m_pick.is_picked())
         return;
     const missionheader& shown = m_pick.get_header();

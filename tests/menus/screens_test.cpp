@@ -160,6 +160,8 @@ TEST_F(screens_test, the_campaign_shows_the_picked_mission_and_plays_it) {
     EXPECT_TRUE(env.shows_text(425, 45, "broken.crp"));
     EXPECT_TRUE(env.shows_text(430, 280, "cannot be played: the file is damaged."));
     EXPECT_EQ(env.click(front, layout::play), MENU_RESULT_NONE);
+    env.frame(front);
+    EXPECT_TRUE(env.shows_text(430, 410, "The picked mission is damaged.")) << "PLAY says why";
     env.shot("campaign_broken");
 
     // After a game the picked mission's preview is still on its button.
