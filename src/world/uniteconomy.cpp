@@ -147,7 +147,10 @@ void unitupdate::run_harvest(std::int32_t dt) {
         self.m_queue.insert_command(CMD_DEPOSIT);
         return;
     }
-    if (walk_or_end(dt, true) != walk::arrived)
+    // Standing on its path's end (it found nothing in sight there, or has just harvested), the
+    // harvester looks again without a step: a step would show it walking on the spot.
+    const bool on_path_end = self.m_queue.at_last_waypoint() && self.vx == 0.0f && self.vy == 0.0f;
+    if (!on_path_end && walk_or_end(dt, true) != walk::arrived)
         return;
     if (food_under_point(whole(self.x), whole(self.y)) >= 1) {
         harvest_once();

@@ -158,6 +158,9 @@ TEST(Scenario, HarvesterFillsTheStoreUntilTheFieldIsBare) {
     ASSERT_TRUE(world.start());
     unit* harvester = find_type(world, 0, TYPE_HARVESTER);
     ASSERT_NE(harvester, nullptr);
+    // A walk of four frames, as the bundled harvester's: a step on the spot shows as walking.
+    advbinsprite& walking = harvester->get_animation(unitanimation::moving);
+    walking.set_num_frames(4);
     player& owner = world.side(0);
     owner.set_food(0);
     // Nobody eats meanwhile: the store holds exactly what was brought.
@@ -172,14 +175,17 @@ TEST(Scenario, HarvesterFillsTheStoreUntilTheFieldIsBare) {
     world.run_frames(60 * 10);
     // Every food the field gave went home but the last part-load, which the harvester keeps
     // as it finds no more within sight and stands on its bare field, keeping its harvest, frame
-    // after frame, not walking on the spot.
+    // after frame, showing its standing picture, not walking on the spot.
     EXPECT_EQ(owner.get_food() + harvester->get_carried_food(), food_on_field);
     EXPECT_LT(harvester->get_carried_food(), harvester->get_food_capacity());
     const float stand_x = harvester->get_x();
     const float stand_y = harvester->get_y();
-    for (int frame = 0; frame < 60; ++frame) {
+    const int walk_frame = walking.get_frame();
+    for (int frame = 0; frame < 120; ++frame) {
         ASSERT_EQ(harvester->get_command_kind(), CMD_HARVEST) << "frame " << frame;
         ASSERT_EQ(harvester->get_state(), US_STAND) << "frame " << frame;
+        ASSERT_EQ(&harvester->get_animation(), &harvester->get_animation(unitanimation::standing)) << "frame " << frame;
+        ASSERT_EQ(walking.get_frame(), walk_frame) << "frame " << frame;
         ASSERT_EQ(harvester->get_x(), stand_x) << "frame " << frame;
         ASSERT_EQ(harvester->get_y(), stand_y) << "frame " << frame;
         world.run_frames(1);
