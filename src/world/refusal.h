@@ -13,7 +13,7 @@ inline constexpr const char* gold = "Not enough gold.";
 inline constexpr const char* fame = "Not enough fame.";
 inline constexpr const char* heroes = "No more heroes can be recruited.";
 // A buy whose food would not fit under the food capacity.
-inline constexpr const char* granary = "The granary is full.";
+inline constexpr const char* granary = "The granary has no room for that much food.";
 // A sell of more food than the player has.
 inline constexpr const char* food = "Not enough food.";
 // A building placed where the ground is blocked or another unit stands.

@@ -120,7 +120,7 @@ TEST_F(bundled_refusals, every_refused_order_says_why_once) {
     // left stays well below a buy's 100 food, and the food well below a sale's 100.
     set_food(390, 400);
     you->click(command_button("buybutton"));
-    EXPECT_TRUE(told("The granary is full."));
+    EXPECT_TRUE(told("The granary has no room for that much food."));
     set_food(12, 400);
     you->click(command_button("sellbutton"));
     EXPECT_TRUE(told("Not enough food."));
