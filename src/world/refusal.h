@@ -25,6 +25,8 @@ std::string building_needed(const unit& building);
 std::string busy(const unit& refused);
 // "The Champion cannot be upgraded.": an upgrade ordered for a unit that no building upgrades.
 std::string cannot_upgrade(const unit& refused);
+// "The Barracks is not finished.": a unit sent to upgrade there waits until it is.
+std::string unfinished(const unit& building);
 
 // Whether the rules give this line for a refusal. A server's refusal reaches its client as a
 // chat line from the server, among the operator's; this tells the client which are its own

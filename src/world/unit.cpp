@@ -142,6 +142,8 @@ bool unit::order_record(std::unique_ptr<command> record, bool queued) {
     if (!queued)
         m_queue.clear();
     m_queue.push_back(std::move(record));
+    // A new order's wait is told anew.
+    m_waitTold = false;
     return true;
 }
 

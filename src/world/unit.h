@@ -385,6 +385,7 @@ private:
     std::weak_ptr<long long> m_upkeepTally;
     long long m_upkeepShare = 0;
     bool m_idle = false;  // in an idle spell: the spread-out check has run
+    bool m_waitTold = false;  // the owner has been told why this order waits at its building
 };
 
 // The rules' lookups and spawning. find_unit_by_id: the first unit of the world list with

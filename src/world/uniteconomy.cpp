@@ -444,6 +444,7 @@ void unitupdate::run_upgrade(std::int32_t dt) {
     stop_moving();
     self.set_state(US_STAND);
     if (busy) {
+        tell_wait(*building);
         const freespot aside = is_crowded(self) ? free_spot_near(self, whole(self.x), whole(self.y))
                                                 : freespot{whole(self.x), whole(self.y)};
         if (aside.x != whole(self.x) || aside.y != whole(self.y))
@@ -452,8 +453,19 @@ void unitupdate::run_upgrade(std::int32_t dt) {
     }
     if (!building->order_target(CMD_DO_UPGRADE, &self, false))
         return;
+    // A building still going up takes the unit in once it is finished.
+    if (!building->is_complete())
+        tell_wait(*building);
     end_command();
     announce_stop();
+}
+
+void unitupdate::tell_wait(const unit& building) {
+    if (self.m_waitTold)
+        return;
+    self.m_waitTold = true;
+    if (const player* owner = self.owner_player())
+        owner->refuse(building.is_complete() ? refusal::busy(building) : refusal::unfinished(building));
 }
 
 void unitupdate::become_upgrade_on_client() {

@@ -87,6 +87,8 @@ private:
     void run_repair(std::int32_t dt, bool tick);
     void repair_once(player& payer, unit& target);
     void run_upgrade(std::int32_t dt);
+    // Tells the owner, once per order, why the unit waits at the building.
+    void tell_wait(const unit& building);
     void become_upgrade_on_client();
     void run_do_upgrade();
     const unit* upgrade_type_for(const unit& candidate) const;

@@ -8,6 +8,7 @@
 #include "world/map.h"
 #include "world/mission.h"
 #include "world/player.h"
+#include "world/refusal.h"
 #include "world/unit.h"
 
 #include <gtest/gtest.h>
@@ -333,32 +334,49 @@ TEST(Scenario, SixUnitsQueuedAtOneKeepWaitApart) {
     expect_off_buildings(world, waiting);
 }
 
-// A unit sent to upgrade at a Keep that is recruiting waits its turn without asking again:
-// the Keep refuses every order while it works, and the refusal would be said every frame.
-TEST(Scenario, UnitSentToUpgradeAtARecruitingKeepWaitsWithoutAWord) {
-    simworld world(1);
-    world.place(0, TYPE_KEEP, at(20), at(20));
-    world.place(0, TYPE_PEASANT, at(20), at(26));
-    ASSERT_TRUE(world.start());
-    unit* keep = find_type(world, 0, TYPE_KEEP);
-    unit* peasant = find_type(world, 0, TYPE_PEASANT);
-    ASSERT_NE(keep, nullptr);
-    ASSERT_NE(peasant, nullptr);
-    world.side(0).set_gold(100000);
-    keep->set_build_speed(1000);
-    ASSERT_TRUE(keep->order(CMD_RECRUIT, false));
-    world.run_frames(1);
-    ASSERT_EQ(keep->get_state(), US_WORKING);
-    std::vector<std::string> told;
-    set_refusal_notice([&](std::int32_t, const std::string& why) { told.push_back(why); });
-    ASSERT_TRUE(peasant->order_target(CMD_UPGRADE, keep, false));
-    const bool recruited = world.run_until([&] { return keep->get_state() != US_WORKING; }, 60 * 60);
-    set_refusal_notice({});
-    ASSERT_TRUE(recruited);
-    EXPECT_TRUE(told.empty()) << told.size() << " refusals, the first: " << told.front();
-    EXPECT_EQ(peasant->get_command_kind(), CMD_UPGRADE);
-    // Its turn comes once the recruits are out.
-    EXPECT_TRUE(world.run_until([&] { return peasant->get_type() == TYPE_HARVESTER; }, 60 * 60));
+// A unit sent to upgrade at a Keep that cannot take it yet says once why it waits, then waits
+// without a word (the Keep refuses every order while it works: a unit asking each frame would be
+// told each frame), and goes in when the Keep is free: once the recruits are out, or once it is
+// finished.
+TEST(Scenario, UnitSentToUpgradeAtAKeepNotFreeSaysOnceWhyItWaits) {
+    const struct {
+        const char* why;
+        bool recruiting;  // else the Keep is still going up
+    } cases[] = {{"The Keep is busy.", true}, {"The Keep is not finished.", false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.why);
+        simworld world(1);
+        world.place(0, TYPE_KEEP, at(20), at(20));
+        world.place(0, TYPE_PEASANT, at(20), at(26));
+        ASSERT_TRUE(world.start());
+        unit* keep = find_type(world, 0, TYPE_KEEP);
+        unit* peasant = find_type(world, 0, TYPE_PEASANT);
+        ASSERT_NE(keep, nullptr);
+        ASSERT_NE(peasant, nullptr);
+        world.side(0).set_gold(100000);
+        keep->set_build_speed(1000);
+        if (test.recruiting) {
+            ASSERT_TRUE(keep->order(CMD_RECRUIT, false));
+            world.run_frames(1);
+            ASSERT_EQ(keep->get_state(), US_WORKING);
+        } else {
+            keep->set_progress(0);
+        }
+        std::vector<std::string> told;
+        set_refusal_notice([&](std::int32_t, const std::string& why) { told.push_back(why); });
+        ASSERT_TRUE(peasant->order_target(CMD_UPGRADE, keep, false));
+        // Twenty seconds of waiting, the recruits not yet out.
+        world.run_frames(60 * 20);
+        set_refusal_notice({});
+        EXPECT_EQ(told, std::vector<std::string>{test.why});
+        EXPECT_TRUE(refusal::is_refusal(test.why));
+        EXPECT_EQ(peasant->get_type(), TYPE_PEASANT);
+        EXPECT_NE(peasant->get_state(), US_INSIDE);
+
+        if (!test.recruiting)
+            keep->set_progress(keep->get_max_health() * 100);
+        EXPECT_TRUE(world.run_until([&] { return peasant->get_type() == TYPE_HARVESTER; }, 60 * 60));
+    }
 }
 
 // Units whose orders end on a building's picture (a deposit at the store, a fight at its walls,
