@@ -482,6 +482,9 @@ void gameinterface::draw_selection_circles(bitmap& surface) {
     const int view_x = static_cast<int>(m_viewX);
     const int view_y = static_cast<int>(m_viewY);
     for (unit* u : snapshot_selection()) {
+        // A unit inside a building being upgraded is not on the map.
+        if (u->get_state() == US_INSIDE)
+            continue;
         const int x = static_cast<int>(u->get_x()) - view_x;
         const int y = static_cast<int>(u->get_y()) - view_y;
         surface.draw_flat_circle(x, y, u->get_size(), u->get_owner() == own ? green : red);

@@ -283,6 +283,20 @@ TEST_F(display_test, selection_circles_ring_own_units_green_others_red_and_heroe
     EXPECT_TRUE(colour_near(200 + 40, 300, 2, 0x0080FF));
 }
 
+// A selected unit that is inside a building being upgraded is not on the map: no ring stays
+// on the ground where it stood.
+TEST_F(display_test, a_selected_unit_inside_a_building_has_no_selection_circle) {
+    unit& inside = soldier(300, 200, 1);
+    unit& outside = soldier(500, 200, 1);
+    inside.set_state(US_INSIDE);
+    env.hud().set_view(100, 50, false);
+    env.select({&inside, &outside});
+    env.clear_frame();
+    env.hud().draw_selection_circles(env.frame());
+    EXPECT_FALSE(colour_near(200 + 12, 150, 2, 0x00FF00));
+    EXPECT_TRUE(colour_near(400 + 12, 150, 2, 0x00FF00));
+}
+
 TEST_F(display_test, the_minimap_shows_its_marks_and_the_view_box) {
     bitmap& minimap = env.hud().get_minimap_surface();
     minimap.draw_rect_filled(10, 20, 2, 2, make_rgb(200, 0, 0));
