@@ -228,8 +228,12 @@ void editor::stamp_iso(int column, int row, std::uint64_t mask) {
         return;
     // The map's edge is no cliff: past it the ground is taken to lie on the level the clicked
     // cell lay on, so the blocks laid near the edge slope only towards what the click changed,
-    // as they would anywhere else. Nothing past the edge is written.
-    const int beyond = iso_level(column, row, 0);
+    // as they would anywhere else. Nothing past the edge is written. A click on the last
+    // columns can snap to a lattice cell just past the right edge: the clicked ground is then
+    // that of the last column.
+    const map& ground = m_mission->get_map();
+    const int beyond = iso_level(std::clamp(column, 0, ground.get_width() - 1),
+                                 std::clamp(row, 0, ground.get_height() - 1), 0);
     // A neighbour two levels away would meet this block with no piece between: it becomes a
     // level-2 hill first, the ring under a level-3 hill or the lowered edge of a level-3
     // plateau beside flat ground. Level-2 hills are within one level of anything, so the

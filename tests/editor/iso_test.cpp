@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,62 @@ TEST_F(iso_painting, stamps_at_the_edges_write_only_what_they_reach_inside_the_m
                     EXPECT_EQ(unreached, "") << "height " << height << ", prefab " << prefab << " at " << column << ","
                                              << row;
                 }
+    }
+}
+
+// A click of the ISO tool as the window passes it: the prefab chosen on the tool bar, the
+// view scrolled by the minimap to bring the cell in, then a left press on the cell's middle.
+class iso_clicks : public iso_painting {
+protected:
+    void choose(int prefab) {
+        const int left = VIEW_WIDTH - 128;
+        edit.mouse(left + prefab % 3 * 32 + 16, 256 + prefab / 3 * 32 + 16, 0, false);
+    }
+    void click(int column, int row) {
+        // Each cell is two minimap pixels; the pressed point becomes the view's middle.
+        edit.mouse(VIEW_WIDTH - 128 + column * 2 + 1, VIEW_HEIGHT - 128 + row * 2 + 1, 0, false);
+        const int x = column * 32 + 16 - edit.get_scroll_x();
+        const int y = row * 32 + 16 - edit.get_scroll_y();
+        ASSERT_TRUE(x >= 0 && x < VIEW_WIDTH - 128 && y >= 0 && y < VIEW_HEIGHT) << column << "," << row;
+        edit.mouse(x, y, 0, false);
+    }
+};
+
+TEST_F(iso_clicks, a_click_near_any_edge_leaves_what_the_same_click_far_from_the_edges_leaves) {
+    std::vector<std::pair<int, int>> near;
+    for (const int column : {0, 1, 2, 3, 32, 60, 61, 62, 63})
+        for (const int row : {0, 1, 2, 32, 33, 61, 62, 63})
+            if (column < 4 || column > 59 || row < 3 || row > 60)
+                near.emplace_back(column, row);
+    for (int height = 1; height <= ISO_LEVELS; ++height) {
+        open(height);
+        const int flat = tile(0, height);
+        for (int prefab = 0; prefab < 3; ++prefab) {
+            choose(prefab);
+            for (const auto& [column, row] : near) {
+                // The same spot of the lattice, far from every edge.
+                const int dc = (32 - column) / 4 * 4;
+                const int dr = (32 - row) / 2 * 2;
+                flatten(height);
+                click(column + dc, row + dr);
+                const std::vector<int> far = tiles();
+                flatten(height);
+                click(column, row);
+                const std::vector<int> there = tiles();
+                std::string differs;
+                for (int r = 0; r < 64; ++r)
+                    for (int c = 0; c < 64; ++c) {
+                        const int fc = c + dc;
+                        const int fr = r + dr;
+                        const bool reached = fc >= 0 && fr >= 0 && fc < 64 && fr < 64;
+                        const bool farChanged = reached && far[static_cast<std::size_t>(fr * 64 + fc)] != flat;
+                        if (there[static_cast<std::size_t>(r * 64 + c)] != flat && !farChanged)
+                            differs += " " + std::to_string(c) + "," + std::to_string(r);
+                    }
+                EXPECT_EQ(differs, "") << "height " << height << ", prefab " << prefab << " at " << column << ","
+                                       << row;
+            }
+        }
     }
 }
 
