@@ -174,10 +174,11 @@ bool editorprogram::named_ok(dialog& box, int id, dialognotice notice, std::stri
 bool editorprogram::valid_mission_name(const std::string& name, namedfile file) {
     // Blanks at either end of a new file's name are refused rather than trimmed: the file
     // would be named otherwise than typed, and a name of blanks only would make a file no one
-    // can see. A file named so all the same is opened by its name as it is.
+    // can see. So is a leading dot, which makes a hidden file. A file named so all the same is
+    // opened by its name as it is.
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    const bool blankEnd = !name.empty() && (blank(name.front()) || blank(name.back()));
-    const bool valid = !name.empty() && (file == namedfile::existing || !blankEnd) &&
+    const bool badEnds = !name.empty() && (blank(name.front()) || blank(name.back()) || name.front() == '.');
+    const bool valid = !name.empty() && (file == namedfile::existing || !badEnds) &&
                        name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
     if (!valid)
         message_box("Invalid mission name.", boxbuttons::ok);

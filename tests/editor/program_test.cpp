@@ -152,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // An emptied count is no number: 0 players.
                       refusal{"fresh", "\b", {KEY_ENTER, KEY_ESCAPE}},
                       refusal{"../up", "4", {KEY_ENTER, KEY_ESCAPE}}, refusal{"\b", "4", {KEY_ENTER, KEY_ESCAPE}},
-                      refusal{"a/b", "4", {KEY_ENTER, KEY_ESCAPE}}, refusal{"   ", "4", {KEY_ENTER, KEY_ESCAPE}}),
+                      refusal{"a/b", "4", {KEY_ENTER, KEY_ESCAPE}}, refusal{"   ", "4", {KEY_ENTER, KEY_ESCAPE}},
+                      // A leading dot would make a hidden file.
+                      refusal{".", "4", {KEY_ENTER, KEY_ESCAPE}}, refusal{".hidden", "4", {KEY_ENTER, KEY_ESCAPE}}),
     refusal_name);
 
 struct mending {
@@ -192,11 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(mending{"player_count", "0", "", 0, "\b3"}, mending{"tileset", "3", "nosuch", 4, MEADOW}),
     mending_name);
 
-// Names with blanks at either end are refused for a file to be made, not trimmed; the dialog
-// stays open for another. A file named so all the same opens by its name.
-TEST_F(editor_program_missions, save_as_refuses_names_with_blanks_at_either_end_and_open_takes_them) {
+// Names with blanks at either end are refused for a file to be made, not trimmed, and so are
+// names that start with a dot (a hidden file); the dialog stays open for another. A file named
+// with blanks all the same opens by its name.
+TEST_F(editor_program_missions, save_as_refuses_blank_ended_and_dot_names_and_open_takes_blank_ended_ones) {
     new_mission("kept");
-    for (const char* name : {"   ", " lead", "trail "}) {
+    for (const char* name : {"   ", " lead", "trail ", ".", "...", ".hidden"}) {
         post(MSG_EDITOR_COMMAND, IDM_SAVE_AS);
         type(name);
         press(KEY_ENTER);
