@@ -17,7 +17,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -158,13 +160,17 @@ private:
     void mouse_on_map(int x, int y, int button, bool moving);
     void mouse_on_cell_layer(int column, int row, int button, bool moving);
     void mouse_on_toolbar(int x, int y, bool moving);
-    // The level of a cell by its tile (iso.h); beyond for a cell past the map's edge.
-    int iso_level(int column, int row, int beyond) const;
-    // The neighbour mask with the cells past the edge lying on level beyond.
-    std::uint64_t iso_mask(int column, int row, int prefab, int beyond) const;
-    // Lays one stamp's block and re-stamps the hills of the next level beside it, the ground
-    // past the edge lying on level beyond.
-    void lay_iso(int column, int row, std::uint64_t mask, int beyond);
+    // The ground past the map's edge during one stamp: on one level, but for the tiles the
+    // stamp has laid there, which count for its joins and are then dropped.
+    struct isoedge {
+        int level = 0;
+        std::map<std::pair<int, int>, int> laid;  // by column and row
+    };
+    // The level of a cell by its tile (iso.h), past the edge by edge.
+    int iso_level(int column, int row, const isoedge& edge) const;
+    std::uint64_t iso_mask(int column, int row, int prefab, const isoedge& edge) const;
+    // Lays one stamp's block and re-stamps the hills of the next level beside it.
+    void lay_iso(int column, int row, std::uint64_t mask, isoedge& edge);
     // The rows of the terrain palette that fit between the palette's top and the minimap,
     // from the first row shown; paged when the tileset has more rows than that.
     struct palettepage {

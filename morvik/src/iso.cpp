@@ -194,26 +194,28 @@ void editor::construct_iso() {
         m_isoPrefabTiles[static_cast<std::size_t>(p)] = m_iso.prefab(p);
 }
 
-int editor::iso_level(int column, int row, int beyond) const {
+int editor::iso_level(int column, int row, const isoedge& edge) const {
     const map& ground = m_mission->get_map();
     // Asking the map past its edge would only log.
-    if (column < 0 || row < 0 || column >= ground.get_width() || row >= ground.get_height())
-        return beyond;
+    if (column < 0 || row < 0 || column >= ground.get_width() || row >= ground.get_height()) {
+        const auto laid = edge.laid.find({column, row});
+        return laid == edge.laid.end() ? edge.level : m_iso.level(laid->second);
+    }
     return m_iso.level(ground.get_tile(column, row));
 }
 
 std::uint64_t editor::iso_neighbours(int column, int row, int prefab) const {
     // Cells past the edge lie on no level.
-    return iso_mask(column, row, prefab, 0);
+    return iso_mask(column, row, prefab, isoedge{});
 }
 
-std::uint64_t editor::iso_mask(int column, int row, int prefab, int beyond) const {
+std::uint64_t editor::iso_mask(int column, int row, int prefab, const isoedge& edge) const {
     std::uint64_t mask = prefab >= 0 && prefab <= 2 ? iso_prefab_bit(prefab) : 0;
     if (m_mission == nullptr)
         return mask;
     for (int i = 0; i < ISO_NEIGHBOUR_COUNT; ++i) {
         const int level = iso_level(column + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].columns,
-                                    row + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].rows, beyond);
+                                    row + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].rows, edge);
         if (level > 0 && m_iso.prefab(level - 1) >= 0)
             mask |= iso_level_bit(level, i);
     }
@@ -227,13 +229,14 @@ void editor::stamp_iso(int column, int row, std::uint64_t mask) {
     if (prefab < 0)
         return;
     // The map's edge is no cliff: past it the ground is taken to lie on the level the clicked
-    // cell lay on, so the blocks laid near the edge slope only towards what the click changed,
-    // as they would anywhere else. Nothing past the edge is written. A click on the last
-    // columns can snap to a lattice cell just past the right edge: the clicked ground is then
-    // that of the last column.
+    // cell lay on, and what the stamp lays there joins as it would anywhere else, so a stamp
+    // near the edge leaves inside the map what it leaves far from it. Nothing past the edge is
+    // kept. A click on the last columns can snap to a lattice cell just past the right edge:
+    // the clicked ground is then that of the last column.
     const map& ground = m_mission->get_map();
-    const int beyond = iso_level(std::clamp(column, 0, ground.get_width() - 1),
-                                 std::clamp(row, 0, ground.get_height() - 1), 0);
+    isoedge edge;
+    edge.level = iso_level(std::clamp(column, 0, ground.get_width() - 1),
+                           std::clamp(row, 0, ground.get_height() - 1), edge);
     // A neighbour two levels away would meet this block with no piece between: it becomes a
     // level-2 hill first, the ring under a level-3 hill or the lowered edge of a level-3
     // plateau beside flat ground. Level-2 hills are within one level of anything, so the
@@ -241,15 +244,15 @@ void editor::stamp_iso(int column, int row, std::uint64_t mask) {
     for (const isooffset& offset : ISO_NEIGHBOURS) {
         const int c = column + offset.columns;
         const int r = row + offset.rows;
-        const int level = iso_level(c, r, beyond);
+        const int level = iso_level(c, r, edge);
         if (level > 0 && std::abs(level - (prefab + 1)) > 1)
-            lay_iso(c, r, iso_mask(c, r, 1, beyond), beyond);
+            lay_iso(c, r, iso_mask(c, r, 1, edge), edge);
     }
-    // The neighbours are read again: the ring and the ground past the edge change them.
-    lay_iso(column, row, iso_mask(column, row, prefab, beyond), beyond);
+    // The neighbours are read again: the ring changes them.
+    lay_iso(column, row, iso_mask(column, row, prefab, edge), edge);
 }
 
-void editor::lay_iso(int column, int row, std::uint64_t mask, int beyond) {
+void editor::lay_iso(int column, int row, std::uint64_t mask, isoedge& edge) {
     const int prefab = prefab_of(mask);
     if (prefab < 0)
         return;
@@ -262,8 +265,12 @@ void editor::lay_iso(int column, int row, std::uint64_t mask, int beyond) {
         const int c = column - 2 + k % ISO_BLOCK_COLUMNS;
         const int r = row - 1 + k / ISO_BLOCK_COLUMNS;
         const int tile = block[static_cast<std::size_t>(k)];
-        if (tile >= 0 && c >= 0 && r >= 0 && c < ground.get_width() && r < ground.get_height())
+        if (tile < 0)
+            continue;
+        if (c >= 0 && r >= 0 && c < ground.get_width() && r < ground.get_height())
             modify_tile_index(ground, c, r, tile);
+        else
+            edge.laid[{c, r}] = tile;
     }
 
     // Flat ground re-stamps the level-2 hills beside it, a level-2 hill the level-3 hills on
@@ -276,7 +283,7 @@ void editor::lay_iso(int column, int row, std::uint64_t mask, int beyond) {
             return;
         const int c = column + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].columns;
         const int r = row + ISO_NEIGHBOURS[static_cast<std::size_t>(i)].rows;
-        lay_iso(c, r, iso_mask(c, r, prefab + 1, beyond), beyond);
+        lay_iso(c, r, iso_mask(c, r, prefab + 1, edge), edge);
     };
     for (int i : RECURSION_ORDER)
         restamp(i);

@@ -252,8 +252,8 @@ TEST_F(iso_clicks, a_click_near_any_edge_leaves_what_the_same_click_far_from_the
                         const int fc = c + dc;
                         const int fr = r + dr;
                         const bool reached = fc >= 0 && fr >= 0 && fc < 64 && fr < 64;
-                        const bool farChanged = reached && far[static_cast<std::size_t>(fr * 64 + fc)] != flat;
-                        if (there[static_cast<std::size_t>(r * 64 + c)] != flat && !farChanged)
+                        const int expected = reached ? far[static_cast<std::size_t>(fr * 64 + fc)] : flat;
+                        if (there[static_cast<std::size_t>(r * 64 + c)] != expected)
                             differs += " " + std::to_string(c) + "," + std::to_string(r);
                     }
                 EXPECT_EQ(differs, "") << "height " << height << ", prefab " << prefab << " at " << column << ","
