@@ -394,6 +394,11 @@ std::optional<std::string> settings::get_string(const char* file, const char* se
     return static_cast<const stringsettingnode*>(node)->value();
 }
 
+bool settings::has_file(const char* file) const {
+    global_lock_guard guard;
+    return file != nullptr && m_files.find(file) != nullptr;
+}
+
 std::vector<std::string> settings::section_names(const char* file) const {
     global_lock_guard guard;
     return names_of(file != nullptr ? as_list(m_files.find(file)) : nullptr);

@@ -39,6 +39,8 @@ public:
     std::optional<double> get_double(const char* file, const char* section, const char* name) const;
     std::optional<std::string> get_string(const char* file, const char* section, const char* name) const;
 
+    // Whether a file was loaded (or set) under the key file.
+    bool has_file(const char* file) const;
     // Names in file order; empty for a missing file or section.
     std::vector<std::string> section_names(const char* file) const;
     std::vector<std::string> value_names(const char* file, const char* section) const;

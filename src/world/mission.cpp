@@ -58,6 +58,10 @@ bool network_game() {
 // The editor searches coarser cells.
 int quadtree_minimum_side() { return editor_build() ? 16 : 4; }
 
+// The editor reads its unit and doodad files with the first mission it sets up or opens; a
+// later mission finds them in the store and reads them no more.
+bool load_editor_file(settings& store, const char* path) { return store.has_file(path) || store.load(path); }
+
 // Reads the unit data files into the settings store: the game's five, or the editor's own
 // two. The server's template loader reads them itself.
 bool load_unit_data() {
@@ -67,7 +71,7 @@ bool load_unit_data() {
         return load_unit_files();
     settings* store = world_settings();
     for (const editorfile& file : EDITOR_UNIT_FILES) {
-        if (store == nullptr || !store->load(file.path)) {
+        if (store == nullptr || !load_editor_file(*store, file.path)) {
             write_log(file.load_failed, file.path);
             return false;
         }
@@ -87,7 +91,8 @@ void load_doodads(map& ground) {
         write_log("Error: (mission::load) - Failed to load settings for doodads\n");
         return;
     }
-    if (!store->load(name.c_str()))
+    const bool loaded = editor_build() ? load_editor_file(*store, name.c_str()) : store->load(name.c_str());
+    if (!loaded)
         write_log("Error: Failed to load doodads settings file (%s)\n", name.c_str());
     ground.load_doodad_templates(*store, name.c_str());
 }

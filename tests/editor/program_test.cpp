@@ -356,6 +356,34 @@ TEST_F(editor_program_missions, open_lists_the_missions_and_opens_the_one_clicke
     EXPECT_EQ(program.mission_name(), "east");
 }
 
+// The editor reads its unit and doodad files with its first mission: a later New or Open
+// finds them read, logs no warning that they were, and its mission has them all the same.
+TEST_F(editor_program_missions, new_and_open_read_the_unit_and_doodad_files_once) {
+    auto log_text = [] {
+        std::ifstream log("morvik/Log.txt");
+        std::stringstream text;
+        text << log.rdbuf();
+        return text.str();
+    };
+    // What the start wrote is not of the missions'.
+    const std::size_t started = log_text().size();
+    new_mission("first");
+    press_with(KEY_CONTROL, 'S');
+    new_mission("second");
+    press(KEY_ENTER);  // yes, replace the open mission
+    press_with(KEY_CONTROL, 'O');
+    type("first");
+    press(KEY_ENTER);
+    press(KEY_ENTER);  // yes, replace the open mission
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(program.window().title(), "Morvik - first.crp");
+    EXPECT_GT(ground().get_doodad_template_count(), 0);
+    EXPECT_GT(edit.get_mission()->get_player_direct(0)->get_unit_template_count(), 0);
+
+    const std::string written = log_text().substr(started);
+    EXPECT_EQ(written.find("has been loaded before"), std::string::npos) << written;
+}
+
 // Each player holds a tinted copy of only the pictures its unit types draw (the editor's
 // types draw one standing picture each), not of the whole unit graphics bin; the shared bin
 // keeps them all. A 512 x 512 mission of 64 players took about 595 MB before, 253 MB now.
