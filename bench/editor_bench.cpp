@@ -19,8 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -76,24 +79,32 @@ double ms_since(clock_type::time_point from) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - from).count();
 }
 
-void copy_from(const fs::path& root, const char* path) {
-    fs::create_directories(fs::path(path).parent_path());
-    fs::copy_file(root / path, path, fs::copy_options::overwrite_existing);
-}
+// The editor's settings and the meadow tileset's file, from the game's root.
+constexpr std::array<const char*, 7> EDITOR_FILES{
+    "morvik/settings/morvik.ini",     "morvik/settings/units.ini",     "morvik/settings/unitanimations.ini",
+    "settings/meadow.ini",            "morvik/settings/portraitbin.ini", "morvik/settings/doodadbin.ini",
+    "morvik/settings/filelist.ini"};
 
-// A folder of the editor's settings and the generated world, with a solid "meadow" strip.
-bool make_folder(const fs::path& root) {
-    const fs::path folder = fs::temp_directory_path() / "drosk_editor_bench";
-    fs::remove_all(folder);
-    fs::create_directories(folder / "morvik");
-    fs::current_path(folder);
-    if (!theGlobals.create_all(buildmode::editor) || !install_generated_world())
+// A folder of the editor's settings and the generated world, with a solid "meadow" strip; it
+// is the working folder once made. False, with a line saying why, when the game's root lacks
+// a file.
+bool make_folder(const fs::path& root, const fs::path& folder) {
+    for (const char* file : EDITOR_FILES)
+        if (!fs::exists(root / file)) {
+            std::fprintf(stderr, "Run from the game's root folder: %s is missing.\n", file);
+            return false;
+        }
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder / "morvik", error);
+    fs::current_path(folder, error);
+    if (error || !theGlobals.create_all(buildmode::editor) || !install_generated_world())
         return false;
-    for (const char* file :
-         {"morvik/settings/morvik.ini", "morvik/settings/units.ini", "morvik/settings/unitanimations.ini",
-          "settings/meadow.ini", "morvik/settings/portraitbin.ini", "morvik/settings/doodadbin.ini",
-          "morvik/settings/filelist.ini"})
-        copy_from(root, file);
+    for (const char* file : EDITOR_FILES) {
+        fs::create_directories(fs::path(file).parent_path(), error);
+        if (!fs::copy_file(root / file, file, fs::copy_options::overwrite_existing, error))
+            return false;
+    }
     bitmap strip;
     if (!strip.create(32, 2 * 82 * 32))
         return false;
@@ -102,16 +113,32 @@ bool make_folder(const fs::path& root) {
     return strip.save("gfx/meadow.bmp");
 }
 
+// The folder for one benchmark; at its end the run goes back to the game's root and removes it.
+struct bench_folder {
+    fs::path root = fs::current_path();
+    fs::path folder = fs::temp_directory_path() / "drosk_editor_bench";
+    bool made = make_folder(root, folder);
+
+    ~bench_folder() {
+        std::error_code ignored;
+        fs::current_path(root, ignored);
+        fs::remove_all(folder, ignored);
+    }
+};
+
 void BM_typing_into_a_dialog(benchmark::State& state) {
-    const fs::path root = fs::current_path();
-    if (!make_folder(root)) {
+    const bench_folder here;
+    if (!here.made) {
         state.SkipWithError("no editor folder");
+        theGlobals.destroy_all();
         return;
     }
     editor edit;
     editorprogram program(edit);
     if (!program.start() || !edit.new_mission("typed", "meadow", 128, 128, 2, 4)) {
         state.SkipWithError("the editor did not start");
+        program.shutdown();
+        theGlobals.destroy_all();
         return;
     }
     double worst = 0.0;
@@ -135,7 +162,6 @@ void BM_typing_into_a_dialog(benchmark::State& state) {
     state.counters["keys_lost"] = lost;
     program.shutdown();
     theGlobals.destroy_all();
-    fs::current_path(root);
 }
 BENCHMARK(BM_typing_into_a_dialog)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

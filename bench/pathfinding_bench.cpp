@@ -21,6 +21,7 @@
 // cell; a blocked frame two cells deep is added round the map, as the game blocks the edge of
 // every map.
 
+#include "benchrun.h"
 #include "foundation/globals.h"
 #include "foundation/memorymanager.h"
 #include "octile_astar.h"
@@ -492,10 +493,5 @@ int main(int argc, char** argv) {
         benchmark::AddCustomContext("maps", "made by this program (rooms and corridors, open caves, a maze; 256 and "
                                             "512 cells a side); give --maps=<folder> to read grid-map files");
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv);
 }
