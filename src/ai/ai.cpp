@@ -187,6 +187,14 @@ void ai::unit_completed(unit* member) {
     }
 }
 
+void ai::short_of(const shortfall& lack) {
+    (lack.lacked == shortfall::gold ? m_goldWhenShort : m_fameWhenShort) = lack.had;
+}
+
+bool ai::may_spend_gold() const { return m_player->get_gold() > m_goldWhenShort; }
+
+bool ai::may_spend_fame() const { return m_player->get_fame() > m_fameWhenShort; }
+
 void ai::decide() {
     if (m_player == nullptr)
         return;
@@ -217,7 +225,7 @@ void ai::forget_the_dead() {
 }
 
 void ai::make_worker() {
-    if (m_workerCount >= m_workerLimit || m_mainBuilding == nullptr)
+    if (m_workerCount >= m_workerLimit || m_mainBuilding == nullptr || !may_spend_gold())
         return;
     global_lock_guard guard;
     if (trainer_waits_for_recruit())
@@ -253,7 +261,7 @@ void ai::keep_workers_busy() {
             if (kind != CMD_HARVEST && kind != CMD_DEPOSIT && m_foodArea > 0)
                 worker.order_point(CMD_HARVEST, m_foodX * tiles.get_tile_width(), m_foodY * tiles.get_tile_height(),
                                    false);
-        } else if (kind != CMD_UPGRADE && m_mainBuilding != nullptr) {
+        } else if (kind != CMD_UPGRADE && m_mainBuilding != nullptr && may_spend_gold()) {
             worker.order_target(CMD_UPGRADE, m_mainBuilding, false);
         }
     }
@@ -276,7 +284,7 @@ void ai::choose_builder() {
 
 void ai::recruit() {
     global_lock_guard guard;
-    if (m_recruitBuilding == nullptr || m_recruitBuilding->get_state() == US_WORKING)
+    if (m_recruitBuilding == nullptr || m_recruitBuilding->get_state() == US_WORKING || !may_spend_gold())
         return;
     const bool army_fed = m_player->get_food_upkeep() < m_armyLimit;
     const bool recruits_plenty = m_player->get_recruit_pool() * 0.2f >= 3.0f;
@@ -284,6 +292,8 @@ void ai::recruit() {
         m_recruitBuilding->order(CMD_RECRUIT, false);
         return;
     }
+    if (!may_spend_fame())
+        return;
     const std::int32_t hero_type = draw_hero_type();
     if (hero_type >= 0)
         m_recruitBuilding->order_recruit(CMD_RECRUIT_HERO, hero_type, false);
@@ -313,7 +323,7 @@ void ai::construct() {
             m_units.remove(at);
         return;
     }
-    if (!idle(*m_builder) || m_trainingBuilding != nullptr || m_recruitBuilding == nullptr)
+    if (!idle(*m_builder) || m_trainingBuilding != nullptr || m_recruitBuilding == nullptr || !may_spend_gold())
         return;
     for (std::int32_t i = 0; i < m_player->get_unit_template_count(); ++i) {
         unit* kind = m_player->get_unit_template(i);
@@ -339,7 +349,7 @@ void ai::train() {
                 member.order_target(CMD_BUILD, trainer, false);
         return;
     }
-    if (!idle(*trainer))
+    if (!idle(*trainer) || !may_spend_gold())
         return;
     nodeptr<unit> at;
     unit* recruit = idle_builder_at(at);

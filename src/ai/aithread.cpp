@@ -7,6 +7,7 @@
 #include "foundation/threadmsgqueue.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
+#include "world/player.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ bool handle_ai_message(ai& computer, const threadmsg& message, threadmsgqueue& q
     case TM_UNIT_COMPLETED:
         if (unit* member = unit_of(message, "TM_UNIT_COMPLETED"))
             computer.unit_completed(member);
+        break;
+    case TM_SHORT_OF:
+        if (shortfall lack; message.read(lack))
+            computer.short_of(lack);
         break;
     default:
         break;

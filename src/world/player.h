@@ -46,6 +46,14 @@ inline constexpr int REFUSAL_SOUND = 46;
 // player's connection. Empty: nothing is told.
 void set_refusal_notice(std::function<void(std::int32_t player, const std::string& why)> notice);
 
+// What a computer player is told (TM_SHORT_OF) when the rules turn down its side's order for
+// want of gold or fame: which it lacked, and how much of it the side had then.
+struct shortfall {
+    enum resource : std::int32_t { gold, fame };
+    resource lacked = gold;
+    std::int32_t had = 0;
+};
+
 class player {
 public:
     // A fresh player with the starting resources and its own untinted copies of the shared
@@ -68,6 +76,8 @@ public:
     bool add_gold(std::int32_t delta);
     // An order of this player's was turned down for the reason given: this machine's player
     // hears the refusal sound (unless it is playing already), and the refusal notice is told.
+    // A side that a computer plays has no one to read the line: its computer player is told
+    // instead when gold or fame was short.
     void refuse(const std::string& why) const;
     // Kept within 0 .. the capacity.
     void set_food(std::int32_t food);
@@ -139,7 +149,8 @@ public:
     // What the player's living, complete units eat.
     void update_food_upkeep();
     std::int32_t get_food_upkeep() const { return m_foodUpkeep.load(relaxed); }
-    // The computer player to tell about new and completed units (not owned; null for none).
+    // The computer player to tell about new and completed units and refusals (not owned; null
+    // for none).
     void set_ai_thread(thread* computer_player) { m_aiThread = computer_player; }
 
     // The start point, world pixels kept within the current mission's map.

@@ -299,6 +299,48 @@ TEST(ai_recruiting, recruits_while_workers_are_short_or_recruits_plenty_and_food
     }
 }
 
+TEST(ai_recruiting, orders_refused_for_want_of_gold_wait_until_the_player_has_more) {
+    // Workers short: the keep recruits, a new peasant goes to become a worker and another puts
+    // up the training building, all for gold.
+    aiworld world(sample_plan(2));
+    player& side = world.side(second);
+    side.set_gold(40);
+    ai computer(1);
+    computer.possess(&side);
+    unit& keep = *computer.get_recruit_building();
+    computer.short_of({shortfall::gold, 40});
+    unit& builder = arrive(world, computer, second, TYPE_PEASANT);
+    unit& peasant = arrive(world, computer, second, TYPE_PEASANT, 1700.0f, 450.0f);
+    for (int step = 0; step < 2; ++step)
+        computer.decide();
+    ASSERT_EQ(computer.get_builder(), &builder);
+    for (const unit* member : {&keep, &builder, &peasant})
+        EXPECT_EQ(head_kind(*member), CMD_STOP);
+    side.set_gold(41);
+    computer.decide();
+    EXPECT_EQ(head_kind(keep), CMD_RECRUIT);
+    EXPECT_EQ(head_kind(peasant), CMD_UPGRADE);
+    EXPECT_EQ(head_kind(builder), CMD_CONSTRUCT);
+}
+
+TEST(ai_recruiting, a_hero_refused_for_want_of_fame_waits_until_the_player_has_more) {
+    // Workers enough and the army fed: a hero is what the keep would recruit.
+    aiworld world(plan_with_food(one_cell));
+    player& side = world.side(second);
+    world.spawn(second, TYPE_HARVESTER, 1800.0f, 330.0f);
+    side.update_food_upkeep();
+    side.set_fame(12);
+    ai computer(1);
+    computer.possess(&side);
+    unit& keep = *computer.get_recruit_building();
+    computer.short_of({shortfall::fame, 12});
+    computer.decide();
+    EXPECT_EQ(head_kind(keep), CMD_STOP);
+    side.add_fame(1);
+    computer.decide();
+    EXPECT_EQ(head_kind(keep), CMD_RECRUIT_HERO);
+}
+
 // The hero types a computer player hires over many decisions: the same for the same seed.
 std::vector<std::int32_t> heroes_hired(std::uint64_t seed) {
     aiworld world(plan_with_food(one_cell));

@@ -13,6 +13,7 @@
 #include "graphics/bitmap.h"
 #include "interface/gameinterface.h"
 #include "interface/serverlink.h"
+#include "netcomputerplayer.h"
 #include "netmsg/netmsg.h"
 #include "netmsg/netmsgbuilders.h"
 #include "netmsg/netmsgids.h"
@@ -23,15 +24,19 @@
 #include "world/command.h"
 #include "world/doodad.h"
 #include "world/projectile.h"
+#include "world/mission.h"
+#include "world/player.h"
 #include "world/simulation.h"
 #include "world/unit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +48,8 @@ namespace {
 // Where the robot's unit is sent: open grass between its corner and the lake in the middle.
 constexpr int goal_x = 700;
 constexpr int goal_y = 700;
+// The type that the keep turns into harvesters.
+constexpr std::int32_t peasant_type = 4;
 
 struct unitplace {
     std::uint16_t id = 0;
@@ -171,6 +178,19 @@ protected:
             .value_or(-1.0f);
     }
 
+    // How many messages of each id the client receives in that long.
+    std::map<std::uint8_t, int> heard_over(int client, int ms) {
+        std::map<std::uint8_t, int> heard;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+            const wire_bytes message = readers[static_cast<std::size_t>(client)]->next(net, static_cast<int>(left) + 1);
+            if (!message.empty())
+                ++heard[message[0]];
+        }
+        return heard;
+    }
+
     static int unit_count() {
         global_lock_guard guard;
         return count_of(theGlobals.theUnitList);
@@ -237,6 +257,51 @@ TEST_F(game, a_clients_order_moves_its_unit_on_the_server_and_every_client_hears
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(next(i, [](const wire_bytes& m) { return has_id(m, NM_CHAT); }),
                   numbered_text(NM_CHAT, 255, "hello"));
+}
+
+TEST_F(game, a_computer_player_short_of_gold_leaves_the_watching_players_in_peace) {
+    host().set_window_visible(false);
+    first = net.join_named("watcher");
+    readers.push_back(std::make_unique<streamreader>(*first));
+    ASSERT_TRUE(add_computer_player(host(), net.port()));
+    EXPECT_FALSE(next(0, [](const wire_bytes& m) { return has_id(m, NM_PLAYER_JOINED); }).empty());
+    host().set_map(TRIO_MISSION);
+    host().set_waiting(true);
+    first->send({NM_READY});
+    EXPECT_FALSE(next(0, [](const wire_bytes& m) { return has_id(m, NM_MAP_FILENAME); }).empty());
+    first->send({NM_READY});
+    ASSERT_EQ(next(0, [](const wire_bytes& m) { return has_id(m, NM_START_GAME); }, 30000), wire_bytes{NM_START_GAME});
+    {
+        // The watcher is net number 1, the computer player 2: its side has spent all it had.
+        global_lock_guard guard;
+        player* computer = theGlobals.theMission->get_player(2);
+        ASSERT_NE(computer, nullptr);
+        computer->set_gold(0);
+        computer->set_fame(0);
+        // Three peasants beside its keep, for it to make workers of at the keep.
+        const unit* keep = nullptr;
+        for (const unit& member : computer->get_units().locked())
+            if (member.get_status().storehouse)
+                keep = &member;
+        ASSERT_NE(keep, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            unit peasant;
+            peasant = *computer->get_unit_template(peasant_type);
+            peasant.set_owner(computer->get_number());
+            peasant.place_at(keep->get_x() + 40.0f * static_cast<float>(i - 1), keep->get_y() + 80.0f);
+            spawn_unit(peasant, true);
+        }
+    }
+
+    // Its recruiting and the peasants' upgrades are refused at once. Asked again at every step
+    // of the computer player, each refusal would end a command that every connection hears
+    // of, about a hundred a second; the new peasants only settle in. The game runs at about
+    // twice the wall clock's pace meanwhile.
+    heard_over(0, 1000);
+    const std::map<std::uint8_t, int> heard = heard_over(0, 3000);
+    const auto count = [&](std::uint8_t id) { return heard.contains(id) ? heard.at(id) : 0; };
+    EXPECT_LT(count(NM_USTOP), 30);
+    EXPECT_EQ(count(NM_CHAT), 0);
 }
 
 TEST_F(game, a_killed_game_leaves_an_empty_world_and_the_next_starts_afresh_in_fresh_logs) {
