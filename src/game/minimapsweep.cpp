@@ -12,3 +12,8 @@ bool minimapsweep::show(bitmap& target) {
     m_fresh = false;
     return m_picture.blit(target, 0, 0);
 }
+
+bool minimapsweep::unseen() {
+    std::lock_guard guard(m_mutex);
+    return m_fresh;
+}

@@ -13,6 +13,8 @@ public:
     // Main thread: draws the newest finished picture into target at (0, 0); false when none
     // has come since the last call.
     bool show(bitmap& target);
+    // Minimap thread: whether the last finished picture is still waiting to be shown.
+    bool unseen();
 
 private:
     std::mutex m_mutex;

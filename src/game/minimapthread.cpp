@@ -20,6 +20,8 @@ namespace {
 // small unit list does not keep a processor busy.
 constexpr int steps_per_yield = 51;
 constexpr std::uint32_t sweep_rest_ms = 2;
+// How often it looks again whether its last picture has been shown.
+constexpr std::uint32_t unseen_rest_ms = 20;
 
 } // namespace
 
@@ -94,10 +96,15 @@ void minimap_thread(void* argument) {
         bitmap& shown = theGlobals.theInterface->get_minimap_surface();
         minimapworker worker(shown.get_width(), shown.get_height(), *out);
         for (int steps = 1; !take_messages(queue); ++steps) {
-            if (worker.step())
-                platform::sleep_ms(sweep_rest_ms);
-            else if (steps % steps_per_yield == 0)
+            if (worker.step()) {
+                // While no frame shows the minimap (a server's game window that no one sees
+                // draws none), the next sweep would only replace a picture no one took.
+                bool ending = queue.wait_stop(sweep_rest_ms);
+                while (!ending && out->unseen())
+                    ending = queue.wait_stop(unseen_rest_ms);
+            } else if (steps % steps_per_yield == 0) {
                 platform::sleep_ms(0);
+            }
         }
     }
     done->set();

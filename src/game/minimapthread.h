@@ -1,7 +1,8 @@
 #pragma once
 // The minimap thread of a running game: sweeps the unit list one unit per step, drawing every
 // unit the local player sees as a 2 x 2 dot in its owner's colour over the mission's preview,
-// and hands each finished sweep to the main thread.
+// and hands each finished sweep to the main thread. It begins the next sweep only once the
+// main thread has shown the last.
 
 #include "foundation/nodeptr.h"
 #include "graphics/bitmap.h"

@@ -228,20 +228,61 @@ TEST_F(workerworld, MinimapOfNoUnitsIsThePreview) {
     }
 }
 
+// The minimap thread of a game, its sweeps going to out.
+void start_minimap(thread& minimap, minimapsweep& out) {
+    ASSERT_TRUE(minimap.start(minimap_thread));
+    minimapsweep* target = &out;
+    minimap.post(TM_STUFF, sizeof target, &target);
+}
+
 TEST_F(workerworld, MinimapThreadStopsInAGame) {
     ASSERT_TRUE(theGlobals.theInterface->get_minimap_surface().create(128, 128));
     load_small_mission();
     minimapsweep out;
     thread minimap;
-    ASSERT_TRUE(minimap.start(minimap_thread));
-    minimapsweep* target = &out;
-    minimap.post(TM_STUFF, sizeof target, &target);
+    start_minimap(minimap, out);
     bitmap shown;
     ASSERT_TRUE(shown.create(128, 128));
     // The first sweep of a game comes at once: the thread starts past the list's end.
     while (!out.show(shown)) {
         platform::sleep_ms(1);
     }
+    minimap.stop();
+}
+
+TEST_F(workerworld, MinimapThreadRestsWhileNoOneShowsItsPictures) {
+    ASSERT_TRUE(theGlobals.theInterface->get_minimap_surface().create(128, 128));
+    load_small_mission();
+    // A crowded game, whose sweeps take a while.
+    unit crowd;
+    {
+        global_lock_guard guard;
+        crowd = *snapshot(*theGlobals.theUnitList).front();
+    }
+    for (int i = 0; i < 5000; ++i)
+        spawn_unit(crowd, false);
+    minimapsweep out;
+    thread minimap;
+    start_minimap(minimap, out);
+    bitmap shown;
+    ASSERT_TRUE(shown.create(128, 128));
+    for (int frames = 0; frames < 2; ++frames) {
+        while (!out.show(shown))
+            platform::sleep_ms(1);
+    }
+
+    // No frame shows the minimap meanwhile: the thread finishes the sweep it is on and waits.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!out.unseen() && std::chrono::steady_clock::now() < deadline)
+        platform::sleep_ms(1);
+    const std::uint64_t cpu_before = platform::process_cpu_ms();
+    platform::sleep_ms(1000);
+    EXPECT_LT(platform::process_cpu_ms() - cpu_before, 50u);
+    // The next frame shows that sweep, and sweeping goes on.
+    EXPECT_TRUE(out.show(shown));
+    while (!out.show(shown) && std::chrono::steady_clock::now() < deadline)
+        platform::sleep_ms(1);
+    EXPECT_LT(std::chrono::steady_clock::now(), deadline);
     minimap.stop();
 }
 
