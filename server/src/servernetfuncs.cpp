@@ -46,7 +46,7 @@ void welcome(server& host, sclient& joined, platform::message_queue* window) {
 }
 
 void on_accept(platform::message_queue* window, netsock* listener) {
-    write_net_log("    FD_ACCEPT: Connection made, ready to accept...");
+    write_net_log("    FD_ACCEPT: Connection made, ready to accept...\n");
     if (listener == nullptr) {
         write_net_log("    Unable to accept. No netsock associated with the listening socket.  (Strange sockets telling me "
                       "they hear voices..)\n");

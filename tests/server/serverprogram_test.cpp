@@ -467,6 +467,8 @@ TEST_F(server_program, the_net_log_tells_of_connections_not_of_every_read) {
     EXPECT_EQ(server->wait_exit(), 0);
     const std::string net_log = read_text(game.file("server/netlog.txt"));
     EXPECT_EQ(count_of(net_log, "FD_ACCEPT: Connection made"), 2u) << net_log;
+    // Each entry is a line of its own: the next one does not run on after it.
+    EXPECT_EQ(count_of(net_log, "FD_ACCEPT: Connection made, ready to accept...\n"), 2u) << net_log;
     EXPECT_EQ(count_of(net_log, "Recieving incomming data"), 0u) << net_log;
     EXPECT_LT(count_of(net_log, "\n"), 40u) << net_log;
 }
