@@ -11,16 +11,20 @@
 #include "foundation/threadmsgids.h"
 #include "foundation/threadmsgqueue.h"
 #include "graphics/bitmap.h"
+#include "graphics/rgb.h"
 #include "interface/gameinterface.h"
 #include "interface/serverlink.h"
 #include "netcomputerplayer.h"
 #include "netmsg/netmsg.h"
 #include "netmsg/netmsgbuilders.h"
 #include "netmsg/netmsgids.h"
+#include "platform/surface.h"
 #include "platform/sync.h"
+#include "platform/video.h"
 #include "platform/window.h"
 #include "sclient.h"
 #include "server.h"
+#include "support/virtualscreen.h"
 #include "world/command.h"
 #include "world/doodad.h"
 #include "world/projectile.h"
@@ -380,6 +384,49 @@ TEST_F(game, without_a_display_the_game_runs_in_a_hidden_window) {
     ASSERT_NE(host().get_game_window(), nullptr);
     EXPECT_TRUE(host().get_game_window()->is_hidden());
     EXPECT_TRUE(file_gets("server/mainlog.txt", "No display for the game window"));
+}
+
+// The share of the minimap square's pixels in the window that show the mission's preview.
+double minimap_shows_preview(const platform::window& window, bitmap& preview) {
+    const platform::surface_ptr shown = platform::read_window_pixels(window);
+    const gameinterface& hud = *theGlobals.theInterface;
+    if (shown == nullptr || hud.get_minimap_x() + preview.get_width() > shown->width() ||
+        hud.get_minimap_y() + preview.get_height() > shown->height())
+        return 0.0;
+    int same = 0;
+    for (int y = 0; y < preview.get_height(); ++y)
+        for (int x = 0; x < preview.get_width(); ++x)
+            same += rgb_from_pixel(shown->row(hud.get_minimap_y() + y)[hud.get_minimap_x() + x]) ==
+                            preview.get_pixel(x, y)
+                        ? 1
+                        : 0;
+    return static_cast<double>(same) / (preview.get_width() * preview.get_height());
+}
+
+TEST_F(game, on_a_screen_the_game_window_shows_the_game) {
+    // Only a display that someone could see has the game thread draw its frames.
+    virtualscreen screen;
+    ASSERT_TRUE(screen.is_running()) << "the test needs Xvfb (scripts/deps.sh installs it)";
+    // A start without connections: the game begins as soon as the server has loaded.
+    host().set_map(TRIO_MISSION);
+    host().set_game_state(SERVERSTATE_LOADING);
+    ASSERT_TRUE(host().start_game());
+    ASSERT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }, 30000));
+    platform::window* shown = host().get_game_window();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(platform::frames_are_seen());
+
+    // The panel's minimap shows the mission's preview, under a few units' dots and the view's
+    // frame: the game's frames reach the window.
+    bitmap preview;
+    ASSERT_TRUE(preview.create(128, 128));
+    {
+        global_lock_guard guard;
+        theGlobals.theMission->draw_preview(preview, 0, 0);
+    }
+    EXPECT_TRUE(net.pump_until([&] { return minimap_shows_preview(*shown, preview) > 0.8; }, 30000))
+        << minimap_shows_preview(*shown, preview);
+    host().kill();
 }
 
 TEST_F(game, once_loaded_every_computer_player_is_told_to_take_over_its_player) {
