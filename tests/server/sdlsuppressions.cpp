@@ -4,3 +4,7 @@
 // copies are left out of the watch; every access of the program's own code stays watched.
 
 extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libSDL2-2.0.so.0\n"; }
+
+// On a display with no session bus (the tests' virtual screen), the desktop-bus library that
+// SDL opens loses a buffer of its own, as in the server program; ours stays watched.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
