@@ -202,15 +202,10 @@ bool menuscreen::on_field(int index) const {
     return index < m_fieldCount && m_fields[static_cast<std::size_t>(index)].contains(mouse_x(), mouse_y());
 }
 
-void menuscreen::go_to_next(int index) {
-    if (index < m_buttonCount && m_owner != nullptr)
-        m_owner->set_current(m_owner->find_screen(get_button(index).get_next()));
-}
-
 void menuscreen::go_to_next(int index, const std::string& why) {
     if (index >= m_buttonCount || m_owner == nullptr)
         return;
     menunode* next = m_owner->find_screen(get_button(index).get_next());
-    if (next != nullptr && m_owner->set_current(next))
+    if (m_owner->set_current(next) && !why.empty())
         next->screen->tell(why);
 }

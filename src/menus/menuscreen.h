@@ -88,10 +88,9 @@ protected:
     // The loaded button or field lies under the mouse.
     bool on_button(int index) const;
     bool on_field(int index) const;
-    // Makes the screen the button leads to current; nothing when it leads nowhere known.
-    void go_to_next(int index);
-    // The same, telling that screen why the player comes.
-    void go_to_next(int index, const std::string& why);
+    // Makes the screen the button leads to current, telling it why the player comes when there
+    // is something to tell; nothing when it leads nowhere known.
+    void go_to_next(int index, const std::string& why = {});
     menu* get_owner() const { return m_owner; }
 
 private:
