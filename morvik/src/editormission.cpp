@@ -37,6 +37,16 @@ std::string with_cause(const std::string& notice, const std::vector<std::string>
     return notice + "\n" + cause;
 }
 
+// The records of an opened file that the editor could not place are not in the world, so a
+// save would write the file without them: the user is told before making that choice.
+std::string left_out_notice(const char* path, std::int32_t count) {
+    const bool one = count == 1;
+    return "Left out " + std::to_string(count) + " unit or doodad record" + (one ? "" : "s") + " of " + path +
+           ":\n" + (one ? "its" : "their") +
+           " player, type or place is not in the mission (the log says which).\nSaving the mission will drop " +
+           (one ? "it." : "them.");
+}
+
 } // namespace
 
 bool editor::new_mission(const std::string& name, const std::string& tilesetName, int width, int height, int level,
@@ -97,6 +107,8 @@ bool editor::load(const char* path) {
         return false;
     }
     start_editing();
+    if (const std::int32_t leftOut = m_mission->get_left_out_records(); leftOut > 0)
+        tell(left_out_notice(path, leftOut));
     return true;
 }
 

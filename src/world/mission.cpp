@@ -216,6 +216,7 @@ struct mission::state {
     std::vector<foodregion> foodRegions;
     std::vector<std::int32_t> foodCells;  // every cell of a region, once, as y x width + x
     quadtree units;
+    std::int32_t leftOut = 0;  // unit and doodad records of the file not placed
 };
 
 // What the file holds beyond the fresh state: the player blocks and the doodad records, each
@@ -416,6 +417,8 @@ bool mission::populate(filecontents& contents) {
         doodads.increment(end);
         if (placed.load(contents.doodadRecords, now.ground))
             doodads.add_copy(end, placed);
+        else
+            ++now.leftOut;
     }
     for (const std::unique_ptr<player>& side : now.players)
         side->update_fog();
@@ -442,7 +445,7 @@ bool mission::played_slot(std::int32_t slot) const {
 
 // Places the unit records of one player block into the world: each a copy of its player's
 // template at the record's position on the map. A record that names another player, a
-// template the player lacks or a position that is not a number is skipped.
+// template the player lacks or a position off the map is left out.
 void mission::spawn_units(std::size_t block, missionreader& records, std::int32_t count) {
     state& now = *m_state;
     player& owner = *now.players[block];
@@ -464,16 +467,21 @@ void mission::spawn_units(std::size_t block, missionreader& records, std::int32_
         if (named != static_cast<std::int32_t>(block)) {
             write_log("Error: (mission::load) - a unit record of player %i names player %i\n",
                       static_cast<int>(block), named);
+            ++now.leftOut;
             continue;
         }
         unit placed;
-        if (!placed.load(record))
+        if (!placed.load(record)) {
+            ++now.leftOut;
             continue;
+        }
         placed.clamp_to_map();
         nodeptr<unit> at = spawn_unit(placed, false);
         unit* spawned = theGlobals.theUnitList->get(at);
-        if (spawned == nullptr)
+        if (spawned == nullptr) {
+            ++now.leftOut;
             continue;
+        }
         if (spawned->get_type() == MAIN_BUILDING_TYPE && !started) {
             owner.set_start_point(static_cast<std::int32_t>(spawned->get_x()),
                                   static_cast<std::int32_t>(spawned->get_y()));
@@ -684,3 +692,5 @@ const std::string& mission::get_name() const { return m_state->name; }
 const std::string& mission::get_description() const { return m_state->description; }
 
 const std::string& mission::get_path() const { return m_state->path; }
+
+std::int32_t mission::get_left_out_records() const { return m_state->leftOut; }

@@ -109,6 +109,9 @@ public:
     const std::string& get_description() const;
     // The path the mission was loaded from.
     const std::string& get_path() const;
+    // The unit and doodad records of the loaded file that were not placed (a player, a type or
+    // a position that does not exist): a save of this mission drops them.
+    std::int32_t get_left_out_records() const;
 
 private:
     struct state;

@@ -341,6 +341,97 @@ INSTANTIATE_TEST_SUITE_P(
         failedopen{"not a mission", nullptr, "a text file", 0, "file: missions/broken.crp is not a mission file"},
         failedopen{"cut short", nullptr, nullptr, 20, "file: missions/broken.crp ends early"}));
 
+// A unit record and a doodad record as the file holds them.
+struct unitrecord {
+    std::int32_t owner;
+    std::int32_t type;
+    float x;
+    float y;
+};
+
+struct doodadrecord {
+    std::int32_t type;
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// Overwrites the one record of the file whose bytes are those of from with to.
+template <class Record>
+void patch_record(const std::string& path, const Record& from, const Record& to) {
+    std::string bytes = read_text(path);
+    const std::string was(reinterpret_cast<const char*>(&from), sizeof from);
+    const std::size_t at = bytes.find(was);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(was, at + 1), std::string::npos);
+    bytes.replace(at, sizeof to, reinterpret_cast<const char*>(&to), sizeof to);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct damagedfile {
+    const char* what;
+    std::vector<unitrecord> units;      // each written as saved, then as given here
+    std::vector<doodadrecord> doodads;  // likewise
+    int placedUnits;
+    int placedDoodads;
+    const char* notice;  // null: none
+};
+
+class damaged_records : public editor_world, public ::testing::WithParamInterface<damagedfile> {};
+
+// A file some of whose records the editor cannot place opens with what it can place, and says
+// how many it left out and that a save drops them, as it does.
+TEST_P(damaged_records, open_saying_how_many_were_left_out) {
+    const damagedfile& damaged = GetParam();
+    ASSERT_TRUE(edit.new_mission("odd", MEADOW, 64, 64, 1, 2));
+    mission& made = *edit.get_mission();
+    place_unit(made, 0, 0, 40.0f, 40.0f);
+    place_unit(made, 1, 1, 80.0f, 80.0f);
+    place_unit(made, 1, 2, 120.0f, 120.0f);
+    place_doodad(made, 0, 64, 64);
+    place_doodad(made, 1, 128, 128);
+    ASSERT_TRUE(edit.save("missions/odd.crp"));
+    const std::vector<unitrecord> saved{{0, 0, 40.0f, 40.0f}, {1, 1, 80.0f, 80.0f}, {1, 2, 120.0f, 120.0f}};
+    const std::vector<doodadrecord> savedDoodads{{0, 64, 64}, {1, 128, 128}};
+    for (std::size_t i = 0; i < damaged.units.size(); ++i)
+        patch_record("missions/odd.crp", saved[i], damaged.units[i]);
+    for (std::size_t i = 0; i < damaged.doodads.size(); ++i)
+        patch_record("missions/odd.crp", savedDoodads[i], damaged.doodads[i]);
+
+    ASSERT_TRUE(edit.load("missions/odd.crp")) << damaged.what;
+    EXPECT_EQ(theGlobals.theUnitList->count(), damaged.placedUnits) << damaged.what;
+    EXPECT_EQ(theGlobals.theDoodadList->count(), damaged.placedDoodads) << damaged.what;
+    EXPECT_EQ(notices, damaged.notice != nullptr ? std::vector<std::string>{damaged.notice} : std::vector<std::string>{})
+        << damaged.what;
+    // As said: the save writes the file without them.
+    answer(true);
+    ASSERT_TRUE(edit.save("missions/odd.crp"));
+    notices.clear();
+    ASSERT_TRUE(edit.load("missions/odd.crp"));
+    EXPECT_EQ(theGlobals.theUnitList->count(), damaged.placedUnits) << damaged.what;
+    EXPECT_TRUE(notices.empty()) << damaged.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    records, damaged_records,
+    ::testing::Values(
+        damagedfile{"whole", {}, {}, 3, 2, nullptr},
+        damagedfile{"a unit of type 999",
+                    {{0, 0, 40.0f, 40.0f}, {1, 999, 80.0f, 80.0f}},
+                    {},
+                    2,
+                    2,
+                    "Left out 1 unit or doodad record of missions/odd.crp:\n"
+                    "its player, type or place is not in the mission (the log says which).\n"
+                    "Saving the mission will drop it."},
+        damagedfile{"a unit of another player, a unit off the map and a doodad of no template",
+                    {{1, 0, 40.0f, 40.0f}, {1, 1, 80.0f, 1.0e9f}},
+                    {{0, 64, 64}, {99, 128, 128}},
+                    1,
+                    1,
+                    "Left out 3 unit or doodad records of missions/odd.crp:\n"
+                    "their player, type or place is not in the mission (the log says which).\n"
+                    "Saving the mission will drop them."}));
+
 // The editor's settings name no armor or hero fame table, so opening a mission says nothing of
 // them.
 TEST_F(editor_world, opening_a_mission_logs_nothing_of_the_tables_it_has_no_name_for) {

@@ -31,6 +31,13 @@ constexpr int PALETTE = 256;
 int cell_x(int i) { return TOOLBAR + i % 4 * 32 + 16; }
 int cell_y(int i) { return PALETTE + i / 4 * 32 + 16; }
 
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 class editor_program_missions : public editor_program {
 protected:
     // File > New by keyboard: a 64 x 64 map with the given player count, and the given
@@ -50,6 +57,15 @@ protected:
     }
 
     map& ground() { return edit.get_mission()->get_map(); }
+
+    // File > Open with the name typed, with a mission open.
+    void open_typed(const std::string& name) {
+        press_with(KEY_CONTROL, 'O');
+        type(name);
+        press(KEY_ENTER);
+        press(KEY_ENTER);  // yes, replace the open mission
+        EXPECT_EQ(run(), 0);
+    }
 
     void expect_no_mission() {
         EXPECT_EQ(edit.get_mission(), nullptr);
@@ -356,6 +372,40 @@ TEST_F(editor_program_missions, open_lists_the_missions_and_opens_the_one_clicke
     EXPECT_EQ(program.mission_name(), "east");
 }
 
+// A file with a unit of a type the editor does not have opens with its other units, and the
+// window shows the box that says one record was left out and a save drops it.
+TEST_F(editor_program_missions, opening_a_file_with_a_unit_of_no_type_shows_that_it_was_left_out) {
+    ASSERT_TRUE(edit.new_mission("odd", MEADOW, 64, 64, 1, 2));
+    for (int type : {0, 1}) {
+        unit placed = *edit.get_mission()->get_player_direct(0)->get_unit_template(type);
+        placed.place_at(40.0f + 40.0f * static_cast<float>(type), 40.0f);
+        nodeptr<unit> front;
+        theGlobals.theUnitList->get_first(front);
+        ASSERT_TRUE(theGlobals.theUnitList->add_copy(front, placed));
+    }
+    ASSERT_TRUE(edit.save("missions/odd.crp"));
+    // The second unit's record: player 0, type 1, at (80, 40).
+    std::string bytes = file_bytes("missions/odd.crp");
+    const std::int32_t record[2] = {0, 1};
+    const float at[2] = {80.0f, 40.0f};
+    std::string was(reinterpret_cast<const char*>(record), sizeof record);
+    was.append(reinterpret_cast<const char*>(at), sizeof at);
+    const std::size_t found = bytes.find(was);
+    ASSERT_NE(found, std::string::npos);
+    const std::int32_t unknown = 999;
+    bytes.replace(found + 4, 4, reinterpret_cast<const char*>(&unknown), 4);
+    std::ofstream("missions/odd.crp", std::ios::binary) << bytes;
+
+    open_typed("odd");
+    EXPECT_EQ(program.window().title(), "Morvik - odd.crp");
+    EXPECT_EQ(theGlobals.theUnitList->count(), 1);
+
+    EXPECT_TRUE(shows_message_box("Left out 1 unit or doodad record of missions/odd.crp:\n"
+                                  "its player, type or place is not in the mission (the log says which).\n"
+                                  "Saving the mission will drop it.",
+                                  boxbuttons::ok));
+}
+
 // The editor reads its unit and doodad files with its first mission: a later New or Open
 // finds them read, logs no warning that they were, and its mission has them all the same.
 TEST_F(editor_program_missions, new_and_open_read_the_unit_and_doodad_files_once) {
@@ -461,13 +511,6 @@ TEST_F(editor_program_missions, a_failed_save_tells_and_keeps_the_name_and_title
     EXPECT_TRUE(std::filesystem::exists("missions/kept.crp"));
     EXPECT_FALSE(std::filesystem::exists("missions/renamed.crp"));
     EXPECT_EQ(edit.get_layer(), EDITORLAYER_UNITS);
-}
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // A mission with every kind of record, made through the window: hills and painted tiles,

@@ -1,5 +1,7 @@
 #include "program_world.h"
 
+#include "graphics/bitmap.h"
+#include "platform/video.h"
 #include "platform/windowmessages.h"
 
 #include <filesystem>
@@ -92,4 +94,20 @@ void editor_program::centre_of(const dialog& layout, dialogrect box, int& x, int
     const platform::rect area = placed.to_frame(box);
     x = (area.left + area.right) / 2;
     y = (area.top + area.bottom) / 2 - menubar::HEIGHT;
+}
+
+bool editor_program::shows_message_box(const std::string& text, boxbuttons buttons) {
+    dialog expected = message_box_dialog(EDITOR_TITLE, text, buttons);
+    expected.open({0, menubar::HEIGHT, VIEW_WIDTH, VIEW_HEIGHT + menubar::HEIGHT});
+    bitmap drawn;
+    const platform::surface_ptr shown = platform::read_window_pixels(program.window());
+    if (shown == nullptr || !drawn.create(VIEW_WIDTH, VIEW_HEIGHT + menubar::HEIGHT))
+        return false;
+    expected.draw(drawn);
+    const platform::rect box = expected.bounds();
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (shown->row(y)[x] != drawn.get_surface()->row(y)[x])
+                return false;
+    return true;
 }

@@ -30,6 +30,9 @@ protected:
 
     // The point of a box of a dialog laid out as the program lays it out, in view pixels.
     static void centre_of(const dialog& layout, dialogrect box, int& x, int& y);
+    // Whether the window last showed the message box of that text, drawn as the program draws
+    // it; a quit that comes while a box is open closes the box and leaves it on screen.
+    bool shows_message_box(const std::string& text, boxbuttons buttons);
 
     editorprogram program{edit};
 };
