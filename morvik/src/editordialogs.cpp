@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr std::size_t NAME_LIMIT = 254;
 constexpr std::size_t PLAYER_COUNT_LIMIT = 2;
 constexpr std::size_t VALUE_LIMIT = 299;
 constexpr std::size_t MISSION_NAME_LIMIT = 199;
+constexpr std::string_view MISSION_EXTENSION = ".crp";
 
 std::string cut(const std::string& text, std::size_t limit) { return text.substr(0, limit); }
 
@@ -168,6 +170,10 @@ bool editorprogram::named_ok(dialog& box, int id, dialognotice notice, std::stri
     if (id != IDOK)
         return false;
     name = cut(box.get_text(IDC_NAME), NAME_LIMIT);
+    // The Open list shows file names with their extension, so a name typed as listed is the
+    // file's own.
+    if (name.ends_with(MISSION_EXTENSION))
+        name.erase(name.size() - MISSION_EXTENSION.size());
     return valid_mission_name(name, file);
 }
 
@@ -259,8 +265,7 @@ void editorprogram::open_mission_dialog() {
             std::string path;
             if (!m_missionList.click(x, y, path))
                 return;
-            const std::string file = path.substr(path.rfind('/') + 1);
-            box.set_text(IDC_NAME, file.substr(0, file.size() - 4));
+            box.set_text(IDC_NAME, path.substr(path.rfind('/') + 1));
         });
     run_dialog(box);
 }

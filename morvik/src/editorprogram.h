@@ -96,7 +96,8 @@ private:
     // empty or when it would lead out of the missions folder, and for a file to be made, when
     // it has blanks at either end.
     bool valid_mission_name(const std::string& name, namedfile file);
-    // Cancel ends the dialog; OK gives the name field's text when it is a valid name.
+    // Cancel ends the dialog; OK gives the name field's text, less a ".crp" it ends in, when it
+    // is a valid name.
     bool named_ok(dialog& box, int id, dialognotice notice, std::string& name, namedfile file);
 
     editor& m_editor;

@@ -67,6 +67,18 @@ protected:
         EXPECT_EQ(run(), 0);
     }
 
+    // File > Open, a click on the list's top line and OK, with a mission open.
+    void open_top_of_list() {
+        int x = 0;
+        int y = 0;
+        centre_of(openmap_dialog(), {OPENMAP_LIST.x, OPENMAP_LIST.y, OPENMAP_LIST.width, 4}, x, y);
+        press_with(KEY_CONTROL, 'O');
+        click(x, y);
+        press(KEY_ENTER);
+        press(KEY_ENTER);  // yes, replace the open mission
+        EXPECT_EQ(run(), 0);
+    }
+
     void expect_no_mission() {
         EXPECT_EQ(edit.get_mission(), nullptr);
         EXPECT_EQ(program.window().title(), "Morvik");
@@ -359,17 +371,36 @@ TEST_F(editor_program_missions, open_lists_the_missions_and_opens_the_one_clicke
     ASSERT_TRUE(std::filesystem::exists("missions/west.crp"));
 
     // The list is in name order: a click on its top line names "east", not the open "west".
-    int x = 0;
-    int y = 0;
-    centre_of(openmap_dialog(), {OPENMAP_LIST.x, OPENMAP_LIST.y, OPENMAP_LIST.width, 4}, x, y);
-    press_with(KEY_CONTROL, 'O');
-    click(x, y);
-    press(KEY_ENTER);
-    press(KEY_ENTER);  // yes, replace the open mission
-    EXPECT_EQ(run(), 0);
+    open_top_of_list();
     EXPECT_EQ(program.window().title(), "Morvik - east.crp");
     EXPECT_EQ(edit.get_mission()->get_file_name(), "east.crp");
     EXPECT_EQ(program.mission_name(), "east");
+}
+
+// The Open list shows file names with ".crp": a name typed so, in Save As or Open, is the
+// file's own name, and a file whose name holds ".crp" twice opens from its line in the list.
+TEST_F(editor_program_missions, names_typed_with_their_extension_are_the_files_names) {
+    new_mission("first");
+    post(MSG_EDITOR_COMMAND, IDM_SAVE_AS);
+    type("named.crp");
+    press(KEY_ENTER);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(std::filesystem::exists("missions/named.crp"));
+    EXPECT_FALSE(std::filesystem::exists("missions/named.crp.crp"));
+    EXPECT_EQ(program.window().title(), "Morvik - named.crp");
+    EXPECT_EQ(program.mission_name(), "named");
+
+    new_mission("second");
+    press(KEY_ENTER);  // yes, replace the open mission
+    open_typed("named.crp");
+    EXPECT_EQ(program.window().title(), "Morvik - named.crp");
+    EXPECT_EQ(program.mission_name(), "named");
+    EXPECT_EQ(edit.get_mission()->get_file_name(), "named.crp");
+
+    std::filesystem::rename("missions/named.crp", "missions/twice.crp.crp");
+    open_top_of_list();
+    EXPECT_EQ(program.window().title(), "Morvik - twice.crp.crp");
+    EXPECT_EQ(program.mission_name(), "twice.crp");
 }
 
 // A file with a unit of a type the editor does not have opens with its other units, and the
