@@ -68,7 +68,7 @@ bool editor::new_mission(const std::string& name, const std::string& tilesetName
     auto fresh = std::make_unique<mission>();
     if (!fresh->init(name, tilesetName, width, height, level, players)) {
         write_log("Error editor::new_mission - Could not initialize mission\n");
-        tell(with_cause("Couldn't not initialize map file", causes.lines()));
+        tell(with_cause("Couldn't initialize map file", causes.lines()));
         return false;
     }
     clear_world();
@@ -81,7 +81,7 @@ bool editor::new_mission(const std::string& name, const std::string& tilesetName
 
 bool editor::load(const char* path) {
     if (m_mission != nullptr &&
-        !ask("Are you sure you want to open a new mission?\nYou will loose changes to the current mission."))
+        !ask("Are you sure you want to open a new mission?\nYou will lose changes to the current mission."))
         return false;
     // The file is read and checked whole before the open mission and its placed things go;
     // only then do the file's units and doodads enter the world.
@@ -98,7 +98,7 @@ bool editor::load(const char* path) {
         fresh.release();
     if (!loaded) {
         write_log("Error editor::load - Could not initialize mission\n");
-        tell(with_cause("Couldn't not initialize map file", causes.lines()));
+        tell(with_cause("Couldn't initialize map file", causes.lines()));
         // What a failed placing put into the world must not outlive it.
         if (placed) {
             clear_world();

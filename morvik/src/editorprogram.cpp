@@ -182,7 +182,7 @@ std::intptr_t editorprogram::window_procedure(const platform::window_message& me
     case platform::MSG_CLOSE:
         // Leaving loses the open mission's changes, as Close and Open would: ask first.
         if (m_editor.get_mission() != nullptr &&
-            message_box("Are you sure you want to exit?\nYou will loose changes to the current mission.",
+            message_box("Are you sure you want to exit?\nYou will lose changes to the current mission.",
                         boxbuttons::ok_cancel) != IDOK)
             return 0;
         return platform::window::default_procedure(m_window, message);

@@ -144,7 +144,7 @@ bool memorymanager::may_release(void* object) const {
         return false;
     }
     if (m_released[static_cast<std::size_t>(index)]) {
-        write_log("memorymanager::release_object - Error: attempting to release an object that has already be "
+        write_log("memorymanager::release_object - Error: attempting to release an object that has already been "
                   "released.\n");
         return false;
     }

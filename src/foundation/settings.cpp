@@ -159,7 +159,7 @@ bool fileparser::read_section() {
     bool existed;  // as far as this read goes: see m_given
     m_section = find_or_add_list(m_file.children(), name, existed);
     if (!m_given.insert(m_section).second)
-        write_log("settings::load - (%s) Warning: section [%s] already loaded, or is framented.\n", m_path,
+        write_log("settings::load - (%s) Warning: section [%s] already loaded, or is fragmented.\n", m_path,
                   name.c_str());
     m_pos = end + 1;
     return true;
@@ -244,7 +244,7 @@ void fileparser::store(const std::string& name, std::string_view text, bool quot
         write_log("settings::load - (%s) Warning: Overwriting value for '%s' in section [%s].\n", m_path, name.c_str(),
                   section_name());
     if (!replace(*existing, name, text, kind))
-        write_log("settings::load - (%s) Error: Cannot alter setting '%s' in section [%s] due to incompatable data "
+        write_log("settings::load - (%s) Error: Cannot alter setting '%s' in section [%s] due to incompatible data "
                   "types.\n",
                   m_path, name.c_str(), section_name());
 }

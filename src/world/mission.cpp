@@ -508,7 +508,7 @@ bool mission::init(const std::string& name, const std::string& tilesetName, int 
     auto fresh = std::make_unique<state>();
     fresh->fileName = name + ".crp";
     if (!fresh->ground.init(width, height, level, tilesetName)) {
-        write_log("Error: (mission::init) - couldn't not initialize map\n");
+        write_log("Error: (mission::init) - couldn't initialize map\n");
         return false;
     }
     if (!load_unit_data())

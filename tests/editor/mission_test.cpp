@@ -321,7 +321,7 @@ TEST_P(failed_new_and_open, keep_the_open_mission_and_tell_why) {
     EXPECT_TRUE(log.contains(failed.tileset != nullptr ? "Error editor::new_mission - Could not initialize mission"
                                                        : "Error editor::load - Could not initialize mission"));
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], std::string("Couldn't not initialize map file\n") + failed.cause) << failed.what;
+    EXPECT_EQ(notices[0], std::string("Couldn't initialize map file\n") + failed.cause) << failed.what;
     EXPECT_EQ(edit.get_mission(), kept);
     EXPECT_EQ(theGlobals.theMission, kept);
     EXPECT_EQ(theGlobals.theUnitList->count(), 1);
@@ -398,6 +398,8 @@ TEST_P(damaged_records, open_saying_how_many_were_left_out) {
         patch_record("missions/odd.crp", savedDoodads[i], damaged.doodads[i]);
 
     ASSERT_TRUE(edit.load("missions/odd.crp")) << damaged.what;
+    EXPECT_EQ(questions, std::vector<std::string>{"Are you sure you want to open a new mission?\n"
+                                                  "You will lose changes to the current mission."});
     EXPECT_EQ(theGlobals.theUnitList->count(), damaged.placedUnits) << damaged.what;
     EXPECT_EQ(theGlobals.theDoodadList->count(), damaged.placedDoodads) << damaged.what;
     EXPECT_EQ(notices, damaged.notice != nullptr ? std::vector<std::string>{damaged.notice} : std::vector<std::string>{})

@@ -185,6 +185,11 @@ TEST_F(editor_commands, close_asks_and_greys_the_mission_items) {
 TEST_F(editor_commands, leaving_with_a_mission_open_asks_first) {
     open_mission("leaving");
     post(MSG_CLOSE);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(shows_message_box("Are you sure you want to exit?\nYou will lose changes to the current mission.",
+                                  boxbuttons::ok_cancel));
+    EXPECT_TRUE(program.window().is_open());
+    post(MSG_CLOSE);
     press(KEY_ESCAPE);
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(program.window().is_open());

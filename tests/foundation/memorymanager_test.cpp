@@ -128,7 +128,7 @@ TEST(memorymanager, checked_pool_refuses_bad_releases_and_stays_sound) {
     EXPECT_EQ(first[8], 0xAA) << "released objects are filled";
     EXPECT_EQ(first[31], 0xAA);
     pool.release_object(first);
-    EXPECT_EQ(log.count("memorymanager::release_object - Error: attempting to release an object that has already be "
+    EXPECT_EQ(log.count("memorymanager::release_object - Error: attempting to release an object that has already been "
                         "released.\n"),
               1);
 

@@ -197,7 +197,7 @@ TEST(settings, tokens_follow_a_section_header_on_its_line_and_comments_hide_ever
 
 TEST(settings, a_repeated_section_collects_its_values_and_later_values_overwrite) {
     loaded_file file("[s]\na = 1\nb = x\n[t]\n[s]\na = 2\nc = 3\n");
-    EXPECT_EQ(file.logged("settings::load - ({p}) Warning: section [s] already loaded, or is framented.\n"), 1);
+    EXPECT_EQ(file.logged("settings::load - ({p}) Warning: section [s] already loaded, or is fragmented.\n"), 1);
     EXPECT_EQ(file.logged("settings::load - ({p}) Warning: Overwriting value for 'a' in section [s].\n"), 1);
     EXPECT_EQ(file.store.section_names(file.path.c_str()), (std::vector<std::string>{"s", "t"}));
     EXPECT_EQ(file.store.value_names(file.path.c_str(), "s"), (std::vector<std::string>{"a", "b", "c"}));
@@ -231,7 +231,7 @@ TEST(settings, an_overwrite_keeps_the_kind_of_the_first_value) {
         expect_value(file.store, file.path, "s", "a", test.result);
         EXPECT_EQ(file.logged("Warning: Overwriting value for 'a' in section [s]"), 1);
         EXPECT_EQ(file.logged("settings::load - ({p}) Error: Cannot alter setting 'a' in section [s] due to "
-                              "incompatable data types.\n"),
+                              "incompatible data types.\n"),
                   test.refused ? 1 : 0);
     }
 }

@@ -639,7 +639,7 @@ TEST_F(mission_world, new_missions_colour_their_players_by_index) {
     EXPECT_FALSE(current().init("none", GENERATED_TILESET, 64, 64, 1, 0));
     EXPECT_FALSE(current().init("many", GENERATED_TILESET, 64, 64, 1, 65));
     EXPECT_FALSE(current().init("odd", GENERATED_TILESET, 65, 64, 1, 2));
-    EXPECT_TRUE(log.contains("Error: (mission::init) - couldn't not initialize map"));
+    EXPECT_TRUE(log.contains("Error: (mission::init) - couldn't initialize map"));
     EXPECT_EQ(current().get_player_count(), 8) << "a refused new mission keeps the one there was";
 }
 
