@@ -57,6 +57,9 @@ constexpr std::int32_t TILE_PIXELS = 32;
 constexpr std::int32_t CELL_PIXELS = TILE_PIXELS / 2;
 constexpr std::size_t REQUESTS = 500;
 constexpr int TIMED_RUNS = 3;
+// Four times the side of the game's largest map, in cells; a larger header is taken for a
+// damaged file rather than tried.
+constexpr std::int32_t MAP_SIDE_MAX = 4096;
 
 struct grid_map {
     std::int32_t width = 0;  // frame included
@@ -89,8 +92,9 @@ grid_map framed(const plain_map& plain) {
 }
 
 // A map file: "type octile", "height H", "width W", "map", then H rows of W cells; '.' and
-// 'G' are free.
-std::optional<plain_map> read_map(const fs::path& path) {
+// 'G' are free. Nothing, with why in why, when the file is not such a map or is larger than
+// MAP_SIDE_MAX a side.
+std::optional<plain_map> read_map(const fs::path& path, std::string& why) {
     std::ifstream in(path);
     std::string word;
     std::int32_t width = 0;
@@ -101,13 +105,23 @@ std::optional<plain_map> read_map(const fs::path& path) {
         else if (word == "width")
             in >> width;
     }
-    if (!in || width < 1 || height < 1)
+    if (!in || width < 1 || height < 1) {
+        why = "it gives no height and width of at least 1 before its \"map\" line";
         return std::nullopt;
+    }
+    if (width > MAP_SIDE_MAX || height > MAP_SIDE_MAX) {
+        why = "its " + std::to_string(width) + " x " + std::to_string(height) + " cells are over " +
+              std::to_string(MAP_SIDE_MAX) + " a side";
+        return std::nullopt;
+    }
     plain_map plain{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))};
     for (std::int32_t y = 0; y < height; ++y) {
         std::string row;
-        if (!(in >> row) || static_cast<std::int32_t>(row.size()) < width)
+        if (!(in >> row) || static_cast<std::int32_t>(row.size()) < width) {
+            why = "its row " + std::to_string(y + 1) + " of " + std::to_string(height) + " is missing or shorter than " +
+                  std::to_string(width) + " cells";
             return std::nullopt;
+        }
         for (std::int32_t x = 0; x < width; ++x) {
             const char c = row[static_cast<std::size_t>(x)];
             plain.free[static_cast<std::size_t>(y * width + x)] = c == '.' || c == 'G';
@@ -276,25 +290,32 @@ std::vector<request> draw_requests(const grid_map& grid, double nearest, double 
     return requests;
 }
 
-// A map's name and how to get it: made here or read from a file.
+// A map's name and how to get it: made here or read from a file (nothing, with why, when it
+// cannot be read).
 struct map_source {
     std::string name;
-    std::function<std::optional<plain_map>()> get;
+    std::function<std::optional<plain_map>(std::string& why)> get;
+};
+
+// A map as got: the grid, or why there is none.
+struct loaded_map {
+    std::optional<grid_map> grid;
+    std::string why;
 };
 
 // Each map is got once, on its first benchmark, and kept for the others.
-const grid_map* load_map(const map_source& source) {
-    static std::map<std::string, std::optional<grid_map>> loaded;
+const loaded_map& load_map(const map_source& source) {
+    static std::map<std::string, loaded_map> loaded;
     auto found = loaded.find(source.name);
     if (found == loaded.end()) {
-        std::optional<grid_map> grid;
-        if (std::optional<plain_map> plain = source.get()) {
-            grid = framed(*plain);
-            grid->region = largest_region(*grid);
+        loaded_map got;
+        if (std::optional<plain_map> plain = source.get(got.why)) {
+            got.grid = framed(*plain);
+            got.grid->region = largest_region(*got.grid);
         }
-        found = loaded.emplace(source.name, std::move(grid)).first;
+        found = loaded.emplace(source.name, std::move(got)).first;
     }
-    return found->second ? &*found->second : nullptr;
+    return found->second;
 }
 
 // The path-finder's records come from the globals' pools, as in the game.
@@ -382,14 +403,23 @@ double mean(const std::vector<double>& values) {
 }
 
 void compare(benchmark::State& state, const map_source& source, double nearest, double farthest) {
-    const grid_map* grid = load_map(source);
-    if (grid == nullptr) {
-        state.SkipWithError(("the map " + source.name + " cannot be read").c_str());
+    const loaded_map& got = load_map(source);
+    if (!got.grid) {
+        state.SkipWithError(("the map " + source.name + " cannot be read: " + got.why).c_str());
+        return;
+    }
+    const grid_map* grid = &*got.grid;
+    // Requests are drawn from the free cells.
+    if (grid->region.empty()) {
+        state.SkipWithError(("the map " + source.name + " has no free cell").c_str());
         return;
     }
     make_pools();
     pathfinding finder;
-    finder.set_grid(grid->width, grid->height, grid->free, TILE_PIXELS, TILE_PIXELS);
+    if (!finder.set_grid(grid->width, grid->height, grid->free, TILE_PIXELS, TILE_PIXELS)) {
+        state.SkipWithError(("the path-finder takes no grid of the map " + source.name).c_str());
+        return;
+    }
     octile_astar astar(grid->width, grid->height, grid->free);
     const std::vector<request> requests =
         draw_requests(*grid, nearest, farthest, static_cast<std::uint32_t>(std::hash<std::string>{}(source.name)) ^
@@ -480,15 +510,15 @@ int main(int argc, char** argv) {
         }
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files)
-            register_map({file.filename().string(), [file] { return read_map(file); }});
+            register_map({file.filename().string(), [file](std::string& why) { return read_map(file, why); }});
         benchmark::AddCustomContext("maps", "the grid-map files of " + folder->string());
     } else {
         for (const std::int32_t side : {256, 512}) {
             const auto seed = static_cast<std::uint32_t>(side);
             const std::string size = "_" + std::to_string(side);
-            register_map({"rooms" + size, [=] { return map_maker(side, seed).rooms_and_corridors(); }});
-            register_map({"caves" + size, [=] { return map_maker(side, seed).open_caves(); }});
-            register_map({"maze" + size, [=] { return map_maker(side, seed).maze(); }});
+            register_map({"rooms" + size, [=](std::string&) { return map_maker(side, seed).rooms_and_corridors(); }});
+            register_map({"caves" + size, [=](std::string&) { return map_maker(side, seed).open_caves(); }});
+            register_map({"maze" + size, [=](std::string&) { return map_maker(side, seed).maze(); }});
         }
         benchmark::AddCustomContext("maps", "made by this program (rooms and corridors, open caves, a maze; 256 and "
                                             "512 cells a side); give --maps=<folder> to read grid-map files");
