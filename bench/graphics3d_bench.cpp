@@ -19,6 +19,7 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -30,13 +31,27 @@ constexpr int frames = 4;
 
 namespace fs = std::filesystem;
 
+// The generated pictures and mesh, in a folder made on first use and removed as the program
+// ends.
+class scratch_folder {
+public:
+    scratch_folder() : m_path(fs::temp_directory_path() / "drosk_graphics3d_bench") { fs::create_directories(m_path); }
+    ~scratch_folder() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
 fs::path work_folder() {
-    static const fs::path folder = [] {
-        fs::path made = fs::temp_directory_path() / "drosk_graphics3d_bench";
-        fs::create_directories(made);
-        return made;
-    }();
-    return folder;
+    static const scratch_folder folder;
+    return folder.path();
 }
 
 // A keyed sprite cell: a magenta border and every third pixel magenta, the rest a colour
