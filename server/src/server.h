@@ -115,6 +115,7 @@ private:
     void refuse_start(const std::string& why);
     void number_players();
     void stop_ai_threads();
+    void forget_ai_threads();
     void stop_game_thread();
 
     std::atomic<std::int32_t> m_gameState{SERVERSTATE_LOBBY};
