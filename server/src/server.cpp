@@ -85,8 +85,12 @@ server::startcheck server::start_if_ready() {
     if (clients == 0 || !all_ready() || !m_waiting || m_gameState != SERVERSTATE_LOBBY || m_map.empty())
         return startcheck::waiting;
     // A connection without a player of the mission would play nobody and break its client.
-    if (!has_mission_room(clients))
+    // The refused start is forgotten: a later change of map or of the lobby starts nothing
+    // until the operator asks again.
+    if (!has_mission_room(clients)) {
+        m_waiting = false;
         return startcheck::refused;
+    }
     number_players();
     // Ended here: the next line may come from any thread (a player's ready mark, the game thread).
     console_print("\nServer and clients ready, starting game...\n");

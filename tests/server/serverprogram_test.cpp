@@ -64,9 +64,12 @@ protected:
         ASSERT_TRUE(theGlobals.create_all(buildmode::client));
         EXPECT_TRUE(install_generated_world());
         EXPECT_TRUE(generate_mission(sample_plan(2), "duel.crp"));
+        EXPECT_TRUE(generate_mission(sample_plan(4), "quad.crp"));
         theGlobals.destroy_all();
         mission_bytes = read_text("duel.crp");
         ASSERT_FALSE(mission_bytes.empty());
+        quad_bytes = read_text("quad.crp");
+        ASSERT_FALSE(quad_bytes.empty());
     }
 
     server_program() : port(free_port()) {
@@ -99,6 +102,17 @@ protected:
         player->send(text_message(NM_MY_NAME, name));
         EXPECT_TRUE(server->wait_for("Player '" + name + "' connected.\n"));
         return player;
+    }
+
+    // Players that have joined and said they are ready; the server has printed it.
+    std::vector<std::unique_ptr<robot>> join_ready(const std::vector<std::string>& names) {
+        std::vector<std::unique_ptr<robot>> players;
+        for (const std::string& name : names) {
+            players.push_back(join(name));
+            players.back()->send({NM_READY});
+            EXPECT_TRUE(server->wait_for("Player '" + name + "' ready.\n"));
+        }
+        return players;
     }
 
     // The status lines of the players, once there are count of them with names.
@@ -149,12 +163,15 @@ protected:
     }
 
     static std::string mission_bytes;
+    // A four-player mission, for the tests that want one.
+    static std::string quad_bytes;
     temp_dir game;
     std::uint16_t port;
     std::unique_ptr<serverprocess> server;
 };
 
 std::string server_program::mission_bytes;
+std::string server_program::quad_bytes;
 
 TEST_F(server_program, start_up_failures_end_the_program_with_their_reason) {
     // A port taken by someone else: the server cannot serve and says so.
@@ -397,12 +414,7 @@ TEST_F(server_program, computer_players_join_with_generated_names) {
 // the operator does.
 TEST_F(server_program, start_says_why_a_game_cannot_start_and_nothing_more) {
     start();
-    std::vector<std::unique_ptr<robot>> players;
-    for (const char* name : {"alice", "bob", "carol"}) {
-        players.push_back(join(name));
-        players.back()->send({NM_READY});
-        EXPECT_TRUE(server->wait_for(std::string("Player '") + name + "' ready.\n"));
-    }
+    std::vector<std::unique_ptr<robot>> players = join_ready({"alice", "bob", "carol"});
     const auto everyone_hears = [&](const std::string& why) {
         for (const std::unique_ptr<robot>& player : players)
             EXPECT_EQ(next_with_id(*player, NM_CHAT), numbered_text(NM_CHAT, 255, why));
@@ -414,25 +426,46 @@ TEST_F(server_program, start_says_why_a_game_cannot_start_and_nothing_more) {
     expect_answer("status", "\nCurrent map: missions/duel.crp\n");
     EXPECT_EQ(server->output().find("Server is ready"), std::string::npos) << server->output();
 
-    // The map spoilt meanwhile: the start that carol's leaving lets through cannot read it.
+    // Carol leaves and the map is spoilt meanwhile: the operator's next start cannot read it.
     game.write("missions/duel.crp", "not a mission");
     players.back()->close();
     players.pop_back();
+    EXPECT_TRUE(server->wait_for("Client 'carol' disconnected.\n"));
     const std::string unreadable = "The map missions/duel.crp cannot be read; the game cannot start.";
-    EXPECT_TRUE(server->wait_for("\n" + unreadable + "\n"));
+    expect_answer("start", "\n" + unreadable + "\n");
     everyone_hears(unreadable);
 
     // The map mended, the game's log cannot be opened (a folder has its name): the players have
     // been sent the map, and hear that the game will not come.
     game.write("missions/duel.crp", mission_bytes);
     std::filesystem::create_directory(game.file("gamelog.txt"));
-    players.front()->send({NM_NOT_READY});
-    players.front()->send({NM_READY});
+    server->type("start");
     EXPECT_TRUE(server->wait_for("\nError starting game in server_netmsg_proc()!\n"));
     everyone_hears("The game could not start.");
     // Back in the lobby, where a computer player may join.
     server->type("join_ai");
     EXPECT_EQ(named_players(3).size(), 3u);
+}
+
+// A refused start is forgotten: a new map and a new player start nothing, the operator's
+// next start does.
+TEST_F(server_program, a_refused_start_is_forgotten_until_the_operator_starts_again) {
+    game.write("missions/quad.crp", quad_bytes);
+    start();
+    std::vector<std::unique_ptr<robot>> players = join_ready({"alice", "bob", "carol"});
+    expect_answer("map duel.crp", "\nCurrent set map: missions/duel.crp\n");
+    expect_answer("start", "\nThe map has room for 2 players, but 3 are connected; the game cannot start.\n");
+    expect_answer("map quad.crp", "\nCurrent set map: missions/quad.crp\n");
+    // A computer player is ready as soon as it has named itself: everyone is.
+    server->type("join_ai");
+    EXPECT_TRUE(server->wait_for("' ready.\n"));
+    EXPECT_EQ(named_players(4).size(), 4u);
+    expect_answer("start", "\nServer and clients ready, starting game...\n");
+    EXPECT_EQ(count_of(server->output(), "starting game"), 1u) << server->output();
+    for (const std::unique_ptr<robot>& player : players)
+        EXPECT_EQ(next_with_id(*player, NM_MAP_FILENAME), text_message(NM_MAP_FILENAME, "missions/quad.crp"));
+    server->type("quit");
+    EXPECT_EQ(server->wait_exit(20000), 0) << server->errors();
 }
 
 TEST_F(server_program, console_lines_end_with_a_line_break_and_a_leaving_player_is_announced_once) {
