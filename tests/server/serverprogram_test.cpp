@@ -299,6 +299,9 @@ TEST_F(server_program, say_reaches_every_player_as_the_server) {
     start();
     auto alice = join("alice");
     auto bob = join("bob");
+    // Without a text it says how it is used, and the players hear nothing.
+    for (const char* alone : {"say", "say  "})
+        expect_answer(alone, "\nUsage:\tsay <message>\nSends a message to the current game.\n");
     expect_answer("SAY Meet at the Bridge", "\nServer: Meet at the Bridge\n");
     // Only the command word is known in any case: the text goes out as typed, without a line end.
     const wire_bytes said = numbered_text(NM_CHAT, 255, "Meet at the Bridge");
@@ -315,6 +318,9 @@ TEST_F(server_program, kick_by_number_and_by_quoted_name_closes_and_forgets_the_
     auto alice = join("alice");
     auto bob = join("Bob Smith");
     auto carol = join("carol");
+    for (const char* alone : {"kick", "kick  "})
+        expect_answer(alone, "\nUsage:\tkick (<playername> | \"<playername\") or <playerid> and/or <message>"
+                             "\nDisconnects a player from the server.\n");
     expect_answer("kick 99", "Invalid player id specified: 99.\n");
     expect_answer("kick nobody here", "Invalid player name specified: nobody here\n");
     expect_answer("kick \"bob smith", "Quotation marks not closed on player name\n");
