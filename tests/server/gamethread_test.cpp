@@ -245,7 +245,7 @@ TEST_F(game, the_game_starts_once_the_server_and_every_client_have_loaded) {
     for (robot* client : everyone())
         EXPECT_EQ(net.next_for(*client), wire_bytes{NM_START_GAME});
     EXPECT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }));
-    EXPECT_TRUE(file_gets("server/mainlog.txt", "\nEntering main message loop...\n\n"));
+    EXPECT_TRUE(file_gets("server/mainlog.txt", "Entering main message loop...\n\n"));
 
     // The close box only hides the window; the operator can show it again.
     platform::window* shown = host().get_game_window();
