@@ -694,6 +694,36 @@ TEST_F(server_program, a_game_ended_with_kill_game_lets_the_server_quit_cleanly)
     EXPECT_EQ(server->errors().find("runtime error"), std::string::npos) << server->errors();
 }
 
+// Each game's main log, as the operator reads it: its start reads each settings file once,
+// the second game's as the first's, and every time stamp starts a line of text.
+TEST_F(server_program, each_games_main_log_reads_its_settings_once_and_stamps_only_lines_of_text) {
+    const auto expect_clean_log = [&](const char* game_name) {
+        const std::string log = read_text(game.file("server/mainlog.txt"));
+        EXPECT_NE(log.find("Entering main message loop..."), std::string::npos) << game_name << ":\n" << log;
+        EXPECT_EQ(count_of(log, "has been loaded before"), 0u) << game_name << ":\n" << log;
+        const std::regex bare_stamp("(^|\n)[0-9]{2}:[0-9]{2}:[0-9]{2}  (\n|$)");
+        EXPECT_FALSE(std::regex_search(log, bare_stamp)) << game_name << ":\n" << log;
+    };
+    auto alice = play_trio();
+    ASSERT_NE(alice, nullptr);
+    expect_clean_log("the first game");
+    server->type("kill_game");
+    ASSERT_TRUE(server->wait_for("game thread down.\n", 20000));
+
+    // The next game, with alice and a new computer player: its own main log.
+    server->type("join_ai");
+    EXPECT_EQ(named_players(2).size(), 2u);
+    alice->send({NM_READY});
+    server->type("start");
+    EXPECT_TRUE(server->wait_for("Server and clients ready, starting game..."));
+    EXPECT_FALSE(next_with_id(*alice, NM_MAP_FILENAME).empty());
+    alice->send({NM_READY});
+    ASSERT_FALSE(next_with_id(*alice, NM_START_GAME, 60000).empty()) << server->output();
+    expect_clean_log("the second game");
+    server->type("quit");
+    EXPECT_EQ(server->wait_exit(20000), 0) << server->errors();
+}
+
 TEST_F(server_program, a_termination_signal_during_a_game_ends_the_server_as_quit_does) {
     auto alice = play_trio();
     ASSERT_NE(alice, nullptr);
