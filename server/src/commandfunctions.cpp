@@ -109,6 +109,18 @@ const helptext help_texts[] = {
     {"listmaps", {"\nUsage:\tlistmaps", "\nDisplays a list of the maps you can select for multiplayer."}},
 };
 
+// False when the command has no help.
+bool print_help(console& out, const std::string& command) {
+    for (const helptext& text : help_texts) {
+        if (command == text.command) {
+            for (const char* line : text.lines)
+                out.write(line);
+            return true;
+        }
+    }
+    return false;
+}
+
 void help(console& out, const std::string& parameter) {
     if (is_empty(parameter)) {
         out.write("\nUsage:\thelp -<command> to get a description of how to use a command.");
@@ -121,15 +133,12 @@ void help(console& out, const std::string& parameter) {
         return;
     }
     const std::string word = lower_case(parameter.substr(dash + 1, word_end(parameter, dash + 1) - dash - 1));
-    for (const helptext& text : help_texts) {
-        if (word == text.command) {
-            for (const char* line : text.lines)
-                out.write(line);
-            return;
-        }
-    }
-    out.printf("Invalid parameter: %s", word.c_str());
+    if (!print_help(out, word))
+        out.printf("Invalid parameter: %s", word.c_str());
 }
+
+// Only blanks or nothing: a command that needs its parameter then says how it is used.
+bool is_blank(const std::string& parameter) { return parameter.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 void list(console& out, const std::string&) {
     out.write("\nCommand List:");
@@ -158,8 +167,12 @@ sclient* kicked_record(console& out, server& game, const std::string& parameter,
 
 void kick(console& out, const std::string& parameter) {
     server* game = host();
-    if (is_empty(parameter) || game == nullptr)
+    if (game == nullptr)
         return;
+    if (is_blank(parameter)) {
+        print_help(out, "kick");
+        return;
+    }
     std::string player;
     std::size_t next = 0;
     if (!take_name(parameter, 0, player, next)) {
@@ -185,6 +198,11 @@ void say(console& out, const std::string& parameter) {
     server* game = host();
     if (game == nullptr)
         return;
+    // An empty line would reach every player as the server's bare name.
+    if (is_blank(parameter)) {
+        print_help(out, "say");
+        return;
+    }
     game->say_to_all(parameter);
     out.printf("\nServer: %s", parameter.c_str());
 }

@@ -263,12 +263,12 @@ bool gamethread::load_world() {
         hud().set_view(own->get_start_x(), own->get_start_y(), true);
     {
         // The unit rules and the players send straight to every connection; the host thread's
-        // unit orders broadcast through it too.
+        // unit orders broadcast and are refused through them too.
         global_lock_guard guard;
         theGlobals.theSendToAll = std::bind_front(&server::send_to_all, &host_server());
+        set_refusal_notice(send_refusal);
     }
     set_server_sink(send_chat_line);
-    set_refusal_notice(send_refusal);
     possess_computer_players();
     hud().load();
     return true;
@@ -336,10 +336,10 @@ void gamethread::end_game() {
     stop_loading_screen();
     stop_minimap_thread();
     set_server_sink(nullptr);
-    set_refusal_notice(nullptr);
     {
         global_lock_guard guard;
         theGlobals.theSendToAll = nullptr;
+        set_refusal_notice(nullptr);
     }
     clear_game_world();
     release_game_data();

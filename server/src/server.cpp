@@ -13,7 +13,9 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "serverwinstuff.h"
+#include "world/mission.h"
 #include "world/missionfile.h"
+#include "world/player.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,8 +85,12 @@ server::startcheck server::start_if_ready() {
     if (clients == 0 || !all_ready() || !m_waiting || m_gameState != SERVERSTATE_LOBBY || m_map.empty())
         return startcheck::waiting;
     // A connection without a player of the mission would play nobody and break its client.
-    if (!has_mission_room(clients))
+    // The refused start is forgotten: a later change of map or of the lobby starts nothing
+    // until the operator asks again.
+    if (!has_mission_room(clients)) {
+        m_waiting = false;
         return startcheck::refused;
+    }
     number_players();
     // Ended here: the next line may come from any thread (a player's ready mark, the game thread).
     console_print("\nServer and clients ready, starting game...\n");
@@ -218,13 +224,28 @@ void server::end_failed_game(std::uint32_t game_number) {
     console_print("The game could not start; back in the lobby.\n");
 }
 
+// Until the game thread stops, a refusal or a new unit of a computer player's side is posted
+// to that player's thread: each thread ends first, then no player names it any more, and only
+// then is it freed.
 void server::stop_ai_threads() {
     nodeptr<thread> at;
     m_aiThreads.get_first(at);
-    while (thread* player = m_aiThreads.get(at)) {
-        player->stop();
+    for (thread* computer = m_aiThreads.get(at); computer != nullptr; m_aiThreads.increment(at),
+                computer = m_aiThreads.get(at))
+        computer->stop();
+    forget_ai_threads();
+    m_aiThreads.get_first(at);
+    while (m_aiThreads.get(at) != nullptr)
         m_aiThreads.remove(at);
-    }
+}
+
+// The players are told of their computer player under the global lock, and read it under it.
+void server::forget_ai_threads() {
+    global_lock_guard global;
+    mission* world = theGlobals.theMission;
+    for (std::int32_t index = 0; world != nullptr && index < world->get_player_count(); ++index)
+        if (player* side = world->get_player_direct(index))
+            side->set_ai_thread(nullptr);
 }
 
 // Not under the lock while waiting: the game thread itself takes it for its start check.

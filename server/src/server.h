@@ -68,7 +68,8 @@ public:
         refused,  // the map cannot be read or has too few players; the operator and the players hear which
     };
     // Starts the game when there are connections, all are ready and the operator asked for
-    // the start: numbers the players, sends the mission path, starts the game thread.
+    // the start: numbers the players, sends the mission path, starts the game thread. A
+    // refused start is no longer asked for.
     startcheck start_if_ready();
     // Once all have loaded (and the game thread has): tells everyone to begin.
     bool start_if_loaded();
@@ -115,6 +116,7 @@ private:
     void refuse_start(const std::string& why);
     void number_players();
     void stop_ai_threads();
+    void forget_ai_threads();
     void stop_game_thread();
 
     std::atomic<std::int32_t> m_gameState{SERVERSTATE_LOBBY};

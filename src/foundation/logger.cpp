@@ -2,8 +2,11 @@
 
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -14,6 +17,15 @@ void local_time_stamp(char (&stamp)[11]) {
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%H:%M:%S  ", &local);
+}
+
+// An entry of line ends alone has no line to stamp.
+void put_entry(std::FILE* out, const char* stamp, std::string_view leading, std::string_view rest) {
+    std::fwrite(leading.data(), 1, leading.size(), out);
+    if (rest.empty())
+        return;
+    std::fputs(stamp, out);
+    std::fwrite(rest.data(), 1, rest.size(), out);
 }
 
 } // namespace
@@ -79,16 +91,21 @@ void logger::vwrite(const char* format, std::va_list args) {
     char text[entry_limit] = {};
     std::vsnprintf(text, sizeof text, format, args);
 
+    // The line ends an entry starts with go before its stamp, which then begins the entry's
+    // own line instead of standing alone on the line they end.
+    const std::string_view whole(text);
+    const std::size_t lead = std::min(whole.find_first_not_of('\n'), whole.size());
+    const std::string_view leading = whole.substr(0, lead);
+    const std::string_view rest = whole.substr(lead);
+
     std::lock_guard guard(m_mutex);
     // The formatted text goes out as plain bytes: a '%' from a player's name stays a '%'.
     if (m_file != nullptr) {
-        std::fputs(stamp, m_file);
-        std::fputs(text, m_file);
+        put_entry(m_file, stamp, leading, rest);
         std::fflush(m_file);
     }
     if (m_consoleOpen) {
-        std::fputs(stamp, stdout);
-        std::fputs(text, stdout);
+        put_entry(stdout, stamp, leading, rest);
         std::fflush(stdout);
     }
 }

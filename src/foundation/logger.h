@@ -1,6 +1,7 @@
 #pragma once
 // Time-stamped log files. Each entry is "HH:MM:SS  " followed by the formatted message as
-// given: messages carry their own line breaks.
+// given: messages carry their own line breaks. The line breaks a message starts with come
+// before its stamp, so every stamp starts a line of text.
 
 #include <cstdarg>
 #include <cstdio>

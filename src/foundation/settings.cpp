@@ -304,6 +304,8 @@ void assign_value(settingnode& node, const void* value) {
 } // namespace
 
 bool settings::load(const char* path) {
+    if (m_keepFirstReads && has_file(path))
+        return true;
     std::string bytes;
     if (path == nullptr || !read_file(path, bytes)) {
         write_log("settings::load - failed to open file '%s'\n", path != nullptr ? path : "");

@@ -21,8 +21,12 @@ public:
     settings() = default;
 
     // Parses one file into the tree. False only when the file cannot be read; syntax errors
-    // are logged, end the parse, and keep what was stored before them.
+    // are logged, end the parse, and keep what was stored before them. A store that keeps its
+    // first reads takes a file it holds as read: true, without reading it again.
     bool load(const char* path);
+    // From now on load reads each file once. The server's games each ask for the same data
+    // files, several of them more than once while loading.
+    void keep_first_reads() { m_keepFirstReads = true; }
     // The same parse over bytes already in memory, stored under the key path.
     bool load_from_memory(const char* path, const char* bytes, std::size_t size);
     // Writes the sections of the file loaded under the key file to path, in the syntax load
@@ -60,4 +64,5 @@ private:
     const settingnode* find_value(const char* file, const char* section, const char* name) const;
 
     settinglist m_files;
+    bool m_keepFirstReads = false;
 };

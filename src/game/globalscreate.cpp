@@ -120,7 +120,11 @@ bool globals::create_server() {
     ok = create_each(theGameLog, theGameNetLog) && ok;
     ok = create_engine_objects() && ok;
     ok = create_server_object() && ok;
-    return create_each(theInterface, theClientSocket, theGameSettings) && ok;
+    ok = create_each(theInterface, theClientSocket, theGameSettings) && ok;
+    // Every game reads the same data files: once a run is enough.
+    if (theGameSettings != nullptr)
+        theGameSettings->keep_first_reads();
+    return ok;
 }
 
 bool globals::create_server_object() {

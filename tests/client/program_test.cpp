@@ -80,7 +80,7 @@ protected:
 
 TEST_F(clientprogramtest, RunsMenuGameAndBackThenQuits) {
     ASSERT_TRUE(program.start_up());
-    EXPECT_TRUE(log.contains("\nEntering main message loop...\n\n"));
+    EXPECT_TRUE(log.contains("Entering main message loop...\n\n"));
     EXPECT_TRUE(log.contains("Main settings (settings/gamesettings.ini) loaded without any problems."));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(program.run_pass());
@@ -139,7 +139,7 @@ TEST_F(clientprogramtest, FrameLimitQuitsLikeThePlayer) {
     // Four frames, the quit pass, then the pass that takes the quit message.
     EXPECT_EQ(program.get_frame_count(), 5u);
     program.shut_down();
-    EXPECT_TRUE(log.contains("\nOut of main message loop.\n\n"));
+    EXPECT_TRUE(log.contains("Out of main message loop.\n\n"));
 }
 
 TEST_F(clientprogramtest, AMissionThatFailsToLoadIsNamedAndTheMenusComeBack) {

@@ -29,6 +29,22 @@ TEST(logger, writes_stamped_entries_verbatim_without_adding_line_breaks) {
     EXPECT_TRUE(std::regex_search(raw, std::regex("^[0-9]{2}:[0-9]{2}:[0-9]{2}  settings")));
 }
 
+// A message that starts with line breaks (a blank line before it) keeps them, and its stamp
+// starts its own line: no stamp is left alone on a line, and a message of line breaks alone
+// gets none.
+TEST(logger, line_breaks_that_start_a_message_go_before_its_stamp) {
+    temp_dir dir;
+    std::string path = dir.file("log.txt");
+    logger log(path.c_str());
+    log.write("\nEntering main message loop...\n\n");
+    log.write("no line break");
+    log.write("\n\n%s\n", "Out of main message loop.");
+    log.write("\n");
+    log.write("last\n");
+    EXPECT_EQ(without_stamps(read_text(path)),
+              "\n<t>Entering main message loop...\n\n<t>no line break\n\n<t>Out of main message loop.\n\n<t>last\n");
+}
+
 TEST(logger, cuts_long_messages_to_1023_characters) {
     temp_dir dir;
     std::string path = dir.file("log.txt");

@@ -28,6 +28,7 @@
 #include "world/command.h"
 #include "world/doodad.h"
 #include "world/projectile.h"
+#include "world/refusal.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/simulation.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +47,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -148,6 +151,26 @@ protected:
         all_loaded();
     }
 
+    // A game of that many computer players, begun, watched by a robot (net number 1) that
+    // reads its messages; the game window is hidden. Every computer player has taken its side
+    // by then: each says it is ready only after.
+    void watch_computer_players(int count) {
+        host().set_window_visible(false);
+        first = net.join_named("watcher");
+        readers.push_back(std::make_unique<streamreader>(*first));
+        for (int computer = 0; computer < count; ++computer) {
+            ASSERT_TRUE(add_computer_player(host(), net.port()));
+            EXPECT_FALSE(next(0, [](const wire_bytes& m) { return has_id(m, NM_PLAYER_JOINED); }).empty());
+        }
+        host().set_map(TRIO_MISSION);
+        host().set_waiting(true);
+        first->send({NM_READY});
+        EXPECT_FALSE(next(0, [](const wire_bytes& m) { return has_id(m, NM_MAP_FILENAME); }).empty());
+        first->send({NM_READY});
+        ASSERT_EQ(next(0, [](const wire_bytes& m) { return has_id(m, NM_START_GAME); }, 30000),
+                  wire_bytes{NM_START_GAME});
+    }
+
     // What wanted finds of the first unit it accepts, as the server has it now.
     template <class Found>
     static std::optional<Found> look_up(const std::function<std::optional<Found>(const unit&)>& wanted) {
@@ -222,7 +245,7 @@ TEST_F(game, the_game_starts_once_the_server_and_every_client_have_loaded) {
     for (robot* client : everyone())
         EXPECT_EQ(net.next_for(*client), wire_bytes{NM_START_GAME});
     EXPECT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }));
-    EXPECT_TRUE(file_gets("server/mainlog.txt", "\nEntering main message loop...\n\n"));
+    EXPECT_TRUE(file_gets("server/mainlog.txt", "Entering main message loop...\n\n"));
 
     // The close box only hides the window; the operator can show it again.
     platform::window* shown = host().get_game_window();
@@ -264,17 +287,7 @@ TEST_F(game, a_clients_order_moves_its_unit_on_the_server_and_every_client_hears
 }
 
 TEST_F(game, a_computer_player_short_of_gold_leaves_the_watching_players_in_peace) {
-    host().set_window_visible(false);
-    first = net.join_named("watcher");
-    readers.push_back(std::make_unique<streamreader>(*first));
-    ASSERT_TRUE(add_computer_player(host(), net.port()));
-    EXPECT_FALSE(next(0, [](const wire_bytes& m) { return has_id(m, NM_PLAYER_JOINED); }).empty());
-    host().set_map(TRIO_MISSION);
-    host().set_waiting(true);
-    first->send({NM_READY});
-    EXPECT_FALSE(next(0, [](const wire_bytes& m) { return has_id(m, NM_MAP_FILENAME); }).empty());
-    first->send({NM_READY});
-    ASSERT_EQ(next(0, [](const wire_bytes& m) { return has_id(m, NM_START_GAME); }, 30000), wire_bytes{NM_START_GAME});
+    ASSERT_NO_FATAL_FAILURE(watch_computer_players(1));
     {
         // The watcher is net number 1, the computer player 2: its side has spent all it had.
         global_lock_guard guard;
@@ -306,6 +319,53 @@ TEST_F(game, a_computer_player_short_of_gold_leaves_the_watching_players_in_peac
     const auto count = [&](std::uint8_t id) { return heard.contains(id) ? heard.at(id) : 0; };
     EXPECT_LT(count(NM_USTOP), 30);
     EXPECT_EQ(count(NM_CHAT), 0);
+}
+
+// Until the game thread stops, it tells the computer players of their sides' refusals and new
+// units: a kill must not free a computer player that a side can still post to. The test's
+// thread refuses the computer players' orders and gives them units as fast as it can, as the
+// game does at its busiest, while their game is killed (the sanitizers see a post to a freed
+// thread).
+TEST_F(game, a_game_killed_while_its_computer_players_are_told_of_refusals_and_units_posts_to_none_freed) {
+    ASSERT_NO_FATAL_FAILURE(watch_computer_players(2));
+    std::vector<std::int32_t> computer_sides;
+    host().for_each_client([&](sclient& record) {
+        if (record.get_shown_name() != "watcher")
+            computer_sides.push_back(record.get_net_number());
+    });
+    ASSERT_EQ(computer_sides.size(), 2u);
+
+    std::atomic<bool> killed{false};
+    std::atomic<int> passes{0};
+    std::thread busy_game([&] {
+        for (int pass = 0; !killed; ++pass) {
+            // Not the lock's every moment: the game and its computer players take it too.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            global_lock_guard guard;
+            mission* world = theGlobals.theMission;
+            for (std::int32_t side : computer_sides) {
+                player* computer = world != nullptr ? world->get_player(side) : nullptr;
+                if (computer == nullptr)
+                    continue;
+                computer->refuse(refusal::gold);
+                if (pass % 64 == 0) {
+                    unit peasant;
+                    peasant = *computer->get_unit_template(peasant_type);
+                    peasant.set_owner(side);
+                    peasant.place_at(static_cast<float>(computer->get_start_x()),
+                                     static_cast<float>(computer->get_start_y()));
+                    spawn_unit(peasant, true);
+                }
+            }
+            passes = pass;
+        }
+    });
+    EXPECT_TRUE(net.pump_until([&] { return passes > 100; }));
+    host().kill();
+    killed = true;
+    busy_game.join();
+    EXPECT_EQ(host().get_ai_threads().count(), 0);
+    EXPECT_FALSE(host().is_game_running());
 }
 
 TEST_F(game, a_killed_game_leaves_an_empty_world_and_the_next_starts_afresh_in_fresh_logs) {

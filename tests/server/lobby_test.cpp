@@ -157,7 +157,7 @@ TEST_F(lobby, a_ready_lobby_starts_with_every_connection_numbered_newest_first) 
     }
     EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOADING);
     EXPECT_TRUE(net.host().is_game_running());
-    EXPECT_TRUE(log.contains("\nServer and clients ready, starting game..."));
+    EXPECT_TRUE(log.contains("Server and clients ready, starting game..."));
 
     // Turned away while loading, with no record and no net number used up.
     robot late(net.port());
@@ -213,7 +213,7 @@ TEST_F(lobby, a_connection_counts_as_ready_only_once_it_has_named_itself) {
     EXPECT_EQ(net.host().get_client("Odd AI"), net.host().get_client_by_id(1));
 }
 
-TEST_F(lobby, a_start_waits_for_room_on_the_map_and_comes_when_the_extra_player_leaves) {
+TEST_F(lobby, a_start_refused_for_want_of_room_is_forgotten_and_the_operators_next_start_comes) {
     const std::string map = make_map("solo.crp", 1);
     auto alice = net.join_named("alice");
     auto bob = net.join_named("bob", {alice.get()});
@@ -228,8 +228,13 @@ TEST_F(lobby, a_start_waits_for_room_on_the_map_and_comes_when_the_extra_player_
     EXPECT_EQ(net.next_for(*bob), why);
     EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOBBY);
 
+    // Room now, but the start was refused: the operator asks again.
     bob->close();
     EXPECT_EQ(net.next_for(*alice), two(NM_PLAYER_DISCONNECTED, 2));
+    EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOBBY);
+    EXPECT_FALSE(net.host().is_waiting());
+    net.host().set_waiting(true);
+    EXPECT_EQ(net.host().start_if_ready(), server::startcheck::started);
     EXPECT_EQ(net.next_for(*alice), (wire_bytes{NM_PLAYER_IS, 1, 0}));
     EXPECT_EQ(net.next_for(*alice), text_message(NM_MAP_FILENAME, map));
     EXPECT_EQ(net.host().get_game_state(), SERVERSTATE_LOADING);

@@ -64,9 +64,12 @@ protected:
         ASSERT_TRUE(theGlobals.create_all(buildmode::client));
         EXPECT_TRUE(install_generated_world());
         EXPECT_TRUE(generate_mission(sample_plan(2), "duel.crp"));
+        EXPECT_TRUE(generate_mission(sample_plan(4), "quad.crp"));
         theGlobals.destroy_all();
         mission_bytes = read_text("duel.crp");
         ASSERT_FALSE(mission_bytes.empty());
+        quad_bytes = read_text("quad.crp");
+        ASSERT_FALSE(quad_bytes.empty());
     }
 
     server_program() : port(free_port()) {
@@ -99,6 +102,17 @@ protected:
         player->send(text_message(NM_MY_NAME, name));
         EXPECT_TRUE(server->wait_for("Player '" + name + "' connected.\n"));
         return player;
+    }
+
+    // Players that have joined and said they are ready; the server has printed it.
+    std::vector<std::unique_ptr<robot>> join_ready(const std::vector<std::string>& names) {
+        std::vector<std::unique_ptr<robot>> players;
+        for (const std::string& name : names) {
+            players.push_back(join(name));
+            players.back()->send({NM_READY});
+            EXPECT_TRUE(server->wait_for("Player '" + name + "' ready.\n"));
+        }
+        return players;
     }
 
     // The status lines of the players, once there are count of them with names.
@@ -149,12 +163,15 @@ protected:
     }
 
     static std::string mission_bytes;
+    // A four-player mission, for the tests that want one.
+    static std::string quad_bytes;
     temp_dir game;
     std::uint16_t port;
     std::unique_ptr<serverprocess> server;
 };
 
 std::string server_program::mission_bytes;
+std::string server_program::quad_bytes;
 
 TEST_F(server_program, start_up_failures_end_the_program_with_their_reason) {
     // A port taken by someone else: the server cannot serve and says so.
@@ -282,6 +299,9 @@ TEST_F(server_program, say_reaches_every_player_as_the_server) {
     start();
     auto alice = join("alice");
     auto bob = join("bob");
+    // Without a text it says how it is used, and the players hear nothing.
+    for (const char* alone : {"say", "say  "})
+        expect_answer(alone, "\nUsage:\tsay <message>\nSends a message to the current game.\n");
     expect_answer("SAY Meet at the Bridge", "\nServer: Meet at the Bridge\n");
     // Only the command word is known in any case: the text goes out as typed, without a line end.
     const wire_bytes said = numbered_text(NM_CHAT, 255, "Meet at the Bridge");
@@ -298,6 +318,9 @@ TEST_F(server_program, kick_by_number_and_by_quoted_name_closes_and_forgets_the_
     auto alice = join("alice");
     auto bob = join("Bob Smith");
     auto carol = join("carol");
+    for (const char* alone : {"kick", "kick  "})
+        expect_answer(alone, "\nUsage:\tkick (<playername> | \"<playername\") or <playerid> and/or <message>"
+                             "\nDisconnects a player from the server.\n");
     expect_answer("kick 99", "Invalid player id specified: 99.\n");
     expect_answer("kick nobody here", "Invalid player name specified: nobody here\n");
     expect_answer("kick \"bob smith", "Quotation marks not closed on player name\n");
@@ -397,12 +420,7 @@ TEST_F(server_program, computer_players_join_with_generated_names) {
 // the operator does.
 TEST_F(server_program, start_says_why_a_game_cannot_start_and_nothing_more) {
     start();
-    std::vector<std::unique_ptr<robot>> players;
-    for (const char* name : {"alice", "bob", "carol"}) {
-        players.push_back(join(name));
-        players.back()->send({NM_READY});
-        EXPECT_TRUE(server->wait_for(std::string("Player '") + name + "' ready.\n"));
-    }
+    std::vector<std::unique_ptr<robot>> players = join_ready({"alice", "bob", "carol"});
     const auto everyone_hears = [&](const std::string& why) {
         for (const std::unique_ptr<robot>& player : players)
             EXPECT_EQ(next_with_id(*player, NM_CHAT), numbered_text(NM_CHAT, 255, why));
@@ -414,25 +432,46 @@ TEST_F(server_program, start_says_why_a_game_cannot_start_and_nothing_more) {
     expect_answer("status", "\nCurrent map: missions/duel.crp\n");
     EXPECT_EQ(server->output().find("Server is ready"), std::string::npos) << server->output();
 
-    // The map spoilt meanwhile: the start that carol's leaving lets through cannot read it.
+    // Carol leaves and the map is spoilt meanwhile: the operator's next start cannot read it.
     game.write("missions/duel.crp", "not a mission");
     players.back()->close();
     players.pop_back();
+    EXPECT_TRUE(server->wait_for("Client 'carol' disconnected.\n"));
     const std::string unreadable = "The map missions/duel.crp cannot be read; the game cannot start.";
-    EXPECT_TRUE(server->wait_for("\n" + unreadable + "\n"));
+    expect_answer("start", "\n" + unreadable + "\n");
     everyone_hears(unreadable);
 
     // The map mended, the game's log cannot be opened (a folder has its name): the players have
     // been sent the map, and hear that the game will not come.
     game.write("missions/duel.crp", mission_bytes);
     std::filesystem::create_directory(game.file("gamelog.txt"));
-    players.front()->send({NM_NOT_READY});
-    players.front()->send({NM_READY});
+    server->type("start");
     EXPECT_TRUE(server->wait_for("\nError starting game in server_netmsg_proc()!\n"));
     everyone_hears("The game could not start.");
     // Back in the lobby, where a computer player may join.
     server->type("join_ai");
     EXPECT_EQ(named_players(3).size(), 3u);
+}
+
+// A refused start is forgotten: a new map and a new player start nothing, the operator's
+// next start does.
+TEST_F(server_program, a_refused_start_is_forgotten_until_the_operator_starts_again) {
+    game.write("missions/quad.crp", quad_bytes);
+    start();
+    std::vector<std::unique_ptr<robot>> players = join_ready({"alice", "bob", "carol"});
+    expect_answer("map duel.crp", "\nCurrent set map: missions/duel.crp\n");
+    expect_answer("start", "\nThe map has room for 2 players, but 3 are connected; the game cannot start.\n");
+    expect_answer("map quad.crp", "\nCurrent set map: missions/quad.crp\n");
+    // A computer player is ready as soon as it has named itself: everyone is.
+    server->type("join_ai");
+    EXPECT_TRUE(server->wait_for("' ready.\n"));
+    EXPECT_EQ(named_players(4).size(), 4u);
+    expect_answer("start", "\nServer and clients ready, starting game...\n");
+    EXPECT_EQ(count_of(server->output(), "starting game"), 1u) << server->output();
+    for (const std::unique_ptr<robot>& player : players)
+        EXPECT_EQ(next_with_id(*player, NM_MAP_FILENAME), text_message(NM_MAP_FILENAME, "missions/quad.crp"));
+    server->type("quit");
+    EXPECT_EQ(server->wait_exit(20000), 0) << server->errors();
 }
 
 TEST_F(server_program, console_lines_end_with_a_line_break_and_a_leaving_player_is_announced_once) {
@@ -653,6 +692,36 @@ TEST_F(server_program, a_game_ended_with_kill_game_lets_the_server_quit_cleanly)
     EXPECT_EQ(server->wait_exit(10000), 0) << server->errors();
     EXPECT_EQ(server->errors().find("Sanitizer"), std::string::npos) << server->errors();
     EXPECT_EQ(server->errors().find("runtime error"), std::string::npos) << server->errors();
+}
+
+// Each game's main log, as the operator reads it: its start reads each settings file once,
+// the second game's as the first's, and every time stamp starts a line of text.
+TEST_F(server_program, each_games_main_log_reads_its_settings_once_and_stamps_only_lines_of_text) {
+    const auto expect_clean_log = [&](const char* game_name) {
+        const std::string log = read_text(game.file("server/mainlog.txt"));
+        EXPECT_NE(log.find("Entering main message loop..."), std::string::npos) << game_name << ":\n" << log;
+        EXPECT_EQ(count_of(log, "has been loaded before"), 0u) << game_name << ":\n" << log;
+        const std::regex bare_stamp("(^|\n)[0-9]{2}:[0-9]{2}:[0-9]{2}  (\n|$)");
+        EXPECT_FALSE(std::regex_search(log, bare_stamp)) << game_name << ":\n" << log;
+    };
+    auto alice = play_trio();
+    ASSERT_NE(alice, nullptr);
+    expect_clean_log("the first game");
+    server->type("kill_game");
+    ASSERT_TRUE(server->wait_for("game thread down.\n", 20000));
+
+    // The next game, with alice and a new computer player: its own main log.
+    server->type("join_ai");
+    EXPECT_EQ(named_players(2).size(), 2u);
+    alice->send({NM_READY});
+    server->type("start");
+    EXPECT_TRUE(server->wait_for("Server and clients ready, starting game..."));
+    EXPECT_FALSE(next_with_id(*alice, NM_MAP_FILENAME).empty());
+    alice->send({NM_READY});
+    ASSERT_FALSE(next_with_id(*alice, NM_START_GAME, 60000).empty()) << server->output();
+    expect_clean_log("the second game");
+    server->type("quit");
+    EXPECT_EQ(server->wait_exit(20000), 0) << server->errors();
 }
 
 TEST_F(server_program, a_termination_signal_during_a_game_ends_the_server_as_quit_does) {
