@@ -86,6 +86,9 @@ TEST(messagebox, a_box_belongs_to_the_open_window_and_closes_when_the_program_is
     std::thread asking([&] {
         platform::show_message_box("DROSK", "Error: Failed to load mission file: missions/cut.crp",
                                    platform::message_icon::error);
+        // SDL keeps an error record for each thread that calls it and frees it by itself only
+        // for its own threads.
+        SDL_TLSCleanup();
         answered = true;
     });
     EXPECT_TRUE(wait_until([&] { return boxes_of(owner) == 1; })) << "the box is the window's own";
