@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libxcb1-dev fonts-dejavu-core
   libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libassimp-dev libsdl2-image-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev

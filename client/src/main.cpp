@@ -2,6 +2,9 @@
 // data. With SDL's dummy video and audio drivers it runs without a display or a sound card.
 
 #include "clientprogram.h"
+#include "platform/messagebox.h"
+#include "platform/terminationrequests.h"
+#include "platform/windowmessages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +49,12 @@ int main(int argc, char** argv) {
         return chosen.bad ? 2 : 0;
     }
     clientprogram program;
+    // SIGTERM and SIGINT close the window, as the player's close box does, and any message box
+    // the program waits on, which would otherwise hold the end up. Made before any thread.
+    platform::termination_requests stop_requests([&program] {
+        program.get_window().post(platform::MSG_CLOSE);
+        platform::close_message_boxes();
+    });
     if (!program.start_up())
         return 1;
     program.run(static_cast<std::uint32_t>(chosen.frames));

@@ -102,9 +102,9 @@ void copy_rule_values(const settings& store) {
 }
 
 bool fail_settings() {
-    write_log("Error: Failed to load neccessary settings (%s)", GAME_SETTINGS_FILE);
+    write_log("Error: Failed to load necessary settings (%s)", GAME_SETTINGS_FILE);
     // The box names the file to look at, as the log does.
-    show_startup_error((std::string("Error: Failed to load neccessary settings (") + GAME_SETTINGS_FILE + ")").c_str());
+    show_startup_error((std::string("Error: Failed to load necessary settings (") + GAME_SETTINGS_FILE + ")").c_str());
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "interface/gameinterface.h"
 #include "menus/filewinlayout.h"
+#include "menus/menutext.h"
 #include "netmsg/netmsgids.h"
 #include "network/netsock.h"
 #include "platform/tcpsocket.h"
@@ -38,6 +39,11 @@ constexpr int leave_button = 2;
 constexpr int list_button = 4;
 constexpr int preview_button = 5;
 constexpr int off_screen = 1000;
+// The words over the list and inside the lobby's panel (button 3, at (420, 250), 360 x 90,
+// its title at the top): the server's operator, not the player, picks the mission played.
+constexpr int words_x = 450;
+constexpr int words_y = 294;
+constexpr int line_height = 20;
 // A server that neither takes nor refuses the connection in this time is not coming.
 constexpr int connect_time_limit_ms = 15000;
 
@@ -70,6 +76,9 @@ menuresult menuscreenlobby::update(int elapsed_ms, bitmap& surface) {
     menuscreen::update(elapsed_ms, surface);
     // Drawn so that its names can be clicked: the list takes no click before it was drawn.
     m_files.draw(surface);
+    draw_menu_text(surface, 10, 20, "Missions here, only to look at:");
+    draw_menu_text(surface, words_x, words_y, "The server's operator picks");
+    draw_menu_text(surface, words_x, words_y + line_height, "the mission. Press Ready.");
     // The server speaks to the players waiting here: a start it refuses, a game that could not
     // start, the operator's words.
     if (theGlobals.theInterface != nullptr)

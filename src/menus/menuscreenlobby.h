@@ -4,8 +4,9 @@
 // READY's place while ready) and leaves for the game when the server names the mission.
 // LEAVE (button 2) disconnects. A join that fails (no connection, or a game already running)
 // goes back where LEAVE leads, which is told why. What the server says is shown here as it
-// arrives. Button 4 covers a mission list whose pick shows its preview on button 5; field 0
-// is the status line.
+// arrives. Button 4 covers a mission list whose pick shows its preview on button 5, only to
+// look at: the server's operator picks the mission played, as the screen says. Field 0 is the
+// status line.
 
 #include "menus/filewindow.h"
 #include "menus/menuscreen.h"

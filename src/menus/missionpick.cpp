@@ -16,6 +16,8 @@ bool missionpick::pick(const std::string& path, button& shown_on) {
         write_log("The mission file %s could not be read; it is skipped\n", path.c_str());
         m_brokenFile = path.substr(path.find_last_of("/\\") + 1);
         m_picked = false;
+        // The button shows its own picture again, not the map of the mission picked before.
+        shown_on.restore_surface();
         if (theGlobals.theInterface != nullptr)
             theGlobals.theInterface->set_mission_file(nullptr);
         return false;

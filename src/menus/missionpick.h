@@ -17,7 +17,8 @@ public:
     // Reads the file's header. On success it becomes the shown mission, its preview appears
     // on shown_on (the preview's pixel (0, 0), its see-through colour, turned red) and the
     // interface takes path as its mission file. A broken file leaves nothing picked (and no
-    // mission file to play), logged, and get_broken_file names it for the screen to show.
+    // mission file to play) and shown_on with its own picture, logged, and get_broken_file
+    // names it for the screen to show.
     bool pick(const std::string& path, button& shown_on);
     bool is_picked() const { return m_picked; }
     const std::string& get_broken_file() const { return m_brokenFile; }

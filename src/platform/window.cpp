@@ -139,6 +139,18 @@ viewport_rect fit_client_area(int client_width, int client_height, int outer_wid
     return area;
 }
 
+SDL_Window* first_open_window() {
+    // Window ids grow with each window made: the smallest is the oldest.
+    SDL_Window* first = nullptr;
+    Uint32 first_id = 0;
+    for (const auto& [id, open] : open_windows())
+        if (first == nullptr || id < first_id) {
+            first = open->sdl_window();
+            first_id = id;
+        }
+    return first;
+}
+
 window::~window() {
     close();
 }

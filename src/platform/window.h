@@ -29,6 +29,10 @@ struct viewport_rect {
 // area; what is left over shows as black bars. Desktop full screen scales frames into it.
 viewport_rect fit_client_area(int client_width, int client_height, int outer_width, int outer_height);
 
+// The display's handle of the program's first window that is still open on the display, the
+// one its message boxes belong to; null when there is none. Call with the video lock held.
+SDL_Window* first_open_window();
+
 class window {
 public:
     using procedure = std::function<std::intptr_t(window&, const window_message&)>;

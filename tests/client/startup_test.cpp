@@ -37,7 +37,7 @@ std::vector<badfolder> bad_folders() {
     return {
         {"a settings file of wrong syntax is missing its keys", "[graphics\nwidth = 800\n",
          {"load_main_settings - Error: Graphics settings not found\n",
-          "Error: Failed to load neccessary settings (settings/gamesettings.ini)"}},
+          "Error: Failed to load necessary settings (settings/gamesettings.ini)"}},
         {"no [sounds] section", without_line(without_line(without_line(good, "duplicate effects"),
                                                           "sound effect volume"), "music volume"),
          {"load_main_settings - Error: Sound settings not found\n"}},
@@ -80,9 +80,9 @@ TEST(clientstartup, MissingGameSettingsFileEndsTheStart) {
     EXPECT_FALSE(program.start_up());
     // The player is told which file, not only the log.
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "DROSK: Error: Failed to load neccessary settings (settings/gamesettings.ini)\n");
+              "DROSK: Error: Failed to load necessary settings (settings/gamesettings.ini)\n");
     EXPECT_TRUE(log.contains("load_main_settings - Error: Failed to load main settings file (settings/gamesettings.ini).\n"));
-    EXPECT_TRUE(log.contains("Error: Failed to load neccessary settings (settings/gamesettings.ini)"));
+    EXPECT_TRUE(log.contains("Error: Failed to load necessary settings (settings/gamesettings.ini)"));
 }
 
 // A sound driver that does not exist: no device opens while the object lives.

@@ -132,7 +132,7 @@ std::map<std::string, inifile> menuworld::standard_files() {
     inifile& lobby_file = files[screen("lobby", 6, 1)];
     add_buttons(lobby_file, "lobbybutton",
                 {{"READY", ready}, {"NOT READY", not_ready, main}, {"LEAVE", leave, multiplayer},
-                 {"LOBBY", {20, 20, 120, 24}}, {"", list}, {"", preview}});
+                 {"LOBBY", {600, 20, 120, 24}}, {"", list}, {"", preview}});
     add_field(lobby_file, 0, status_field, 60, true, "Connecting...");
     add_file_window(lobby_file);
 

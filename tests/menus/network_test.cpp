@@ -93,6 +93,11 @@ TEST_F(network_test, join_stores_the_address_and_the_lobby_follows_the_server) {
     EXPECT_EQ(store.get_int(GAME_SETTINGS_FILE, "network", "game port"), server.port());
     EXPECT_EQ(store.get_string(GAME_SETTINGS_FILE, "network", "username"), "player");
     EXPECT_STREQ(status(), "Connected.  Press READY to continue.");
+    // The server's operator picks the mission played: the list is only there to look at.
+    env.frame(front());
+    EXPECT_TRUE(env.shows_text(10, 20, "Missions here, only to look at:"));
+    EXPECT_TRUE(env.shows_text(450, 294, "The server's operator picks"));
+    EXPECT_TRUE(env.shows_text(450, 314, "the mission. Press Ready."));
 
     // NOT READY means nothing before READY; READY is sent and takes NOT READY's place.
     env.click(front(), layout::not_ready);

@@ -126,6 +126,7 @@ TEST_F(screens_test, the_campaign_shows_the_picked_mission_and_plays_it) {
     ASSERT_EQ(env.current_id(front), layout::campaign);
     env.frame(front);
     EXPECT_TRUE(env.shows_text(10, 20, "Pick a mission:"));
+    const std::uint32_t no_preview = env.pixel(layout::preview.x + 10, layout::preview.y + 10);
     env.shot("campaign_empty");
 
     // Listed in name order; broken.crp is listed but cannot be picked; notes.txt is not listed.
@@ -159,6 +160,8 @@ TEST_F(screens_test, the_campaign_shows_the_picked_mission_and_plays_it) {
     env.frame(front);
     EXPECT_TRUE(env.shows_text(425, 45, "broken.crp"));
     EXPECT_TRUE(env.shows_text(430, 280, "cannot be played: the file is damaged."));
+    EXPECT_EQ(env.pixel(layout::preview.x + 10, layout::preview.y + 10), no_preview)
+        << "the button's own picture, not the map of the mission picked before";
     EXPECT_EQ(env.click(front, layout::play), MENU_RESULT_NONE);
     env.frame(front);
     EXPECT_TRUE(env.shows_text(430, 410, "The picked mission is damaged.")) << "PLAY says why";

@@ -34,7 +34,10 @@ void close_fd(int& fd) {
 
 } // namespace
 
-serverprocess::serverprocess(const std::string& folder, display shown) {
+serverprocess::serverprocess(const std::string& folder, display shown)
+    : serverprocess(folder, shown, DROSK_SERVER_PROGRAM) {}
+
+serverprocess::serverprocess(const std::string& folder, display shown, const char* program) {
     int input[2];
     int output[2];
     int error[2];
@@ -52,12 +55,15 @@ serverprocess::serverprocess(const std::string& folder, display shown) {
         ::dup2(error[1], STDERR_FILENO);
         if (::chdir(folder.c_str()) != 0)
             ::_exit(126);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        if (shown == display::none)
-            ::unsetenv("SDL_VIDEODRIVER");
-        else
-            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        // On the test's screen, DISPLAY and SDL_VIDEODRIVER stay as the test set them.
+        if (shown != display::test_screen) {
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            if (shown == display::none)
+                ::unsetenv("SDL_VIDEODRIVER");
+            else
+                ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        }
         if (shown == display::dummy_on_desktop_without_bus) {
             // A display that no machine has: the bus is looked for all the same, and a bus
             // launcher, where one is installed, cannot start a bus that outlives the test.
@@ -66,7 +72,7 @@ serverprocess::serverprocess(const std::string& folder, display shown) {
             ::unsetenv("XDG_RUNTIME_DIR");
         }
         ::setenv("TSAN_OPTIONS", sanitizer_options.c_str(), 1);
-        ::execl(DROSK_SERVER_PROGRAM, DROSK_SERVER_PROGRAM, static_cast<char*>(nullptr));
+        ::execl(program, program, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(input[0]);

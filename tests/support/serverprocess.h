@@ -1,7 +1,7 @@
 #pragma once
-// The server program run as a child process in a game folder: lines typed at its standard
-// input, its standard output and error read back, its exit code. The child runs without a
-// display unless told otherwise.
+// The server program (or another program of the game) run as a child process in a game folder:
+// lines typed at its standard input, its standard output and error read back, its exit code. The
+// child runs without a display unless told otherwise.
 
 #include <cstdint>
 #include <string>
@@ -15,9 +15,13 @@ public:
         // SDL's start-up then has the desktop-bus library look for one, which it tries to start
         // through the display. Nothing is drawn: the dummy driver never opens the display.
         dummy_on_desktop_without_bus,
+        // The display the test runs on (a virtual screen), with SDL's driver for it.
+        test_screen,
     };
 
     explicit serverprocess(const std::string& folder, display shown = display::none);
+    // Runs the program at the path in place of the server.
+    serverprocess(const std::string& folder, display shown, const char* program);
     // Kills a child that is still running.
     ~serverprocess();
     serverprocess(const serverprocess&) = delete;

@@ -32,7 +32,9 @@ public:
             m_stride = std::sin(how.phase * 2.0f * pi) * 3.2f;
             m_lift = std::fabs(std::sin(how.phase * 2.0f * pi)) * 0.8f;
         } else if (how.act == action::stand) {
-            m_lift = how.phase > 0.4f ? 0.5f : 0.0f;
+            // Only the head breathes: a body that rose would show more or less of the legs
+            // below it, which reads as a step at the standing animation's pace.
+            m_breath = how.phase > 0.4f ? 1.0f : 0.0f;
         }
     }
 
@@ -50,7 +52,7 @@ public:
 
     point foot() const { return {16.0f, 24.0f}; }
     point chest() const { return {16.0f, 15.0f - m_lift}; }
-    point head() const { return {16.0f, 7.5f - m_lift}; }
+    point head() const { return {16.0f, 7.5f - m_lift - m_breath}; }
     point hand(float side) const { return at(chest(), 2.0f, side * 5.5f, -1.0f); }
 
     rgb tone(rgb colour) const { return shade(colour, m_pose.dim); }
@@ -131,6 +133,7 @@ private:
     point m_side;
     float m_stride = 0.0f;
     float m_lift = 0.0f;
+    float m_breath = 0.0f;
     std::vector<part> m_parts;
 };
 

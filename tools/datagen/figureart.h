@@ -9,7 +9,7 @@
 namespace datagen {
 
 enum class action {
-    stand,   // phase 0..1 breathes
+    stand,   // phase 0..1 breathes: the head rises, the body and legs stay
     walk,    // phase 0..1 is one stride
     strike,  // phase 0..1 from wind-up to blow
     lie,     // dead on the ground

@@ -98,7 +98,7 @@ bool write_no_preview(const std::string& path) {
     p.fill_rect(0.0f, 1.0f, 128.0f, 127.0f, make_rgb(36, 34, 40));
     p.fill_rect(1.0f, 0.0f, 127.0f, 1.0f, make_rgb(36, 34, 40));
     draw_caption(p, "?", 64, 56, 48, brass);
-    draw_caption(p, "no mission", 64, 100, 16, parchment);
+    draw_caption(p, "none shown", 64, 100, 16, parchment);
     return p.save(path, artrule::plain);
 }
 
@@ -193,8 +193,9 @@ void plan_menu_art(dataplan& plan) {
     plan.push_back({"gfx/menu/nopreview.bmp", write_no_preview});
     plan.push_back({"gfx/menu/help.bmp", [](const std::string& path) { return write_page(path, "How to Play", help_lines); }});
     plan.push_back({"gfx/menu/credits.bmp", [](const std::string& path) { return write_page(path, "DROSK", credit_lines); }});
+    // The lobby screen writes who picks the mission under the title.
     plan.push_back({"gfx/menu/lobbypanel.bmp",
-                    [](const std::string& path) { return write_dialog(path, 360, 90, "Lobby", "Pick a mission, then press Ready."); }});
+                    [](const std::string& path) { return write_dialog(path, 360, 90, "Lobby", ""); }});
     plan.push_back({"gfx/menu/ingamepanel.bmp",
                     [](const std::string& path) { return write_dialog(path, 320, 330, "Game Menu", ""); }});
     plan.push_back({"gfx/menu/winpanel.bmp",
