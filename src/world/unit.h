@@ -386,6 +386,7 @@ private:
     long long m_upkeepShare = 0;
     bool m_idle = false;  // in an idle spell: the spread-out check has run
     bool m_waitTold = false;  // the owner has been told why this order waits at its building
+    bool m_besideTold = false;  // the clients have been told this unit stands beside its target
 };
 
 // The rules' lookups and spawning. find_unit_by_id: the first unit of the world list with

@@ -152,6 +152,10 @@ void unitupdate::run_harvest(std::int32_t dt) {
     const bool on_path_end = self.m_queue.at_last_waypoint() && self.vx == 0.0f && self.vy == 0.0f;
     if (!on_path_end && walk_or_end(dt, true) != walk::arrived)
         return;
+    // Looked at once, as it arrives: harvesters sent to one point, or to the one cell they
+    // found next, would stand on one spot, drawn as one.
+    if (!on_path_end && make_room_to_harvest())
+        return;
     if (food_under_point(whole(self.x), whole(self.y)) >= 1) {
         harvest_once();
         return;
@@ -172,6 +176,25 @@ void unitupdate::harvest_once() {
         ground.modify_tile_foodstuff(cell_x, cell_y, -1);
     ++self.carried_food;
     broadcast_unit_harvest(self);
+}
+
+bool unitupdate::make_room_to_harvest() {
+    if (!is_crowded(self))
+        return false;
+    const freespot spot = free_spot_near(self, whole(self.x), whole(self.y),
+                                         [](const freespot& at) { return food_under_point(at.x, at.y) >= 1; });
+    if (spot.x == whole(self.x) && spot.y == whole(self.y))
+        return false;
+    harvest_next_at(spot.x, spot.y);
+    return true;
+}
+
+void unitupdate::harvest_next_at(std::int32_t x, std::int32_t y) {
+    self.m_queue.remove_second();
+    auto* head = static_cast<pointcommand*>(self.m_queue.get_head());
+    head->x = x;
+    head->y = y;
+    self.m_queue.set_started(false);
 }
 
 void unitupdate::move_harvest_to_food() {
@@ -208,11 +231,8 @@ void unitupdate::move_harvest_to_food() {
     // so it goes back to work as soon as food grows within its sight.
     if (best_x < 0)
         return;
-    self.m_queue.remove_second();
-    auto* head = static_cast<pointcommand*>(self.m_queue.get_head());
-    head->x = best_x * tiles->get_tile_width() + tiles->get_tile_width() / 2;
-    head->y = best_y * tiles->get_tile_height() + tiles->get_tile_height() / 2;
-    self.m_queue.set_started(false);
+    harvest_next_at(best_x * tiles->get_tile_width() + tiles->get_tile_width() / 2,
+                    best_y * tiles->get_tile_height() + tiles->get_tile_height() / 2);
 }
 
 void unitupdate::run_deposit(std::int32_t dt) {
