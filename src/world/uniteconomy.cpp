@@ -138,7 +138,12 @@ void unitupdate::play_action() {
 
 void unitupdate::run_harvest(std::int32_t dt) {
     if (!simulation_decides()) {
-        harvest_once();
+        // The server's message has taken the food: the client only shows the one action it
+        // tells of, or its own timer would take food the server never took.
+        if (!self.m_queue.is_started()) {
+            play_action();
+            self.m_queue.set_started(true);
+        }
         return;
     }
     if (!begin_path_to_goal())
@@ -164,19 +169,26 @@ void unitupdate::run_harvest(std::int32_t dt) {
 }
 
 void unitupdate::harvest_once() {
-    const tileset* tiles = world_tiles();
-    if (tiles == nullptr)
+    if (world_tiles() == nullptr)
         return;
     play_action();
-    // The cell's own clamp keeps it at 0; the unit only carries what the cell gave.
-    map& ground = theGlobals.theMission->get_map();
-    const std::int32_t cell_x = self.get_cell_x();
-    const std::int32_t cell_y = self.get_cell_y();
-    if (cell_x >= 0 && cell_y >= 0 && cell_x < ground.get_width() && cell_y < ground.get_height())
-        ground.modify_tile_foodstuff(cell_x, cell_y, -1);
-    ++self.carried_food;
+    self.take_harvest();
     broadcast_unit_harvest(self);
 }
+
+void unit::take_harvest() {
+    // The cell's own clamp keeps it at 0; the unit only carries what the cell gave.
+    if (theGlobals.theMission != nullptr) {
+        map& ground = theGlobals.theMission->get_map();
+        const std::int32_t cell_x = get_cell_x();
+        const std::int32_t cell_y = get_cell_y();
+        if (cell_x >= 0 && cell_y >= 0 && cell_x < ground.get_width() && cell_y < ground.get_height())
+            ground.modify_tile_foodstuff(cell_x, cell_y, -1);
+    }
+    ++carried_food;
+}
+
+void unit::empty_basket() { carried_food = 0; }
 
 bool unitupdate::make_room_to_harvest() {
     if (!is_crowded(self))
@@ -237,7 +249,7 @@ void unitupdate::move_harvest_to_food() {
 
 void unitupdate::run_deposit(std::int32_t dt) {
     if (!simulation_decides()) {
-        self.carried_food = 0;
+        self.empty_basket();
         self.m_queue.pop();
         return;
     }
@@ -303,7 +315,7 @@ void unitupdate::approach_storehouse(std::int32_t dt) {
     }
     if (player* keeper = self.owner_player(); keeper != nullptr)
         keeper->add_food(self.carried_food);
-    self.carried_food = 0;
+    self.empty_basket();
     // Harvesters stop where they touch the storehouse, short of their path's end; a client
     // not told would walk on to it.
     broadcast_unit_deposit(self, *head->target);
