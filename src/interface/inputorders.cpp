@@ -71,7 +71,11 @@ void gameinterface::on_action(action_record click) {
     const float world_x = static_cast<float>(click.x) + m_viewX;
     const float world_y = static_cast<float>(click.y) + m_viewY;
     play_confirmation_sound();
-    if (unit* clicked = unit_under(world_x, world_y)) {
+    unit* clicked = unit_under(world_x, world_y);
+    // Harvesters stand on their field: a click there means the field, not following them.
+    const bool on_field = clicked != nullptr && is_own(*clicked) && clicked->get_status().can_move &&
+                          first->get_status().harvests && food_at(world_x, world_y) > 0;
+    if (clicked != nullptr && !on_field) {
         if (is_own(*clicked))
             order_on_unit(*clicked, queued);
         else
@@ -97,12 +101,15 @@ void gameinterface::order_on_unit(unit& clicked, bool queued) {
                 upgrade_ordered = true;
             }
     }
+    // The clicked unit, when selected, keeps its orders: a unit never follows itself.
     if (target.can_move && !upgrade_ordered) {
-        order_group_target(m_selection, CMD_FOLLOW, &clicked, queued);
+        for (unit* s : selected)
+            if (s != &clicked)
+                order_unit_target(*s, CMD_FOLLOW, &clicked, queued);
         return;
     }
     for (unit* s : selected) {
-        if (std::find(sent_to_upgrade.begin(), sent_to_upgrade.end(), s) != sent_to_upgrade.end())
+        if (s == &clicked || std::find(sent_to_upgrade.begin(), sent_to_upgrade.end(), s) != sent_to_upgrade.end())
             continue;
         const unitstatus own = s->get_status();
         if (own.builds && !clicked.is_complete()) {

@@ -119,8 +119,11 @@ void apply(unit& target, const netmsgs::umove& message) {
     target.order_point(netmsgs::umove::command, message.x1, message.y1, false);
 }
 
+// Each message is one harvest action on the server: the food moves here as it is told, not
+// by the client's clock, so that the field and the basket agree with the server's.
 void apply(unit& target, const netmsgs::uharvest& message) {
     target.set_position(message.x, message.y);
+    target.take_harvest();
     target.order_point(netmsgs::uharvest::command, message.x, message.y, false);
 }
 
@@ -137,6 +140,9 @@ void apply(unit& target, const netmsgs::unitonly<Id, Command>&) {
 template <netmsgid Id, std::int32_t Command>
 void apply(unit& target, const netmsgs::unitpair<Id, Command>& message) {
     if constexpr (Id == NM_UDEPOSIT) {
+        // Emptied now: the server's next order (a walk back to the field) comes at once and
+        // would replace the deposit before it ran.
+        target.empty_basket();
         target.order(Command, false);
     } else if (unit* other = other_unit(message.other, Id)) {
         target.order_target(Command, other, false);

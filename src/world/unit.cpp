@@ -142,8 +142,9 @@ bool unit::order_record(std::unique_ptr<command> record, bool queued) {
     if (!queued)
         m_queue.clear();
     m_queue.push_back(std::move(record));
-    // A new order's wait is told anew.
+    // A new order's wait, and its standing beside a target, are told anew.
     m_waitTold = false;
+    m_besideTold = false;
     return true;
 }
 

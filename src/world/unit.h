@@ -303,6 +303,10 @@ public:
     // Hunger: the owner's food is eaten at the game's intake rate; without food the unit
     // starves and (but for workers) loses health.
     void eat(std::int32_t elapsed_ms);
+    // Food: one harvest action takes one food from the cell under the unit into its basket;
+    // a delivery empties the basket. A client takes them as its server tells of them.
+    void take_harvest();
+    void empty_basket();
     // Auras, once a second: the unit takes the best levels of its owner's heroes of its
     // category within reach; heroes keep their own.
     void update_aura();
@@ -386,6 +390,7 @@ private:
     long long m_upkeepShare = 0;
     bool m_idle = false;  // in an idle spell: the spread-out check has run
     bool m_waitTold = false;  // the owner has been told why this order waits at its building
+    bool m_besideTold = false;  // the clients have been told this unit stands beside its target
 };
 
 // The rules' lookups and spawning. find_unit_by_id: the first unit of the world list with

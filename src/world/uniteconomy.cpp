@@ -138,7 +138,12 @@ void unitupdate::play_action() {
 
 void unitupdate::run_harvest(std::int32_t dt) {
     if (!simulation_decides()) {
-        harvest_once();
+        // The server's message has taken the food: the client only shows the one action it
+        // tells of, or its own timer would take food the server never took.
+        if (!self.m_queue.is_started()) {
+            play_action();
+            self.m_queue.set_started(true);
+        }
         return;
     }
     if (!begin_path_to_goal())
@@ -152,6 +157,10 @@ void unitupdate::run_harvest(std::int32_t dt) {
     const bool on_path_end = self.m_queue.at_last_waypoint() && self.vx == 0.0f && self.vy == 0.0f;
     if (!on_path_end && walk_or_end(dt, true) != walk::arrived)
         return;
+    // Looked at once, as it arrives: harvesters sent to one point, or to the one cell they
+    // found next, would stand on one spot, drawn as one.
+    if (!on_path_end && make_room_to_harvest())
+        return;
     if (food_under_point(whole(self.x), whole(self.y)) >= 1) {
         harvest_once();
         return;
@@ -160,18 +169,44 @@ void unitupdate::run_harvest(std::int32_t dt) {
 }
 
 void unitupdate::harvest_once() {
-    const tileset* tiles = world_tiles();
-    if (tiles == nullptr)
+    if (world_tiles() == nullptr)
         return;
     play_action();
-    // The cell's own clamp keeps it at 0; the unit only carries what the cell gave.
-    map& ground = theGlobals.theMission->get_map();
-    const std::int32_t cell_x = self.get_cell_x();
-    const std::int32_t cell_y = self.get_cell_y();
-    if (cell_x >= 0 && cell_y >= 0 && cell_x < ground.get_width() && cell_y < ground.get_height())
-        ground.modify_tile_foodstuff(cell_x, cell_y, -1);
-    ++self.carried_food;
+    self.take_harvest();
     broadcast_unit_harvest(self);
+}
+
+void unit::take_harvest() {
+    // The cell's own clamp keeps it at 0; the unit only carries what the cell gave.
+    if (theGlobals.theMission != nullptr) {
+        map& ground = theGlobals.theMission->get_map();
+        const std::int32_t cell_x = get_cell_x();
+        const std::int32_t cell_y = get_cell_y();
+        if (cell_x >= 0 && cell_y >= 0 && cell_x < ground.get_width() && cell_y < ground.get_height())
+            ground.modify_tile_foodstuff(cell_x, cell_y, -1);
+    }
+    ++carried_food;
+}
+
+void unit::empty_basket() { carried_food = 0; }
+
+bool unitupdate::make_room_to_harvest() {
+    if (!is_crowded(self))
+        return false;
+    const freespot spot = free_spot_near(self, whole(self.x), whole(self.y),
+                                         [](const freespot& at) { return food_under_point(at.x, at.y) >= 1; });
+    if (spot.x == whole(self.x) && spot.y == whole(self.y))
+        return false;
+    harvest_next_at(spot.x, spot.y);
+    return true;
+}
+
+void unitupdate::harvest_next_at(std::int32_t x, std::int32_t y) {
+    self.m_queue.remove_second();
+    auto* head = static_cast<pointcommand*>(self.m_queue.get_head());
+    head->x = x;
+    head->y = y;
+    self.m_queue.set_started(false);
 }
 
 void unitupdate::move_harvest_to_food() {
@@ -208,16 +243,13 @@ void unitupdate::move_harvest_to_food() {
     // so it goes back to work as soon as food grows within its sight.
     if (best_x < 0)
         return;
-    self.m_queue.remove_second();
-    auto* head = static_cast<pointcommand*>(self.m_queue.get_head());
-    head->x = best_x * tiles->get_tile_width() + tiles->get_tile_width() / 2;
-    head->y = best_y * tiles->get_tile_height() + tiles->get_tile_height() / 2;
-    self.m_queue.set_started(false);
+    harvest_next_at(best_x * tiles->get_tile_width() + tiles->get_tile_width() / 2,
+                    best_y * tiles->get_tile_height() + tiles->get_tile_height() / 2);
 }
 
 void unitupdate::run_deposit(std::int32_t dt) {
     if (!simulation_decides()) {
-        self.carried_food = 0;
+        self.empty_basket();
         self.m_queue.pop();
         return;
     }
@@ -283,7 +315,7 @@ void unitupdate::approach_storehouse(std::int32_t dt) {
     }
     if (player* keeper = self.owner_player(); keeper != nullptr)
         keeper->add_food(self.carried_food);
-    self.carried_food = 0;
+    self.empty_basket();
     // Harvesters stop where they touch the storehouse, short of their path's end; a client
     // not told would walk on to it.
     broadcast_unit_deposit(self, *head->target);

@@ -199,10 +199,14 @@ void unit::clamp_to_map() {
 }
 
 void unit::set_position(std::int32_t to_x, std::int32_t to_y) {
-    if (to_x == whole(x) && to_y == whole(y))
-        return;
+    const bool same_pixel = to_x == whole(x) && to_y == whole(y);
     x = static_cast<float>(to_x);
     y = static_cast<float>(to_y);
+    // Put exactly on the point even within its pixel, whose cell it shares: a fraction left
+    // over from a step past a waypoint made the next straight walk back along one axis end
+    // never, as the other axis's tiny speed could not move a coordinate that large past it.
+    if (same_pixel)
+        return;
     clamp_to_map();
     update_sight(true);
     follow_in_quadtree();

@@ -480,7 +480,9 @@ void unitupdate::run_follow(std::int32_t dt, bool tick) {
     if (!simulation_decides())
         return;
     unit* target = as_target(self.m_queue.get_head())->target;
-    if (target == nullptr || target->health < 1.0f) {
+    // Asked before the side test: a unit is always beside itself, and would stand with the
+    // order for good.
+    if (target == nullptr || target == &self || target->health < 1.0f) {
         end_command();
         return;
     }
@@ -488,6 +490,7 @@ void unitupdate::run_follow(std::int32_t dt, bool tick) {
         stay_beside();
         return;
     }
+    self.m_besideTold = false;
     if (!begin_path_to_target())
         return;
     // Without a way the follower keeps its velocity this frame and gives up on the next.
@@ -500,22 +503,25 @@ void unitupdate::stay_beside() {
     const bool was_moving = self.vx != 0.0f || self.vy != 0.0f;
     self.get_animation(unitanimation::moving).set_loops(1);
     stop_moving();
-    // Told once on arrival, not every frame spent beside the target.
-    if (was_moving)
+    // Told once on arrival, not every frame spent beside the target; a unit ordered where it
+    // already stands is told too, or its clients would go on showing its last work.
+    if (was_moving || !self.m_besideTold)
         announce_stop();
+    self.m_besideTold = true;
 }
 
 void unitupdate::run_guard(std::int32_t dt, bool tick) {
     if (!simulation_decides())
         return;
     unit* target = as_target(self.m_queue.get_head())->target;
-    if (target == nullptr) {
+    if (target == nullptr || target == &self) {
         end_command();
         return;
     }
     if (self.next_to_target()) {
         stay_beside();
     } else {
+        self.m_besideTold = false;
         if (!begin_path_to_target())
             return;
         if (!replan_on_tick(*target, tick, true)) {

@@ -73,7 +73,12 @@ private:
     void play_action();
     void run_harvest(std::int32_t dt);
     void harvest_once();
+    // A harvester that arrived on a spot of another walks to the nearest free spot with food;
+    // false when its spot is its own or none is free.
+    bool make_room_to_harvest();
     void move_harvest_to_food();
+    // The harvest goes on at that point, its path planned afresh.
+    void harvest_next_at(std::int32_t x, std::int32_t y);
     void run_deposit(std::int32_t dt);
     bool find_storehouse();
     unit* nearest_storehouse() const;

@@ -25,9 +25,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,16 +117,24 @@ protected:
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
     }
 
-    // From the login screen to a running game against one computer player.
-    void join_and_start(clientprogram& program, scripted_player& you, serverprocess& server) {
+    // From the login screen to a running game against one computer player. The last to join
+    // plays the mission's first player: the player does when the computer player joins first.
+    void join_and_start(clientprogram& program, scripted_player& you, serverprocess& server,
+                        bool computer_first = false) {
+        if (computer_first) {
+            server.type("join_ai");
+            ASSERT_TRUE(server.wait_for("' connected.\n")) << server.unmatched();
+        }
         ASSERT_NO_FATAL_FAILURE(join(you, server));
 
         // The operator picks the map and adds a computer player; the player is ready.
         server.type("map 01-first-harvest.crp");
         server.type("map");
         ASSERT_TRUE(server.wait_for("Current set map: missions/01-first-harvest.crp")) << server.unmatched();
-        server.type("join_ai");
-        ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
+        if (!computer_first) {
+            server.type("join_ai");
+            ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
+        }
         you.click(button_centre(lobby_layout, "ready"));
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
 
@@ -141,9 +155,9 @@ protected:
     }
 
     // The server running and the client started and in a game against one computer player.
-    void start_game() {
+    void start_game(bool computer_first = false) {
         ASSERT_NO_FATAL_FAILURE(start_both());
-        join_and_start(m_program, *m_you, *m_server);
+        join_and_start(m_program, *m_you, *m_server, computer_first);
     }
 
     fs::path m_previous;
@@ -219,6 +233,114 @@ TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end
     ASSERT_FALSE(you.frames(50)) << "the program did not quit";
     program.shut_down();
     EXPECT_TRUE(server.wait_for("Client 'Tester' disconnected.\n")) << server.unmatched();
+    server.type("quit");
+    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+}
+
+// The first mission's harvesters in a network game, as the player sees them: sent to the food
+// they spread over it; a right-click where one stands keeps both at work; every basket shows the
+// server's load (full when emptied at the Keep, never more); and one told to follow the other,
+// beside it, shows it stopped, as the server's does.
+TEST_F(network_game, harvesters_show_the_servers_work_baskets_and_stops) {
+    // The mission's first player, who has two harvesters.
+    ASSERT_NO_FATAL_FAILURE(start_game(true));
+    serverprocess& server = *m_server;
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
+    ASSERT_TRUE(you.frames(10));
+    const std::int32_t you_number = theGlobals.theMission->get_player(0)->get_number();
+    const auto is_harvester = [](const unit& u) { return u.get_type() == HARVESTER; };
+    const std::vector<unit*> harvesters = units_of(you_number, is_harvester);
+    ASSERT_EQ(harvesters.size(), 2u);
+    unit& first = *harvesters[0];
+    unit& second = *harvesters[1];
+    const int capacity = first.get_food_capacity();
+
+    // Looked at every frame from here on.
+    std::map<const unit*, int> carried;
+    std::map<const unit*, int> harvests;
+    std::map<const unit*, int> deposits;
+    for (const unit* harvester : harvesters) {
+        carried[harvester] = harvester->get_carried_food();
+        harvests[harvester] = 0;
+    }
+    std::ostringstream wrong_baskets;
+    const auto watch_baskets = [&] {
+        for (const unit* harvester : harvesters) {
+            const int now = harvester->get_carried_food();
+            if (now > capacity)
+                wrong_baskets << "a basket of " << now << "\n";
+            if (now < carried[harvester]) {
+                ++deposits[harvester];
+                if (carried[harvester] != capacity)
+                    wrong_baskets << "a load of " << carried[harvester] << " delivered\n";
+            }
+            harvests[harvester] += std::max(now - carried[harvester], 0);
+            carried[harvester] = now;
+        }
+    };
+    // Frames on the wall clock until done, the baskets watched.
+    const auto frames_until_within = [&](const std::function<bool()>& done, int seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        you.frames_until(
+            [&] {
+                watch_baskets();
+                return done() || std::chrono::steady_clock::now() > end;
+            },
+            std::numeric_limits<int>::max());
+        return done();
+    };
+    const auto harvests_from_now = [&](int more) {
+        const std::map<const unit*, int> before = harvests;
+        return [&, before, more] {
+            return harvests[&first] >= before.at(&first) + more && harvests[&second] >= before.at(&second) + more;
+        };
+    };
+
+    ASSERT_TRUE(send_to_nearest_food(you, harvesters));
+    ASSERT_TRUE(frames_until_within(harvests_from_now(2), 60)) << "the harvesters did not start harvesting";
+    const float apart = std::hypot(first.get_x() - second.get_x(), first.get_y() - second.get_y());
+    EXPECT_GE(apart, static_cast<float>(first.get_size() + second.get_size()))
+        << "the harvesters stand on one another at " << first.get_x() << ", " << first.get_y();
+
+    // The field where one stands: both harvest on, to the Keep and back.
+    you.click(feet_of(first), SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(frames_until_within(harvests_from_now(2), 20)) << "the harvesters stopped harvesting";
+    EXPECT_TRUE(frames_until_within(
+        [&] { return deposits[&first] >= 1 && deposits[&second] >= 1; }, 90))
+        << "deliveries: " << deposits[&first] << " and " << deposits[&second];
+    ASSERT_TRUE(frames_until_within(harvests_from_now(2), 60)) << "no harvest after the delivery";
+    save_shot(program, "network_harvest");
+    EXPECT_TRUE(wrong_baskets.str().empty()) << wrong_baskets.str();
+
+    // The first, told to follow the second beside it, stops there: on the server and here.
+    const auto at_work = [&](unit& harvester) {
+        return has_command(harvester, CMD_HARVEST) && harvester.get_state() != US_MOVE &&
+               harvester.get_carried_food() < capacity - 2;
+    };
+    ASSERT_TRUE(frames_until_within([&] { return at_work(first) && at_work(second); }, 60));
+    ASSERT_TRUE(on_screen(first).has_value() && on_screen(second).has_value());
+    you.click(*on_screen(first));
+    ASSERT_TRUE(you.frames(2));
+    you.key(SDL_SCANCODE_M);
+    you.click(*on_screen(second));
+    // Told at once, not when the followed one next walks and the follower after it.
+    const float stood_x = first.get_x();
+    const float stood_y = first.get_y();
+    EXPECT_TRUE(frames_until_within(
+        [&] {
+            return !has_command(first, CMD_HARVEST) && first.get_state() == US_STAND && first.get_x() == stood_x &&
+                   first.get_y() == stood_y;
+        },
+        10))
+        << "the client still shows the follower at its harvest";
+    const int kept = first.get_carried_food();
+    frames_until_within([] { return false; }, 3);
+    EXPECT_EQ(first.get_carried_food(), kept);
+
+    server.type("kill_game");
+    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
+    program.shut_down();
     server.type("quit");
     EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
 }

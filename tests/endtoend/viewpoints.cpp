@@ -82,6 +82,11 @@ std::optional<point> on_screen(const unit& shown) {
     return clear_point((picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2, picture, &shown);
 }
 
+point feet_of(const unit& member) {
+    return point{static_cast<int>(member.get_x() - theGlobals.theInterface->get_view_x()),
+                 static_cast<int>(member.get_y() - theGlobals.theInterface->get_view_y())};
+}
+
 // Bare ground near a unit, for an order to the place rather than to a unit.
 std::optional<point> ground_near(const unit& near) {
     const platform::rect anywhere{-100000, -100000, 100000, 100000};
@@ -171,6 +176,19 @@ std::optional<point> nearest_food(const unit& near) {
             }
         }
     return best;
+}
+
+testing::AssertionResult send_to_nearest_food(scripted_player& you, const std::vector<unit*>& members) {
+    const auto [low, high] = box_around(members);
+    you.drag(low, high);
+    const auto member = [&](const unit& u) { return std::ranges::find(members, &u) != members.end(); };
+    if (!selected_only(member))
+        return testing::AssertionFailure() << "the box took other units too";
+    const std::optional<point> food = nearest_food(*members.front());
+    if (!food)
+        return testing::AssertionFailure() << "no food left";
+    you.click(*food, SDL_BUTTON_RIGHT);
+    return testing::AssertionSuccess();
 }
 
 int screen_size(const char* side) { return std::string(side) == "width" ? PICTURE_WIDTH : PICTURE_HEIGHT; }

@@ -4,6 +4,8 @@
 
 #include "scriptedplayer.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,6 +19,8 @@ class unit;
 // Where a unit shows in the view, when it does: a point of its picture that no other unit's
 // picture covers, so that a click there means this unit.
 std::optional<point> on_screen(const unit& shown);
+// Where the unit stands, as a point of the view: on its picture, over the cell under its feet.
+point feet_of(const unit& member);
 // Bare ground near a unit, for an order to the place rather than to a unit.
 std::optional<point> ground_near(const unit& near);
 // The living units of the owner that match.
@@ -29,6 +33,9 @@ unit* nearest(const unit& from, const std::vector<unit*>& candidates);
 std::pair<point, point> box_around(const std::vector<unit*>& members);
 // The food cell nearest the unit, as a point of the view.
 std::optional<point> nearest_food(const unit& near);
+// Boxes the units in and right-clicks the food cell nearest the first of them; fails when the
+// box took other units too or no food is left.
+testing::AssertionResult send_to_nearest_food(scripted_player& you, const std::vector<unit*>& members);
 // The game picture's "width" or "height", whatever the window's size.
 int screen_size(const char* side);
 // The middle of a command button of the panel, from its cell in the layout file.

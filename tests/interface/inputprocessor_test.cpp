@@ -340,6 +340,7 @@ TEST_F(inputprocessor_test, a_right_click_orders_by_what_lies_under_the_point) {
     ASSERT_GT(ground.get_tile_foodstuff(10, 10), 0);
     ASSERT_EQ(ground.get_tile_foodstuff(11, 10), 0);
     ASSERT_EQ(ground.get_tile_foodstuff(12, 10), -1);
+    ground.modify_tile_foodstuff(13, 10, 20);
 
     unit& worker = place(1, 500, 100, CAP_HARVEST | CAP_BUILD);
     unit& soldier = place(1, 550, 100);
@@ -349,6 +350,7 @@ TEST_F(inputprocessor_test, a_right_click_orders_by_what_lies_under_the_point) {
     site.set_progress(10);
     site.set_animation(unitanimation::construction, site.get_animation(unitanimation::standing));
     unit& storehouse = place(1, 200, 250, CAP_STOREHOUSE, 0);
+    unit& farmer = place(1, 13 * 32 + 4, 10 * 32 + 10, CAP_HARVEST);
     constexpr int at_click = -1;  // the world point of the click, wherever the mouse reached
     struct row {
         const char* name;
@@ -362,6 +364,13 @@ TEST_F(inputprocessor_test, a_right_click_orders_by_what_lies_under_the_point) {
         {"enemy", {&worker, &soldier}, 110, 110, {{CMD_ATTACK_UNIT, 0, 0, &enemy}}, {{CMD_ATTACK_UNIT, 0, 0, &enemy}}},
         {"own soldier", {&worker, &soldier}, 210, 110, {{CMD_FOLLOW, 0, 0, &friend_unit}},
          {{CMD_FOLLOW, 0, 0, &friend_unit}}},
+        // A unit never follows itself: the clicked one keeps its orders.
+        {"a selected soldier", {&worker, &soldier}, 560, 110, {{CMD_FOLLOW, 0, 0, &soldier}}, {}},
+        // Harvesters stand on their field: a click there is the field's, with a harvester first.
+        {"own unit on food", {&worker, &soldier}, 13 * 32 + 14, 10 * 32 + 20, {{CMD_HARVEST, at_click, at_click}},
+         {}},
+        {"own unit on food for a soldier first", {&soldier, &worker}, 13 * 32 + 14, 10 * 32 + 20,
+         {{CMD_FOLLOW, 0, 0, &farmer}}, {{CMD_FOLLOW, 0, 0, &farmer}}},
         {"unfinished building", {&worker, &soldier}, 110, 260, {{CMD_BUILD, 0, 0, &site}},
          {{CMD_FOLLOW, 0, 0, &site}}},
         {"finished building", {&worker}, 210, 260, {{CMD_FOLLOW, 0, 0, &storehouse}}, {}},

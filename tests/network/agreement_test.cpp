@@ -12,6 +12,7 @@
 #include "network/unitnetmsgproc.h"
 #include "world/command.h"
 #include "world/gameloop.h"
+#include "world/map.h"
 #include "world/player.h"
 #include "world/unit.h"
 
@@ -49,6 +50,7 @@ struct unitsummary {
     std::int32_t type = 0;
     std::int32_t owner = 0;
     std::int32_t health = 0;
+    std::int32_t carried_food = 0;
     bool dead = false;
 
     auto operator<=>(const unitsummary&) const = default;
@@ -56,13 +58,24 @@ struct unitsummary {
 
 std::ostream& operator<<(std::ostream& out, const unitsummary& summary) {
     return out << "{id " << summary.id << " type " << summary.type << " owner " << summary.owner << " health "
-               << summary.health << (summary.dead ? " dead" : "") << "}";
+               << summary.health << " carrying " << summary.carried_food << (summary.dead ? " dead" : "") << "}";
 }
 
 struct servergame {
     std::vector<sentmessage> sent;
     std::vector<unitsummary> end;
+    std::vector<int> food;
 };
+
+// The food of every cell of the map, row by row.
+std::vector<int> food_of_map(simworld& world) {
+    const map& ground = world.game().get_map();
+    std::vector<int> food;
+    for (int y = 0; y < ground.get_height(); ++y)
+        for (int x = 0; x < ground.get_width(); ++x)
+            food.push_back(ground.get_tile_foodstuff(x, y));
+    return food;
+}
 
 std::uint16_t unit_id_of(const bytes& image) { return netfields::get_u16(image.data() + 1 + netfields::unit_id_offset); }
 
@@ -75,7 +88,8 @@ std::vector<unitsummary> summarise(simworld& world) {
     std::vector<unitsummary> summary;
     for (const unit* member : all) {
         const bool dead = member->get_state() == US_DYING || member->get_state() == US_DEAD;
-        summary.push_back({member->get_id(), member->get_type(), member->get_owner(), member->get_health(), dead});
+        summary.push_back({member->get_id(), member->get_type(), member->get_owner(), member->get_health(),
+                           member->get_carried_food(), dead});
     }
     std::sort(summary.begin(), summary.end());
     return summary;
@@ -144,6 +158,7 @@ servergame play_as_server() {
         world.run_frames(1);
     theGlobals.theSendToAll = nullptr;
     game.end = summarise(world);
+    game.food = food_of_map(world);
     return game;
 }
 
@@ -159,6 +174,7 @@ struct clientgame {
     std::vector<misplacement> misplaced;
     int moves_checked = 0;
     std::vector<unitsummary> end;
+    std::vector<int> food;
 };
 
 void check_move(const sentmessage& sent, clientgame& game) {
@@ -196,6 +212,7 @@ clientgame replay_as_client(const std::vector<sentmessage>& sent) {
         world.run_frames(1);
     }
     game.end = summarise(world);
+    game.food = food_of_map(world);
     return game;
 }
 
@@ -211,7 +228,8 @@ TEST(Agreement, AClientReplayingTheServersMessagesShowsTheServersGame) {
     const std::vector<sentmessage>& sent = server.sent;
     EXPECT_GT(count_of(sent, NM_UMOVE), 20);
     EXPECT_GT(count_of(sent, NM_UATTACK_UNIT), 10);
-    EXPECT_GT(count_of(sent, NM_UHARVEST), 4);
+    EXPECT_GT(count_of(sent, NM_UHARVEST), 30);
+    EXPECT_GT(count_of(sent, NM_UDEPOSIT), 1);
     EXPECT_GT(count_of(sent, NM_NEW_UNIT), 0);
     EXPECT_TRUE(std::any_of(server.end.begin(), server.end.end(), [](const unitsummary& u) { return u.dead; }));
 
@@ -223,7 +241,14 @@ TEST(Agreement, AClientReplayingTheServersMessagesShowsTheServersGame) {
                   << ") client (" << m.client_x << ", " << m.client_y << ")\n";
     EXPECT_TRUE(client.misplaced.empty()) << client.misplaced.size() << " moves started elsewhere:\n"
                                           << misplaced.str();
+    // Units, their baskets and the fields as the server left them.
     EXPECT_EQ(client.end, server.end);
+    ASSERT_EQ(client.food.size(), server.food.size());
+    std::ostringstream unlike;
+    for (std::size_t cell = 0; cell < server.food.size(); ++cell)
+        if (client.food[cell] != server.food[cell])
+            unlike << "cell " << cell << ": server " << server.food[cell] << " client " << client.food[cell] << "\n";
+    EXPECT_TRUE(unlike.str().empty()) << unlike.str();
 }
 
 } // namespace

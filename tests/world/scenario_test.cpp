@@ -4,6 +4,9 @@
 
 #include "foundation/globals.h"
 #include "world/command.h"
+#include "foundation/wholenumber.h"
+#include "netmsg/netmsg.h"
+#include "netmsg/netmsgformat.h"
 #include "world/gameloop.h"
 #include "world/map.h"
 #include "world/mission.h"
@@ -13,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,6 +206,111 @@ TEST(Scenario, HarvesterFillsTheStoreUntilTheFieldIsBare) {
         [&] { return world.game().get_map().get_tile_foodstuff(grown_x, field_y) < grown; }, 60 * 30));
     EXPECT_EQ(harvester->get_cell_x(), grown_x);
     EXPECT_EQ(harvester->get_command_kind(), CMD_HARVEST);
+}
+
+// A field of food cells, (x, y) to (x + side - 1, y + side - 1), on grass.
+void lay_field(simworld& world, int x, int y, int side, std::int32_t food) {
+    for (std::int32_t& cell : world.plan().food)
+        cell = NO_FOOD;
+    for (std::int32_t& t : world.plan().tiles)
+        t = TILE_GRASS;
+    for (int row = y; row < y + side; ++row)
+        for (int column = x; column < x + side; ++column) {
+            const auto at_cell = static_cast<std::size_t>(row * world.plan().width + column);
+            world.plan().tiles[at_cell] = TILE_FIELD;
+            world.plan().food[at_cell] = food;
+        }
+}
+
+TEST(Scenario, HarvestersSentToOnePointHarvestApart) {
+    simworld world(1);
+    // Small cells of food: the harvesters go on to the next cells and meet there again.
+    lay_field(world, 28, 26, 4, 6);
+    world.place(0, TYPE_KEEP, at(30), at(34));
+    for (int i = 0; i < 3; ++i)
+        world.place(0, TYPE_HARVESTER, at(26 + i), at(33));
+    ASSERT_TRUE(world.start());
+    theGlobals.theFoodIntakeRate = 1 << 30;
+    std::vector<unit*> harvesters;
+    for (int i = 0; i < 3; ++i) {
+        harvesters.push_back(world.find(0, TYPE_HARVESTER, i));
+        ASSERT_NE(harvesters.back(), nullptr);
+        ASSERT_TRUE(harvesters.back()->order_point(CMD_HARVEST, static_cast<std::int32_t>(at(29)),
+                                                   static_cast<std::int32_t>(at(27)), false));
+    }
+    // Looked at whenever all three stand at work on the field at once, over several cells'
+    // worth of food, a walk to the keep and back included.
+    int together = 0;
+    for (int frame = 0; frame < 60 * 60 * 3; ++frame) {
+        world.run_frames(1);
+        bool all_harvest = true;
+        for (const unit* harvester : harvesters)
+            all_harvest = all_harvest && harvester->get_command_kind() == CMD_HARVEST &&
+                          harvester->get_vx() == 0.0f && harvester->get_vy() == 0.0f &&
+                          food_under_point(whole(harvester->get_x()), whole(harvester->get_y())) > 0;
+        if (!all_harvest)
+            continue;
+        ++together;
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        expect_apart(harvesters);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(together, 60);
+    // The field is bare by now: each stands by it, none walks on for good.
+    for (const unit* harvester : harvesters) {
+        EXPECT_EQ(harvester->get_vx(), 0.0f);
+        EXPECT_EQ(harvester->get_vy(), 0.0f);
+        EXPECT_LT(std::abs(harvester->get_cell_x() - 29), 6) << harvester->get_x() << ", " << harvester->get_y();
+        EXPECT_LT(std::abs(harvester->get_cell_y() - 27), 6) << harvester->get_x() << ", " << harvester->get_y();
+    }
+}
+
+TEST(Scenario, AFollowerBesideItsTargetIsToldToStopAndAUnitNeverFollowsItself) {
+    simworld world(1);
+    lay_field(world, 28, 26, 4, 50);
+    world.place(0, TYPE_KEEP, at(30), at(34));
+    world.place(0, TYPE_HARVESTER, at(29), at(27));
+    world.place(0, TYPE_HARVESTER, at(29) + 20, at(27));
+    ASSERT_TRUE(world.start());
+    // The server's world, whose messages to its clients are kept.
+    theGlobals.theBuildMode = buildmode::server;
+    std::vector<std::pair<int, std::uint32_t>> told;
+    theGlobals.theSendToAll = [&](const netmsg& message) {
+        if (const auto stop = netmsgs::decode<netmsgs::ustop>(message); stop && message.get_id() == NM_USTOP)
+            told.emplace_back(message.get_id(), stop->unit.id);
+    };
+    unit* follower = world.find(0, TYPE_HARVESTER, 0);
+    unit* followed = world.find(0, TYPE_HARVESTER, 1);
+    ASSERT_NE(follower, nullptr);
+    ASSERT_NE(followed, nullptr);
+    for (unit* harvester : {follower, followed})
+        ASSERT_TRUE(harvester->order_point(CMD_HARVEST, whole(harvester->get_x()), whole(harvester->get_y()), false));
+    ASSERT_TRUE(world.run_until([&] { return follower->get_carried_food() > 0 && followed->get_carried_food() > 0; },
+                                60 * 10));
+    const auto stops_of = [&](const unit* member) {
+        return std::count(told.begin(), told.end(), std::pair<int, std::uint32_t>{NM_USTOP, member->get_id()});
+    };
+
+    // Ordered to follow the harvester beside it, it stands there; its clients, which saw it
+    // harvest, are told so once.
+    told.clear();
+    ASSERT_TRUE(follower->order_target(CMD_FOLLOW, followed, false));
+    ASSERT_TRUE(follower->next_to_target());
+    world.run_frames(60 * 3);
+    EXPECT_EQ(follower->get_command_kind(), CMD_FOLLOW);
+    EXPECT_EQ(stops_of(follower), 1);
+
+    // Ordered to follow itself, a unit stops at once and its clients hear of it.
+    told.clear();
+    const std::int32_t carried = followed->get_carried_food();
+    ASSERT_TRUE(followed->order_target(CMD_FOLLOW, followed, false));
+    world.run_frames(60 * 3);
+    EXPECT_EQ(followed->get_command_kind(), CMD_STOP);
+    EXPECT_EQ(followed->get_state(), US_STAND);
+    EXPECT_EQ(followed->get_carried_food(), carried);
+    EXPECT_EQ(stops_of(followed), 1);
+    theGlobals.theSendToAll = nullptr;
 }
 
 TEST(Scenario, WorkerRaisesAHouseThatCompletesOnceAndHousesOnce) {
