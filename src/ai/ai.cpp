@@ -468,8 +468,7 @@ void ai::send_attackers_back() {
     if (m_target == nullptr)
         return;
     for (unit& attacker : m_attackers.locked()) {
-        const std::int32_t kind = attacker.get_command_kind();
-        if (kind != CMD_ATTACK_AREA && kind != CMD_ATTACK_UNIT)
+        if (!carries_out(attacker, CMD_ATTACK_AREA) && !carries_out(attacker, CMD_ATTACK_UNIT))
             send_to_target(attacker);
     }
 }

@@ -541,6 +541,13 @@ TEST(ai_attack, the_army_goes_when_it_reaches_its_limit_and_attackers_go_back_on
         {"idle", [](unit& a, unit&) { clear_orders(a); return true; }, CMD_ATTACK_AREA},
         {"fighting back", [](unit& a, unit& d) { return a.order_target(CMD_ATTACK, &d, false); }, CMD_ATTACK_UNIT},
         {"walking", [](unit& a, unit&) { return a.order_point(CMD_MOVE, 100, 100, false); }, CMD_ATTACK_AREA},
+        // Ordered anew, it would leave the fight it steps aside in.
+        {"fighting, a step aside",
+         [](unit& a, unit& d) {
+             global_lock_guard guard;
+             return a.order_target(CMD_ATTACK, &d, false) && a.get_queue().insert_point_command(CMD_MOVE, 1600, 400);
+         },
+         CMD_MOVE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
