@@ -312,11 +312,13 @@ void ai::keep_workers_busy() {
         if (!worker.is_complete())
             continue;
         if (worker.get_status().harvests) {
-            // Without a food region there is nowhere worth harvesting. A harvest order at a
-            // cell eaten bare is refused: it is given again once the food has grown back.
+            // Without a food region there is nowhere worth harvesting, and without the main
+            // building nowhere to take the harvest: a harvester with a full basket would give
+            // up at once, to be ordered out again at the next step. A harvest order at a cell
+            // eaten bare is refused: it is given again once the food has grown back.
             const std::int32_t food_x = m_foodX * tiles.get_tile_width();
             const std::int32_t food_y = m_foodY * tiles.get_tile_height();
-            if (m_foodArea > 0 && needs_sending_to_food(worker, ground, food_x, food_y))
+            if (m_foodArea > 0 && m_mainBuilding != nullptr && needs_sending_to_food(worker, ground, food_x, food_y))
                 worker.order_point(CMD_HARVEST, food_x, food_y, false);
         } else if (!carries_out(worker, CMD_UPGRADE) && m_mainBuilding != nullptr &&
                    can_pay(upgrade_price(*m_player, *m_mainBuilding))) {

@@ -235,6 +235,13 @@ TEST(ai_workers, a_harvester_standing_with_no_food_in_sight_is_sent_to_the_food_
     ASSERT_TRUE(modify_tile_food(world.world().get_map(), 54, 14, 5));
     computer.decide();
     EXPECT_EQ(head_point(at_door).x, 54 * tile);
+
+    // With the keep fallen there is nowhere to take the harvest: a harvester with a full
+    // basket gives up at once, and ordered out again at every step it would only turn back.
+    kill(*computer.get_main_building());
+    clear_orders(sent);
+    computer.decide();
+    EXPECT_EQ(head_kind(sent), CMD_STOP);
 }
 
 TEST(ai_building, with_workers_enough_a_builder_puts_up_the_training_building_beside_the_recruiter) {
