@@ -5,8 +5,10 @@
 #include "foundation/globals.h"
 #include "world/mission.h"
 #include "world/player.h"
+#include "world/tables.h"
 #include "world/unit.h"
 
+#include <bit>
 #include <vector>
 
 namespace {
@@ -22,6 +24,56 @@ bool can_build(const unit& member) { return member.get_status().builds; }
 // base unit rather than turning it into a worker.
 bool trains_soldiers(const unit& member) {
     return (member.get_capabilities() & CAP_UPGRADER) != 0 && member.get_train_unit() == 0;
+}
+
+// The first order of the kind in the unit's queue, or null: one it is carrying out may wait
+// behind a step aside, its path or a trip home with the harvest. The caller holds the global
+// lock.
+const command* order_in_queue(unit& member, std::int32_t kind) {
+    for (const command* order = member.get_queue().get_head(); order != nullptr; order = order->next)
+        if (order->kind == kind)
+            return order;
+    return nullptr;
+}
+
+bool carries_out(unit& member, std::int32_t kind) { return order_in_queue(member, kind) != nullptr; }
+
+// What an upgrade at the building costs: the type its tech offers. A building that offers none
+// is refused before any gold changes hands.
+long long upgrade_price(const player& side, const unit& building) {
+    const std::uint32_t tech = building.get_tech();
+    const unit* offered = tech != 0 ? side.get_unit_template(std::countr_zero(tech)) : nullptr;
+    return offered != nullptr ? offered->get_cost() : 0;
+}
+
+// Whether any cell within the unit's sight holds food. The caller holds the global lock.
+bool sees_food(const unit& member, const map& ground) {
+    const std::int32_t sight = member.get_sight();
+    for (std::int32_t dy = -sight; dy <= sight; ++dy) {
+        for (std::int32_t dx = -sight; dx <= sight; ++dx) {
+            const std::int32_t x = member.get_cell_x() + dx;
+            const std::int32_t y = member.get_cell_y() + dy;
+            // Bounds first: the map logs every lookup outside it.
+            if (dx * dx + dy * dy <= sight * sight && x >= 0 && y >= 0 && x < ground.get_width() &&
+                y < ground.get_height() && ground.get_tile_foodstuff(x, y) >= 1)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the harvester is to be sent to harvest at the food region's point (world pixels): it
+// has no harvest to do, or stands with nothing in sight (a new harvester is sent out of the
+// keep's door, which may face away from the field, and would stand there for good) and was not
+// sent there already. The caller holds the global lock.
+bool needs_sending_to_food(unit& harvester, const map& ground, std::int32_t food_x, std::int32_t food_y) {
+    if (!carries_out(harvester, CMD_HARVEST) && !carries_out(harvester, CMD_DEPOSIT))
+        return true;
+    const command* head = harvester.get_queue().get_head();
+    if (head->kind != CMD_HARVEST || harvester.get_state() != US_STAND)
+        return false;
+    const auto& harvest = static_cast<const pointcommand&>(*head);
+    return (harvest.x != food_x || harvest.y != food_y) && !sees_food(harvester, ground);
 }
 
 bool contains(thingptrlist<unit>& list, const unit* member) {
@@ -187,13 +239,7 @@ void ai::unit_completed(unit* member) {
     }
 }
 
-void ai::short_of(const shortfall& lack) {
-    (lack.lacked == shortfall::gold ? m_goldWhenShort : m_fameWhenShort) = lack.had;
-}
-
-bool ai::may_spend_gold() const { return m_player->get_gold() > m_goldWhenShort; }
-
-bool ai::may_spend_fame() const { return m_player->get_fame() > m_fameWhenShort; }
+bool ai::can_pay(long long gold) const { return m_player->get_gold() >= gold; }
 
 void ai::decide() {
     if (m_player == nullptr)
@@ -225,10 +271,10 @@ void ai::forget_the_dead() {
 }
 
 void ai::make_worker() {
-    if (m_workerCount >= m_workerLimit || m_mainBuilding == nullptr || !may_spend_gold())
+    if (m_workerCount >= m_workerLimit || m_mainBuilding == nullptr)
         return;
     global_lock_guard guard;
-    if (trainer_waits_for_recruit())
+    if (trainer_waits_for_recruit() || !can_pay(upgrade_price(*m_player, *m_mainBuilding)))
         return;
     nodeptr<unit> at;
     m_units.get_first(at);
@@ -242,6 +288,15 @@ void ai::make_worker() {
     }
 }
 
+bool ai::worker_waits_for(const unit& building) {
+    for (unit& worker : m_workers.locked()) {
+        const command* upgrade = order_in_queue(worker, CMD_UPGRADE);
+        if (upgrade != nullptr && static_cast<const targetcommand*>(upgrade)->target == &building)
+            return true;
+    }
+    return false;
+}
+
 bool ai::trainer_waits_for_recruit() {
     return m_trainingBuilding != nullptr && m_trainingBuilding->is_complete() && idle(*m_trainingBuilding) &&
            m_trainees.count() == 0;
@@ -251,17 +306,22 @@ void ai::keep_workers_busy() {
     global_lock_guard guard;
     if (theGlobals.theMission == nullptr)
         return;
-    const tileset& tiles = theGlobals.theMission->get_map().get_tileset();
+    const map& ground = theGlobals.theMission->get_map();
+    const tileset& tiles = ground.get_tileset();
     for (unit& worker : m_workers.locked()) {
         if (!worker.is_complete())
             continue;
-        const std::int32_t kind = worker.get_command_kind();
         if (worker.get_status().harvests) {
-            // Without a food region there is nowhere worth harvesting.
-            if (kind != CMD_HARVEST && kind != CMD_DEPOSIT && m_foodArea > 0)
-                worker.order_point(CMD_HARVEST, m_foodX * tiles.get_tile_width(), m_foodY * tiles.get_tile_height(),
-                                   false);
-        } else if (kind != CMD_UPGRADE && m_mainBuilding != nullptr && may_spend_gold()) {
+            // Without a food region there is nowhere worth harvesting, and without the main
+            // building nowhere to take the harvest: a harvester with a full basket would give
+            // up at once, to be ordered out again at the next step. A harvest order at a cell
+            // eaten bare is refused: it is given again once the food has grown back.
+            const std::int32_t food_x = m_foodX * tiles.get_tile_width();
+            const std::int32_t food_y = m_foodY * tiles.get_tile_height();
+            if (m_foodArea > 0 && m_mainBuilding != nullptr && needs_sending_to_food(worker, ground, food_x, food_y))
+                worker.order_point(CMD_HARVEST, food_x, food_y, false);
+        } else if (!carries_out(worker, CMD_UPGRADE) && m_mainBuilding != nullptr &&
+                   can_pay(upgrade_price(*m_player, *m_mainBuilding))) {
             worker.order_target(CMD_UPGRADE, m_mainBuilding, false);
         }
     }
@@ -284,15 +344,17 @@ void ai::choose_builder() {
 
 void ai::recruit() {
     global_lock_guard guard;
-    if (m_recruitBuilding == nullptr || m_recruitBuilding->get_state() == US_WORKING || !may_spend_gold())
+    if (m_recruitBuilding == nullptr || m_recruitBuilding->get_state() == US_WORKING ||
+        worker_waits_for(*m_recruitBuilding))
         return;
     const bool army_fed = m_player->get_food_upkeep() < m_armyLimit;
     const bool recruits_plenty = m_player->get_recruit_pool() * 0.2f >= 3.0f;
     if ((recruits_plenty && army_fed) || m_workerCount < m_workerLimit) {
-        m_recruitBuilding->order(CMD_RECRUIT, false);
+        if (can_pay(unit::recruit_price(*m_player)))
+            m_recruitBuilding->order(CMD_RECRUIT, false);
         return;
     }
-    if (!may_spend_fame())
+    if (!can_pay(unit::hero_price(*m_player)) || m_player->get_fame() < hero_fame_needed(m_player->count_heroes()))
         return;
     const std::int32_t hero_type = draw_hero_type();
     if (hero_type >= 0)
@@ -323,12 +385,14 @@ void ai::construct() {
             m_units.remove(at);
         return;
     }
-    if (!idle(*m_builder) || m_trainingBuilding != nullptr || m_recruitBuilding == nullptr || !may_spend_gold())
+    if (!idle(*m_builder) || m_trainingBuilding != nullptr || m_recruitBuilding == nullptr)
         return;
     for (std::int32_t i = 0; i < m_player->get_unit_template_count(); ++i) {
         unit* kind = m_player->get_unit_template(i);
         if (!trains_soldiers(*kind))
             continue;
+        if (!can_pay(kind->get_cost()))
+            return;
         // Beside the recruiting building, just clear of it.
         const std::int32_t site_x = static_cast<std::int32_t>(m_recruitBuilding->get_x()) + kind->get_radius() +
                                     m_recruitBuilding->get_radius() + 1;
@@ -349,7 +413,7 @@ void ai::train() {
                 member.order_target(CMD_BUILD, trainer, false);
         return;
     }
-    if (!idle(*trainer) || !may_spend_gold())
+    if (!idle(*trainer) || !can_pay(upgrade_price(*m_player, *trainer)))
         return;
     nodeptr<unit> at;
     unit* recruit = idle_builder_at(at);
@@ -406,8 +470,7 @@ void ai::send_attackers_back() {
     if (m_target == nullptr)
         return;
     for (unit& attacker : m_attackers.locked()) {
-        const std::int32_t kind = attacker.get_command_kind();
-        if (kind != CMD_ATTACK_AREA && kind != CMD_ATTACK_UNIT)
+        if (!carries_out(attacker, CMD_ATTACK_AREA) && !carries_out(attacker, CMD_ATTACK_UNIT))
             send_to_target(attacker);
     }
 }

@@ -2,8 +2,9 @@
 // A computer player: plays one player of the mission by giving its units orders. It turns
 // basic units into workers that harvest the food region nearest its main building, recruits,
 // has one training building built, trains soldiers there, and once the army is as large as
-// its food can feed sends it against the enemy's houses first. What the rules refused it for
-// want of gold or fame it asks for again only once the player has more.
+// its food can feed sends it against the enemy's houses first. It gives an order that costs
+// gold or fame only when the player has that much, and never gives again an order a unit is
+// carrying out.
 //
 // It only reads units and orders them; it never deletes a unit. Each step of a decision holds
 // the global lock while it reads the world, so it can run beside the thread that updates it.
@@ -16,7 +17,6 @@
 #include <cstdint>
 
 class player;
-struct shortfall;
 class unit;
 
 class ai {
@@ -34,9 +34,6 @@ public:
     void file_new_unit(unit* member);
     // A unit of the player became complete: a trainee finished joins the army.
     void unit_completed(unit* member);
-    // An order of the player's was refused for want of gold or fame: the orders that cost it
-    // wait until the player has more of it than it had then.
-    void short_of(const shortfall& lack);
     // One decision, the nine steps in order; nothing without a player.
     void decide();
 
@@ -79,10 +76,12 @@ private:
     void attack();
     void send_attackers_back();
 
-    // Whether the player has more gold, or fame, than when an order was last refused for want
-    // of it: asked again before, the rules would only refuse again.
-    bool may_spend_gold() const;
-    bool may_spend_fame() const;
+    // Whether the player has that much gold: ordered without it, the rules would refuse the
+    // order when it comes to paying, and the step would give it again.
+    bool can_pay(long long gold) const;
+    // Whether a worker is on its way to the building to be upgraded there, or waits there:
+    // recruiting would keep the building busy, and the worker waiting, for its whole length.
+    bool worker_waits_for(const unit& building);
     // Whether the finished training building stands idle with nobody in training or on the way.
     bool trainer_waits_for_recruit();
     // Orders the unit to attack-move to the target's place.
@@ -113,7 +112,4 @@ private:
     thingptrlist<unit> m_trainees;
     thingptrlist<unit> m_attackers;
     unit* m_builder = nullptr;
-    // What the player had at the last refusal for want of gold, and of fame; -1 for none.
-    std::int32_t m_goldWhenShort = -1;
-    std::int32_t m_fameWhenShort = -1;
 };

@@ -71,10 +71,6 @@ bool handle_ai_message(ai& computer, const threadmsg& message, threadmsgqueue& q
         if (unit* member = unit_of(message, "TM_UNIT_COMPLETED"))
             computer.unit_completed(member);
         break;
-    case TM_SHORT_OF:
-        if (shortfall lack; message.read(lack))
-            computer.short_of(lack);
-        break;
     default:
         break;
     }

@@ -1,8 +1,7 @@
 #pragma once
 // The thread of a computer player. Its owner starts it with ai_thread_entry, gives it its
 // player with TM_POSSESS, and tells it of the player's units with TM_NEW_UNIT and
-// TM_UNIT_COMPLETED and of orders refused for want of gold or fame with TM_SHORT_OF (players
-// post these themselves). It decides about every 40 ms until TM_STOP.
+// TM_UNIT_COMPLETED (players post these themselves). It decides about every 40 ms until TM_STOP.
 
 #include <cstdint>
 

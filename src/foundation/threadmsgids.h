@@ -13,4 +13,3 @@ inline constexpr std::uint32_t TM_CONNECT = 11;         // std::int32_t game por
 inline constexpr std::uint32_t TM_POSSESS = 20;         // the player (client) or thread (server) to take over
 inline constexpr std::uint32_t TM_NEW_UNIT = 30;        // unit*
 inline constexpr std::uint32_t TM_UNIT_COMPLETED = 40;  // unit*
-inline constexpr std::uint32_t TM_SHORT_OF = 50;        // shortfall (world/player.h)

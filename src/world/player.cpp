@@ -153,18 +153,9 @@ void set_refusal_notice(std::function<void(std::int32_t, const std::string&)> no
 }
 
 void player::refuse(const std::string& why) const {
-    if (m_aiThread != nullptr) {
-        // Told nothing, it would give the same order again at its next step, and be refused
-        // again, many times a second.
-        std::optional<shortfall> short_of;
-        if (why == refusal::gold)
-            short_of = shortfall{shortfall::gold, get_gold()};
-        else if (why == refusal::fame)
-            short_of = shortfall{shortfall::fame, get_fame()};
-        if (short_of)
-            m_aiThread->post(TM_SHORT_OF, sizeof *short_of, &*short_of);
+    // A computer player's side has no one to tell: its connection is the server's own.
+    if (m_aiThread != nullptr)
         return;
-    }
     if (refusal_notice())
         refusal_notice()(get_number(), why);
     // Only the client plays sounds; the server's bin is empty.

@@ -46,14 +46,6 @@ inline constexpr int REFUSAL_SOUND = 46;
 // player's connection. Empty: nothing is told.
 void set_refusal_notice(std::function<void(std::int32_t player, const std::string& why)> notice);
 
-// What a computer player is told (TM_SHORT_OF) when the rules turn down its side's order for
-// want of gold or fame: which it lacked, and how much of it the side had then.
-struct shortfall {
-    enum resource : std::int32_t { gold, fame };
-    resource lacked = gold;
-    std::int32_t had = 0;
-};
-
 class player {
 public:
     // A fresh player with the starting resources and its own untinted copies of the shared

@@ -4,13 +4,16 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
+#include "world/map.h"
 #include "world/mission.h"
 #include "world/player.h"
+#include "world/tables.h"
 #include "world/unit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <set>
 #include <string>
 #include <utility>
@@ -156,6 +159,91 @@ TEST(ai_workers, basic_units_become_workers_one_a_step_and_workers_are_kept_at_w
     EXPECT_FALSE(holds(computer.get_workers(), &second_peasant));
 }
 
+// A worker told to wait at a busy keep steps aside from a crowd there, and goes in once the keep
+// is free. Ordered anew, it would be told again that the keep is busy, every step; and a keep
+// that recruited meanwhile would stay busy.
+TEST(ai_workers, a_worker_waiting_at_the_keep_is_left_to_wait_and_the_keep_recruits_no_more_meanwhile) {
+    aiworld world(sample_plan(2));
+    ai computer(1);
+    computer.possess(&world.side(second));
+    unit& keep = *computer.get_main_building();
+    unit& peasant = arrive(world, computer, second, TYPE_PEASANT);
+    arrive(world, computer, second, TYPE_PEASANT);  // the builder
+    computer.decide();
+    ASSERT_EQ(head_kind(peasant), CMD_UPGRADE);
+    EXPECT_EQ(head_kind(keep), CMD_STOP);
+    const command* upgrade = nullptr;
+    {
+        global_lock_guard guard;
+        upgrade = peasant.get_queue().get_head();
+        ASSERT_TRUE(peasant.get_queue().insert_point_command(CMD_MOVE, 1700, 480));
+    }
+    for (int step = 0; step < 3; ++step)
+        computer.decide();
+    EXPECT_EQ(head_kind(peasant), CMD_MOVE);
+    {
+        global_lock_guard guard;
+        EXPECT_EQ(peasant.get_queue().get_second(), upgrade);
+    }
+    EXPECT_EQ(head_kind(keep), CMD_STOP);
+
+    // In, it is no longer on its way: the keep recruits again once it is free.
+    clear_orders(peasant);
+    peasant.set_progress(0);
+    computer.decide();
+    EXPECT_EQ(head_kind(keep), CMD_RECRUIT);
+}
+
+// The keep sends a new harvester out of its door, which may face away from the field. One that
+// stands there seeing no food is sent to the food region; one sent there already is left to go.
+TEST(ai_workers, a_harvester_standing_with_no_food_in_sight_is_sent_to_the_food_region) {
+    const std::pair<int, int> field{56, 40};
+    aiworld world(plan_with_food({field}));
+    const auto standing_at = [&](int cell_x, int cell_y) -> unit& {
+        return world.spawn(second, TYPE_HARVESTER, cell_x * tile + tile / 2.0f, cell_y * tile + tile / 2.0f);
+    };
+    unit& at_door = standing_at(54, 12);
+    unit& sent = standing_at(50, 12);
+    ai computer(1);
+    computer.possess(&world.side(second));
+    ASSERT_EQ(computer.get_food_x(), field.first);
+    ASSERT_EQ(computer.get_food_y(), field.second);
+    const int region_x = field.first * tile;
+    const int region_y = field.second * tile;
+    const auto harvest = [](unit& harvester, int x, int y) {
+        EXPECT_TRUE(harvester.order_point(CMD_HARVEST, x, y, false));
+    };
+    // As the keep orders it, at the front: the cell has no food.
+    const auto out_of_the_door = [](unit& harvester) {
+        global_lock_guard guard;
+        harvester.get_queue().clear();
+        EXPECT_TRUE(harvester.get_queue().insert_point_command(CMD_HARVEST, 54 * tile, 12 * tile));
+    };
+    out_of_the_door(at_door);
+    harvest(sent, region_x, region_y);
+    computer.decide();
+    EXPECT_EQ(head_point(at_door).x, region_x);
+    EXPECT_EQ(head_point(at_door).y, region_y);
+    EXPECT_EQ(head_point(sent).x, region_x);
+
+    // Moving, or with food in sight, it is at its harvest.
+    out_of_the_door(at_door);
+    at_door.set_state(US_MOVE);
+    computer.decide();
+    EXPECT_EQ(head_point(at_door).x, 54 * tile);
+    at_door.set_state(US_STAND);
+    ASSERT_TRUE(modify_tile_food(world.world().get_map(), 54, 14, 5));
+    computer.decide();
+    EXPECT_EQ(head_point(at_door).x, 54 * tile);
+
+    // With the keep fallen there is nowhere to take the harvest: a harvester with a full
+    // basket gives up at once, and ordered out again at every step it would only turn back.
+    kill(*computer.get_main_building());
+    clear_orders(sent);
+    computer.decide();
+    EXPECT_EQ(head_kind(sent), CMD_STOP);
+}
+
 TEST(ai_building, with_workers_enough_a_builder_puts_up_the_training_building_beside_the_recruiter) {
     aiworld world(plan_with_food(one_cell));
     ai computer(1);
@@ -284,6 +372,7 @@ TEST(ai_recruiting, recruits_while_workers_are_short_or_recruits_plenty_and_food
         for (int i = 0; i < c.takes; ++i)
             side.take_recruits();
         side.update_food_upkeep();
+        side.set_fame(hero_fame_needed(0));
         ai computer(1);
         computer.possess(&side);
         unit& keep = *computer.get_recruit_building();
@@ -299,41 +388,71 @@ TEST(ai_recruiting, recruits_while_workers_are_short_or_recruits_plenty_and_food
     }
 }
 
-TEST(ai_recruiting, orders_refused_for_want_of_gold_wait_until_the_player_has_more) {
-    // Workers short: the keep recruits, a new peasant goes to become a worker and another puts
-    // up the training building, all for gold.
-    aiworld world(sample_plan(2));
-    player& side = world.side(second);
-    side.set_gold(40);
-    ai computer(1);
-    computer.possess(&side);
-    unit& keep = *computer.get_recruit_building();
-    computer.short_of({shortfall::gold, 40});
-    unit& builder = arrive(world, computer, second, TYPE_PEASANT);
-    unit& peasant = arrive(world, computer, second, TYPE_PEASANT, 1700.0f, 450.0f);
-    for (int step = 0; step < 2; ++step)
-        computer.decide();
-    ASSERT_EQ(computer.get_builder(), &builder);
-    for (const unit* member : {&keep, &builder, &peasant})
-        EXPECT_EQ(head_kind(*member), CMD_STOP);
-    side.set_gold(41);
-    computer.decide();
-    EXPECT_EQ(head_kind(keep), CMD_RECRUIT);
-    EXPECT_EQ(head_kind(peasant), CMD_UPGRADE);
-    EXPECT_EQ(head_kind(builder), CMD_CONSTRUCT);
+// Ordered what its side cannot pay, the rules would refuse it and the next step would order it
+// again. Workers short: the keep recruits (40 gold), a new peasant goes to become a worker at
+// the keep (60), and another puts up the training building (400). The keep recruits only while
+// no worker is on its way to it.
+TEST(ai_spending, each_order_that_costs_gold_waits_only_for_its_own_price) {
+    struct {
+        std::int32_t gold;
+        std::int32_t keep, peasant, builder;
+    } const cases[] = {
+        {39, CMD_STOP, CMD_STOP, CMD_STOP},
+        {40, CMD_RECRUIT, CMD_STOP, CMD_STOP},
+        {60, CMD_STOP, CMD_UPGRADE, CMD_STOP},
+        {400, CMD_STOP, CMD_UPGRADE, CMD_CONSTRUCT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gold);
+        aiworld world(sample_plan(2));
+        player& side = world.side(second);
+        side.set_gold(c.gold);
+        ai computer(1);
+        computer.possess(&side);
+        unit& keep = *computer.get_recruit_building();
+        // The type the keep makes of a peasant costs more here than recruiting.
+        side.get_unit_template(std::countr_zero(keep.get_tech()))->set_cost(60);
+        ASSERT_EQ(unit::recruit_price(side), 40);
+        ASSERT_EQ(side.get_unit_template(TYPE_BARRACKS)->get_cost(), 400);
+        // Which of the two becomes the builder depends on whether the other went to the keep.
+        unit& one = arrive(world, computer, second, TYPE_PEASANT);
+        unit& other = arrive(world, computer, second, TYPE_PEASANT, 1700.0f, 450.0f);
+        for (int step = 0; step < 2; ++step)
+            computer.decide();
+        ASSERT_TRUE(computer.get_builder() == &one || computer.get_builder() == &other);
+        const unit& builder = *computer.get_builder();
+        const unit& peasant = &builder == &one ? other : one;
+        EXPECT_EQ(head_kind(keep), c.keep);
+        EXPECT_EQ(head_kind(peasant), c.peasant);
+        EXPECT_EQ(head_kind(builder), c.builder);
+    }
 }
 
-TEST(ai_recruiting, a_hero_refused_for_want_of_fame_waits_until_the_player_has_more) {
+// A side at 95 gold cannot hire a hero (100 gold), but still trains a soldier (60).
+TEST(ai_spending, a_hero_it_cannot_pay_holds_back_none_of_the_cheaper_orders) {
     // Workers enough and the army fed: a hero is what the keep would recruit.
     aiworld world(plan_with_food(one_cell));
     player& side = world.side(second);
     world.spawn(second, TYPE_HARVESTER, 1800.0f, 330.0f);
     side.update_food_upkeep();
-    side.set_fame(12);
+    side.set_gold(95);
+    side.set_fame(hero_fame_needed(0));
     ai computer(1);
     computer.possess(&side);
     unit& keep = *computer.get_recruit_building();
-    computer.short_of({shortfall::fame, 12});
+    ASSERT_EQ(unit::hero_price(side), 100);
+    arrive(world, computer, second, TYPE_PEASANT);  // the builder
+    unit& barracks = arrive(world, computer, second, TYPE_BARRACKS);
+    ASSERT_EQ(side.get_unit_template(std::countr_zero(barracks.get_tech()))->get_cost(), 60);
+    unit& recruit = arrive(world, computer, second, TYPE_PEASANT);
+    computer.decide();
+    EXPECT_EQ(head_kind(keep), CMD_STOP);
+    EXPECT_EQ(head_kind(recruit), CMD_UPGRADE);
+    EXPECT_EQ(recruit.get_command_target(), &barracks);
+
+    // Gold enough, the hero waits for the fame it needs.
+    side.set_gold(100);
+    side.set_fame(hero_fame_needed(0) - 1);
     computer.decide();
     EXPECT_EQ(head_kind(keep), CMD_STOP);
     side.add_fame(1);
@@ -346,6 +465,7 @@ std::vector<std::int32_t> heroes_hired(std::uint64_t seed) {
     aiworld world(plan_with_food(one_cell));
     world.spawn(second, TYPE_HARVESTER, 1800.0f, 330.0f);
     world.side(second).update_food_upkeep();
+    world.side(second).set_fame(hero_fame_needed(0));
     ai computer(seed);
     computer.possess(&world.side(second));
     unit& keep = *computer.get_recruit_building();
@@ -428,6 +548,13 @@ TEST(ai_attack, the_army_goes_when_it_reaches_its_limit_and_attackers_go_back_on
         {"idle", [](unit& a, unit&) { clear_orders(a); return true; }, CMD_ATTACK_AREA},
         {"fighting back", [](unit& a, unit& d) { return a.order_target(CMD_ATTACK, &d, false); }, CMD_ATTACK_UNIT},
         {"walking", [](unit& a, unit&) { return a.order_point(CMD_MOVE, 100, 100, false); }, CMD_ATTACK_AREA},
+        // Ordered anew, it would leave the fight it steps aside in.
+        {"fighting, a step aside",
+         [](unit& a, unit& d) {
+             global_lock_guard guard;
+             return a.order_target(CMD_ATTACK, &d, false) && a.get_queue().insert_point_command(CMD_MOVE, 1600, 400);
+         },
+         CMD_MOVE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

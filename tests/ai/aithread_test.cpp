@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -166,54 +165,20 @@ TEST(ai_thread, a_computer_player_on_its_own_thread_plays_beside_the_world) {
     side.set_ai_thread(nullptr);
 }
 
-// A computer player that only notes what its side was short of.
-std::mutex shortfalls_lock;
-std::vector<shortfall> shortfalls;
-
-void noting_shortfalls(void* argument) {
-    auto& queue = *static_cast<threadmsgqueue*>(argument);
-    platform::event* done = thread_procedure_start(queue);
-    threadmsg message;
-    while (done != nullptr && queue.get(message)) {
-        shortfall lack;
-        if (message.get_id() == TM_SHORT_OF && message.read(lack)) {
-            std::lock_guard guard(shortfalls_lock);
-            shortfalls.push_back(lack);
-        }
-    }
-    if (done != nullptr)
-        done->set();
-}
-
-TEST(ai_thread, a_side_that_a_computer_plays_tells_it_what_a_refused_order_lacked_and_no_one_else) {
+// The computer player orders only what its side can pay; its side's refusals go to no one, as
+// its connection is the server's own.
+TEST(ai_thread, a_side_that_a_computer_plays_tells_no_one_of_its_refusals) {
     aiworld world(sample_plan(2));
     player& side = world.side(second);
     std::vector<std::string> told;
     set_refusal_notice([&](std::int32_t, const std::string& why) { told.push_back(why); });
     side.set_gold(7);
-    side.set_fame(3);
-    {
-        thread computer_thread;
-        ASSERT_TRUE(computer_thread.start(noting_shortfalls));
-        side.set_ai_thread(&computer_thread);
-        EXPECT_FALSE(side.add_gold(-10));
-        // Only gold and fame grow by themselves; nothing else is told.
-        side.refuse(refusal::heroes);
-        side.refuse(refusal::fame);
-        const auto noted = [] {
-            std::lock_guard guard(shortfalls_lock);
-            return shortfalls.size();
-        };
-        EXPECT_TRUE(play_until([] {}, [&] { return noted() == 2; }));
-        computer_thread.stop();
-        side.set_ai_thread(nullptr);
-    }
+    thread computer_thread;
+    side.set_ai_thread(&computer_thread);
+    EXPECT_FALSE(side.add_gold(-10));
+    side.refuse(refusal::heroes);
+    side.set_ai_thread(nullptr);
     EXPECT_TRUE(told.empty());
-    ASSERT_EQ(shortfalls.size(), 2u);
-    EXPECT_EQ(shortfalls[0].lacked, shortfall::gold);
-    EXPECT_EQ(shortfalls[0].had, 7);
-    EXPECT_EQ(shortfalls[1].lacked, shortfall::fame);
-    EXPECT_EQ(shortfalls[1].had, 3);
 
     // A side that a person plays is told as ever.
     EXPECT_FALSE(side.add_gold(-10));
