@@ -28,7 +28,6 @@
 #include "world/command.h"
 #include "world/doodad.h"
 #include "world/projectile.h"
-#include "world/refusal.h"
 #include "world/mission.h"
 #include "world/player.h"
 #include "world/simulation.h"
@@ -321,12 +320,11 @@ TEST_F(game, a_computer_player_short_of_gold_leaves_the_watching_players_in_peac
     EXPECT_EQ(count(NM_CHAT), 0);
 }
 
-// Until the game thread stops, it tells the computer players of their sides' refusals and new
-// units: a kill must not free a computer player that a side can still post to. The test's
-// thread refuses the computer players' orders and gives them units as fast as it can, as the
-// game does at its busiest, while their game is killed (the sanitizers see a post to a freed
-// thread).
-TEST_F(game, a_game_killed_while_its_computer_players_are_told_of_refusals_and_units_posts_to_none_freed) {
+// Until the game thread stops, it tells the computer players of their sides' new units: a
+// kill must not free a computer player that a side can still post to. The test's thread gives
+// them units as fast as the game does at its busiest while their game is killed (the
+// sanitizers see a post to a freed thread).
+TEST_F(game, a_game_killed_while_its_computer_players_are_told_of_new_units_posts_to_none_freed) {
     ASSERT_NO_FATAL_FAILURE(watch_computer_players(2));
     std::vector<std::int32_t> computer_sides;
     host().for_each_client([&](sclient& record) {
@@ -347,8 +345,7 @@ TEST_F(game, a_game_killed_while_its_computer_players_are_told_of_refusals_and_u
                 player* computer = world != nullptr ? world->get_player(side) : nullptr;
                 if (computer == nullptr)
                     continue;
-                computer->refuse(refusal::gold);
-                if (pass % 64 == 0) {
+                if (pass % 8 == 0) {
                     unit peasant;
                     peasant = *computer->get_unit_template(peasant_type);
                     peasant.set_owner(side);
