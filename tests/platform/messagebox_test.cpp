@@ -15,11 +15,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +79,20 @@ int boxes_of(std::uint32_t owner) {
     return found;
 }
 
+// Whether the thread has started a process: SDL shows a box from a process of its own. Asked
+// without allocating, as the test's allocations may race that fork (see below).
+bool has_started_a_process(pid_t thread) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(thread));
+    const int file = ::open(path, O_RDONLY);
+    if (file < 0)
+        return false;
+    char children[16];
+    const ssize_t read = ::read(file, children, sizeof children);
+    ::close(file);
+    return read > 0;
+}
+
 TEST(messagebox, a_box_belongs_to_the_open_window_and_closes_when_the_program_is_asked_to_end) {
     virtualscreen screen;
     ASSERT_TRUE(screen.is_running()) << "the test needs Xvfb (scripts/deps.sh installs it)";
@@ -83,7 +102,9 @@ TEST(messagebox, a_box_belongs_to_the_open_window_and_closes_when_the_program_is
     ASSERT_NE(owner, 0u);
 
     std::atomic<bool> answered = false;
+    std::atomic<pid_t> asker = 0;
     std::thread asking([&] {
+        asker = static_cast<pid_t>(::syscall(SYS_gettid));
         platform::show_message_box("DROSK", "Error: Failed to load mission file: missions/cut.crp",
                                    platform::message_icon::error);
         // SDL keeps an error record for each thread that calls it and frees it by itself only
@@ -91,6 +112,12 @@ TEST(messagebox, a_box_belongs_to_the_open_window_and_closes_when_the_program_is
         SDL_TLSCleanup();
         answered = true;
     });
+    // The address sanitizer's allocator does not ready its locks for a fork: a lock this thread
+    // held while the box's process was forked would stay held there for good. So this thread
+    // allocates nothing until that process is there.
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while ((asker == 0 || !has_started_a_process(asker)) && !answered && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(wait_until([&] { return boxes_of(owner) == 1; })) << "the box is the window's own";
     EXPECT_FALSE(answered);
 
