@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -117,18 +118,12 @@ TEST_F(bundled_campaign, first_mission_is_won_by_scripted_play_and_the_program_q
     ASSERT_TRUE(site.has_value()) << "no free ground for a house near the builder";
     you.click(*site);
     ASSERT_TRUE(you.frames_until([&] { return !units_of(you_number, [](const unit& u) { return u.get_type() == HOUSE; }).empty(); }, 400));
-    ASSERT_TRUE(you.frames_until(
-        [&] {
-            for (unit* house : units_of(you_number, [](const unit& u) { return u.get_type() == HOUSE; }))
-                if (house->is_complete())
-                    return true;
-            return false;
-        },
-        6000));
 
-    // The army (soldiers and archers) against the enemy: first whoever fights back, nearest
-    // first, then the buildings, until none stands. Orders are given again every few seconds,
-    // as a player watching the fight would.
+    // The army (soldiers and archers) against the enemy while the house goes up: first whoever
+    // fights back, nearest first, then the buildings, until none stands. Orders are given again
+    // every few seconds, as a player watching the fight would. The computer player thinks on
+    // the wall clock, so on a slow machine it gets more turns for each second of the game: an
+    // army that waited for the house would meet whatever those turns built.
     const auto is_army = [](const unit& u) { return u.get_type() == SOLDIER || u.get_type() == ARCHER; };
     std::vector<unit*> army = units_of(you_number, is_army);
     ASSERT_FALSE(army.empty());
@@ -164,6 +159,9 @@ TEST_F(bundled_campaign, first_mission_is_won_by_scripted_play_and_the_program_q
     }
     ASSERT_TRUE(you_in_game.has_won()) << "after " << passes << " frames";
     EXPECT_TRUE(enemy.has_lost());
+    EXPECT_TRUE(std::ranges::any_of(units_of(you_number, [](const unit& u) { return u.get_type() == HOUSE; }),
+                                    [](const unit* house) { return house->is_complete(); }))
+        << "the house was not finished";
 
     // The win screen leads back to the campaign screen; from there to the main menu, and quit.
     you.frames(5);
