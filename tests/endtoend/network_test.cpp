@@ -387,6 +387,84 @@ TEST_F(network_game, the_lobby_shows_what_the_server_says_and_the_next_game_does
     EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
 }
 
+// Two games in one session of the client, each joined from the multiplayer screen: in the
+// second, as in the first, the player's units are its own. Its peasant, clicked, shows a green
+// ring, and walks where its Move button and a click on the ground send it.
+TEST_F(network_game, the_next_game_of_a_session_gives_the_player_its_own_side) {
+    ASSERT_NO_FATAL_FAILURE(start_both());
+    serverprocess& server = *m_server;
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
+    ASSERT_NO_FATAL_FAILURE(join(you, server));
+    server.type("map 03-four-corners.crp");
+    const auto play = [&](const std::string& shot) {
+        for (int i = 0; i < 3; ++i) {
+            server.type("join_ai");
+            ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
+        }
+        you.click(button_centre(lobby_layout, "ready"));
+        ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
+        server.type("start");
+        ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
+        ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
+            << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+        ASSERT_TRUE(you.frames(10));
+
+        const std::int32_t you_number = theGlobals.theLocalPlayer;
+        std::vector<unit*> peasants = units_of(you_number, [](const unit& u) { return u.get_type() == PEASANT; });
+        ASSERT_FALSE(peasants.empty()) << "no peasant of net number " << you_number;
+        unit& peasant = *peasants.front();
+        ASSERT_TRUE(on_screen(peasant).has_value());
+        you.click(*on_screen(peasant));
+        ASSERT_TRUE(you.frames(2));
+        const ringpixels ring = ring_pixels(program, peasant);
+        EXPECT_GT(ring.own, 0) << "no green ring";
+        EXPECT_EQ(ring.foreign, 0) << "a red ring: the player's own peasant shown as an enemy's";
+        save_shot(program, shot);
+
+        const std::optional<point> ground = ground_near(peasant);
+        ASSERT_TRUE(ground.has_value());
+        const float start_x = peasant.get_x();
+        const float start_y = peasant.get_y();
+        you.click(command_button("movebutton"));
+        you.click(*ground);
+        EXPECT_TRUE(you.frames_until(
+            [&] { return has_command(peasant, CMD_MOVE) || peasant.get_x() != start_x || peasant.get_y() != start_y; },
+            game_frame_limit))
+            << "the peasant did not walk where it was sent";
+    };
+    ASSERT_NO_FATAL_FAILURE(play("session_first_game"));
+
+    // The player ends the game from the in-game menu, and the operator ends it on the server,
+    // unless the server has ended it already when its last player left.
+    you.key(SDL_SCANCODE_F10);
+    you.frames(3);
+    you.click(button_centre(ingame_layout, "endgame"));
+    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_MENU; }, game_frame_limit));
+    server.type("kill_game");
+    ASSERT_TRUE(you.frames_until(
+        [&] {
+            const std::string said = server.unmatched();
+            return said.find("game thread down.\n") != std::string::npos ||
+                   said.find("Game is not currently running.\n") != std::string::npos;
+        },
+        game_frame_limit))
+        << server.unmatched();
+
+    // Back into the lobby through the multiplayer screen, which keeps what was typed there.
+    you.click(button_centre(main_layout, "multiplayer"));
+    you.frames(3);
+    you.click(button_centre(multiplayer_layout, "join"));
+    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
+    ASSERT_NO_FATAL_FAILURE(play("session_second_game"));
+
+    server.type("kill_game");
+    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
+    program.shut_down();
+    server.type("quit");
+    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+}
+
 TEST_F(network_game, a_kicked_player_is_told_why_and_goes_back_to_the_menus) {
     ASSERT_NO_FATAL_FAILURE(start_game());
     serverprocess& server = *m_server;
