@@ -465,6 +465,54 @@ TEST_F(network_game, the_next_game_of_a_session_gives_the_player_its_own_side) {
     EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
 }
 
+// A building the player places shows as a site, with the construction picture, from the
+// first frames it is there: not as the finished building until its first build step.
+TEST_F(network_game, a_placed_building_shows_as_a_site_from_the_start) {
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    serverprocess& server = *m_server;
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
+    ASSERT_TRUE(you.frames(10));
+    const player& you_in_game = *theGlobals.theMission->get_player(0);
+    const std::int32_t you_number = you_in_game.get_number();
+    const auto is_house = [](const unit& u) { return u.get_type() == HOUSE; };
+    ASSERT_TRUE(units_of(you_number, is_house).empty());
+    std::vector<unit*> peasants = units_of(you_number, [](const unit& u) { return u.get_type() == PEASANT; });
+    ASSERT_FALSE(peasants.empty());
+    ASSERT_TRUE(on_screen(*peasants.front()).has_value());
+    you.click(*on_screen(*peasants.front()));
+    ASSERT_TRUE(place_building(you, you_in_game, *peasants.front(), HOUSE));
+    ASSERT_TRUE(you.frames_until([&] { return !units_of(you_number, is_house).empty(); }, game_frame_limit))
+        << "no house came";
+
+    // Two seconds of frames from its coming; a frame may have been drawn between the unit's
+    // message and its progress when they came in apart.
+    unit& site = *units_of(you_number, is_house).front();
+    const auto shown_finished = [&] {
+        return &site.get_animation() != &site.get_animation(unitanimation::construction) ||
+               site.get_progress_percent() >= 100;
+    };
+    int frames = 0;
+    int finished_frames = shown_finished() ? 1 : 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    you.frames_until(
+        [&] {
+            ++frames;
+            finished_frames += shown_finished() ? 1 : 0;
+            return std::chrono::steady_clock::now() > end;
+        },
+        std::numeric_limits<int>::max());
+    save_shot(program, "network_site");
+    EXPECT_LE(finished_frames, 1) << "the site showed finished in " << finished_frames << " of " << frames + 1
+                                  << " frames";
+
+    server.type("kill_game");
+    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
+    program.shut_down();
+    server.type("quit");
+    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+}
+
 TEST_F(network_game, a_kicked_player_is_told_why_and_goes_back_to_the_menus) {
     ASSERT_NO_FATAL_FAILURE(start_game());
     serverprocess& server = *m_server;
