@@ -117,6 +117,16 @@ protected:
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
     }
 
+    // The operator starts; the client loads the map the server names and waits for the
+    // others, then plays.
+    static void start_and_play(clientprogram& program, scripted_player& you, serverprocess& server) {
+        server.type("start");
+        ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
+        // The waiting state runs its frames without a pause: a busy server takes many of them.
+        ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
+            << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+    }
+
     // From the login screen to a running game against one computer player. The last to join
     // plays the mission's first player: the player does when the computer player joins first.
     void join_and_start(clientprogram& program, scripted_player& you, serverprocess& server,
@@ -137,14 +147,7 @@ protected:
         }
         you.click(button_centre(lobby_layout, "ready"));
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
-
-        // The operator starts; the client loads the map the server names and waits for the
-        // others, then plays.
-        server.type("start");
-        ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
-        // The waiting state runs its frames without a pause: a busy server takes many of them.
-        ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
-            << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+        start_and_play(program, you, server);
     }
 
     // The server running and the client started.
@@ -158,6 +161,15 @@ protected:
     void start_game(bool computer_first = false) {
         ASSERT_NO_FATAL_FAILURE(start_both());
         join_and_start(m_program, *m_you, *m_server, computer_first);
+    }
+
+    // The operator ends the game; the client shuts down and the server quits cleanly.
+    void end_both() {
+        m_server->type("kill_game");
+        EXPECT_TRUE(m_server->wait_for("game thread down.\n", 20000)) << m_server->unmatched();
+        m_program.shut_down();
+        m_server->type("quit");
+        EXPECT_EQ(m_server->wait_exit(20000), 0) << m_server->output() << m_server->errors();
     }
 
     fs::path m_previous;
@@ -244,7 +256,6 @@ TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end
 TEST_F(network_game, harvesters_show_the_servers_work_baskets_and_stops) {
     // The mission's first player, who has two harvesters.
     ASSERT_NO_FATAL_FAILURE(start_game(true));
-    serverprocess& server = *m_server;
     clientprogram& program = m_program;
     scripted_player& you = *m_you;
     ASSERT_TRUE(you.frames(10));
@@ -338,11 +349,7 @@ TEST_F(network_game, harvesters_show_the_servers_work_baskets_and_stops) {
     frames_until_within([] { return false; }, 3);
     EXPECT_EQ(first.get_carried_food(), kept);
 
-    server.type("kill_game");
-    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
-    program.shut_down();
-    server.type("quit");
-    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+    end_both();
 }
 
 // The server speaks to the players waiting in the lobby: a start it refuses and the operator's
@@ -373,18 +380,11 @@ TEST_F(network_game, the_lobby_shows_what_the_server_says_and_the_next_game_does
 
     // A map with room for all: the game starts, without the lobby's lines.
     server.type("map 03-four-corners.crp");
-    server.type("start");
-    ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
-    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
-        << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+    ASSERT_NO_FATAL_FAILURE(start_and_play(program, you, server));
     ASSERT_TRUE(you.frames(10));
     EXPECT_TRUE(chat_lines().empty()) << chat_lines().front();
 
-    server.type("kill_game");
-    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
-    program.shut_down();
-    server.type("quit");
-    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+    end_both();
 }
 
 // Two games in one session of the client, each joined from the multiplayer screen: in the
@@ -404,10 +404,7 @@ TEST_F(network_game, the_next_game_of_a_session_gives_the_player_its_own_side) {
         }
         you.click(button_centre(lobby_layout, "ready"));
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
-        server.type("start");
-        ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
-        ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
-            << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+        ASSERT_NO_FATAL_FAILURE(start_and_play(program, you, server));
         ASSERT_TRUE(you.frames(10));
 
         const std::int32_t you_number = theGlobals.theLocalPlayer;
@@ -458,18 +455,13 @@ TEST_F(network_game, the_next_game_of_a_session_gives_the_player_its_own_side) {
     ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
     ASSERT_NO_FATAL_FAILURE(play("session_second_game"));
 
-    server.type("kill_game");
-    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
-    program.shut_down();
-    server.type("quit");
-    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+    end_both();
 }
 
 // A building the player places shows as a site, with the construction picture, from the
 // first frames it is there: not as the finished building until its first build step.
 TEST_F(network_game, a_placed_building_shows_as_a_site_from_the_start) {
     ASSERT_NO_FATAL_FAILURE(start_game());
-    serverprocess& server = *m_server;
     clientprogram& program = m_program;
     scripted_player& you = *m_you;
     ASSERT_TRUE(you.frames(10));
@@ -506,11 +498,7 @@ TEST_F(network_game, a_placed_building_shows_as_a_site_from_the_start) {
     EXPECT_LE(finished_frames, 1) << "the site showed finished in " << finished_frames << " of " << frames + 1
                                   << " frames";
 
-    server.type("kill_game");
-    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
-    program.shut_down();
-    server.type("quit");
-    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+    end_both();
 }
 
 TEST_F(network_game, a_kicked_player_is_told_why_and_goes_back_to_the_menus) {
