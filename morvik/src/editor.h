@@ -186,6 +186,9 @@ private:
     void scroll_to(long long x, long long y);
     // A press always places; a drag only in a cell where it has not placed yet.
     bool starts_placement(int column, int row, bool moving);
+    // Whether a unit template belongs to the layer: to the units layer when it can move, to
+    // the buildings layer when it cannot.
+    static bool on_layer(const unit& kind, int layer);
     void place_unit(int templateIndex, int x, int y);
     void place_doodad(int x, int y);
     void pick_units(int x, int y, bool moving);
