@@ -291,9 +291,17 @@ void ai::make_worker() {
 bool ai::worker_waits_for(const unit& building) {
     for (unit& worker : m_workers.locked()) {
         const command* upgrade = order_in_queue(worker, CMD_UPGRADE);
-        if (upgrade != nullptr && static_cast<const targetcommand*>(upgrade)->target == &building)
+        if (upgrade != nullptr && static_cast<const targetcommand*>(upgrade)->target == &building &&
+            worker.waits_at_building())
             return true;
     }
+    return false;
+}
+
+bool ai::has_storehouse() {
+    for (unit& member : m_player->get_units().locked())
+        if (alive(member) && member.is_complete() && member.get_status().storehouse)
+            return true;
     return false;
 }
 
@@ -308,17 +316,18 @@ void ai::keep_workers_busy() {
         return;
     const map& ground = theGlobals.theMission->get_map();
     const tileset& tiles = ground.get_tileset();
+    const bool storehouse = has_storehouse();
     for (unit& worker : m_workers.locked()) {
         if (!worker.is_complete())
             continue;
         if (worker.get_status().harvests) {
-            // Without a food region there is nowhere worth harvesting, and without the main
-            // building nowhere to take the harvest: a harvester with a full basket would give
-            // up at once, to be ordered out again at the next step. A harvest order at a cell
-            // eaten bare is refused: it is given again once the food has grown back.
+            // Without a food region there is nowhere worth harvesting, and without a finished
+            // storehouse of its own nowhere to take the harvest: a harvester with a full basket
+            // would give up at once, to be ordered out again at the next step. A harvest order
+            // at a cell eaten bare is refused: it is given again once the food has grown back.
             const std::int32_t food_x = m_foodX * tiles.get_tile_width();
             const std::int32_t food_y = m_foodY * tiles.get_tile_height();
-            if (m_foodArea > 0 && m_mainBuilding != nullptr && needs_sending_to_food(worker, ground, food_x, food_y))
+            if (m_foodArea > 0 && storehouse && needs_sending_to_food(worker, ground, food_x, food_y))
                 worker.order_point(CMD_HARVEST, food_x, food_y, false);
         } else if (!carries_out(worker, CMD_UPGRADE) && m_mainBuilding != nullptr &&
                    can_pay(upgrade_price(*m_player, *m_mainBuilding))) {

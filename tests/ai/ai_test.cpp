@@ -159,10 +159,11 @@ TEST(ai_workers, basic_units_become_workers_one_a_step_and_workers_are_kept_at_w
     EXPECT_FALSE(holds(computer.get_workers(), &second_peasant));
 }
 
-// A worker told to wait at a busy keep steps aside from a crowd there, and goes in once the keep
-// is free. Ordered anew, it would be told again that the keep is busy, every step; and a keep
-// that recruited meanwhile would stay busy.
-TEST(ai_workers, a_worker_waiting_at_the_keep_is_left_to_wait_and_the_keep_recruits_no_more_meanwhile) {
+// A worker on its way to the keep holds no recruiting back: it may never get there. One told to
+// wait at the busy keep, and stepping aside from a crowd there, is left to wait, and the keep
+// recruits no more until it has gone in. Ordered anew, it would be told again that the keep is
+// busy, every step; and a keep that recruited meanwhile would stay busy.
+TEST(ai_workers, only_a_worker_waiting_at_the_keep_holds_back_its_recruiting) {
     aiworld world(sample_plan(2));
     ai computer(1);
     computer.possess(&world.side(second));
@@ -171,11 +172,20 @@ TEST(ai_workers, a_worker_waiting_at_the_keep_is_left_to_wait_and_the_keep_recru
     arrive(world, computer, second, TYPE_PEASANT);  // the builder
     computer.decide();
     ASSERT_EQ(head_kind(peasant), CMD_UPGRADE);
-    EXPECT_EQ(head_kind(keep), CMD_STOP);
+    EXPECT_EQ(head_kind(keep), CMD_RECRUIT);
+
+    // At the keep while it recruits, the peasant is told to wait.
+    clear_orders(keep);
+    keep.set_state(US_WORKING);
+    peasant.place_at(keep.get_x() + static_cast<float>(keep.get_radius() + peasant.get_radius()), keep.get_y());
+    peasant.update(16, true);
+    ASSERT_TRUE(peasant.waits_at_building());
+    keep.set_state(US_STAND);
     const command* upgrade = nullptr;
     {
         global_lock_guard guard;
         upgrade = peasant.get_queue().get_head();
+        ASSERT_EQ(upgrade->kind, CMD_UPGRADE);
         ASSERT_TRUE(peasant.get_queue().insert_point_command(CMD_MOVE, 1700, 480));
     }
     for (int step = 0; step < 3; ++step)
@@ -187,7 +197,7 @@ TEST(ai_workers, a_worker_waiting_at_the_keep_is_left_to_wait_and_the_keep_recru
     }
     EXPECT_EQ(head_kind(keep), CMD_STOP);
 
-    // In, it is no longer on its way: the keep recruits again once it is free.
+    // In, it no longer waits: the keep recruits again once it is free.
     clear_orders(peasant);
     peasant.set_progress(0);
     computer.decide();
@@ -390,8 +400,8 @@ TEST(ai_recruiting, recruits_while_workers_are_short_or_recruits_plenty_and_food
 
 // Ordered what its side cannot pay, the rules would refuse it and the next step would order it
 // again. Workers short: the keep recruits (40 gold), a new peasant goes to become a worker at
-// the keep (60), and another puts up the training building (400). The keep recruits only while
-// no worker is on its way to it.
+// the keep (60), and another puts up the training building (400). A worker on its way to the
+// keep holds none of its recruiting back.
 TEST(ai_spending, each_order_that_costs_gold_waits_only_for_its_own_price) {
     struct {
         std::int32_t gold;
@@ -399,8 +409,8 @@ TEST(ai_spending, each_order_that_costs_gold_waits_only_for_its_own_price) {
     } const cases[] = {
         {39, CMD_STOP, CMD_STOP, CMD_STOP},
         {40, CMD_RECRUIT, CMD_STOP, CMD_STOP},
-        {60, CMD_STOP, CMD_UPGRADE, CMD_STOP},
-        {400, CMD_STOP, CMD_UPGRADE, CMD_CONSTRUCT},
+        {60, CMD_RECRUIT, CMD_UPGRADE, CMD_STOP},
+        {400, CMD_RECRUIT, CMD_UPGRADE, CMD_CONSTRUCT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gold);
