@@ -4,6 +4,7 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
+#include "foundation/thread.h"
 #include "world/map.h"
 #include "world/mission.h"
 #include "world/player.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -528,6 +530,37 @@ TEST(ai_targets, every_computer_player_fights_the_local_player_and_the_local_pla
         computer.decide();
         EXPECT_EQ(computer.get_target(), world.first_of(enemy, TYPE_KEEP)) << "player index " << plays;
     }
+}
+
+// In a network game the server hands out the mission's slots newest connection first, so the
+// first slot may be a computer player's. Computer players fight the first-numbered person still
+// in the game there, and the next once that one falls. A side taken for a person's at the
+// start, before its computer player took it over, is left once it has been.
+TEST(ai_targets, in_a_network_game_computer_players_fight_the_first_numbered_person_still_standing) {
+    aiworld world(sample_plan(4));
+    theGlobals.theBuildMode = buildmode::server;
+    thread others;  // never started: told nothing
+    world.side(3).set_ai_thread(&others);
+    ai computer(1);
+    world.side(1).set_ai_thread(&others);
+    computer.possess(&world.side(1));
+    // Who plays what, step by step, and whose keep is aimed at then (-1: nobody's).
+    const std::pair<std::function<void()>, int> steps[] = {
+        {[] {}, 0},
+        {[&] { world.side(0).set_ai_thread(&others); }, 2},
+        {[&] { world.side(0).set_ai_thread(nullptr); }, 0},
+        {[&] { world.side(0).set_unplayed(); }, 2},
+        {[&] { world.side(2).set_unplayed(); }, -1},
+    };
+    for (const auto& [change, enemy] : steps) {
+        change();
+        computer.decide();
+        EXPECT_EQ(computer.get_target(), enemy >= 0 ? world.first_of(enemy, TYPE_KEEP) : nullptr)
+            << "aiming at player index " << enemy;
+    }
+    for (int i = 0; i < 4; ++i)
+        world.side(i).set_ai_thread(nullptr);
+    theGlobals.theBuildMode = buildmode::client;
 }
 
 TEST(ai_attack, the_army_goes_when_it_reaches_its_limit_and_attackers_go_back_once_idle) {
