@@ -138,11 +138,14 @@ protected:
             server.type("join_ai");
             ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
         }
+        ASSERT_NO_FATAL_FAILURE(ready_and_start(program, you, server));
+    }
+
+    // The player, in the lobby with the map picked, says it is ready; the operator starts; the
+    // client loads the map the server names and waits for the others, then plays.
+    static void ready_and_start(clientprogram& program, scripted_player& you, serverprocess& server) {
         you.click(button_centre(lobby_layout, "ready"));
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
-
-        // The operator starts; the client loads the map the server names and waits for the
-        // others, then plays.
         server.type("start");
         ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
         // The waiting state runs its frames without a pause: a busy server takes many of them.
@@ -437,12 +440,7 @@ TEST_F(network_game, peasants_sent_to_the_barracks_are_trained_in_turn_as_the_se
 
     ASSERT_NO_FATAL_FAILURE(join(you, server));
     server.type("map barracks-drill.crp");
-    you.click(button_centre(lobby_layout, "ready"));
-    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
-    server.type("start");
-    ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
-    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
-        << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+    ASSERT_NO_FATAL_FAILURE(ready_and_start(program, you, server));
     ASSERT_TRUE(you.frames(10));
     const player& you_in_game = *theGlobals.theMission->get_player(0);
     const std::int32_t you_number = you_in_game.get_number();
