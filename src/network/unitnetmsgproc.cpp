@@ -91,9 +91,10 @@ void apply(unit& upgraded, const netmsgs::uupgrade& message) {
         return;
     }
     upgraded.set_position(static_cast<std::int32_t>(building->get_x()), static_cast<std::int32_t>(building->get_y()));
-    // On a client the upgrade's target is the new type itself: the server has chosen it.
+    // On a client the upgrade's target is the new type itself: the server has chosen it. The
+    // unit's next update makes it the new type, hidden, with no progress; an unfinished unit
+    // would not be updated, so its progress is left alone until then.
     upgraded.order_target(netmsgs::uupgrade::command, const_cast<unit*>(new_type), false);
-    upgraded.set_progress(0);
     building->order_target(CMD_DO_UPGRADE, &upgraded, false);
 }
 

@@ -476,9 +476,14 @@ void unitupdate::run_upgrade(std::int32_t dt) {
             stop_moving();
         return;
     }
+    const bool was_moving = self.vx != 0.0f || self.vy != 0.0f;
     stop_moving();
     self.set_state(US_STAND);
     if (busy) {
+        // Stopped mid-segment: clients walk every segment to its end unless told, which would
+        // take the waiting unit to the building's middle, under its walls.
+        if (was_moving)
+            announce_stop();
         tell_wait(*building);
         const freespot aside = is_crowded(self) ? free_spot_near(self, whole(self.x), whole(self.y))
                                                 : freespot{whole(self.x), whole(self.y)};

@@ -9,6 +9,8 @@
 
 #include "bundledgame.h"
 #include "clientprogram.h"
+#include "datagen/campaign.h"
+#include "datagen/terrainart.h"
 #include "foundation/globals.h"
 #include "foundation/settings.h"
 #include "foundation/thingptrlist.h"
@@ -19,6 +21,7 @@
 #include "viewpoints.h"
 #include "world/command.h"
 #include "world/mission.h"
+#include "world/missiongenerator.h"
 #include "world/player.h"
 #include "world/unit.h"
 
@@ -145,6 +148,12 @@ protected:
             server.type("join_ai");
             ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
         }
+        ASSERT_NO_FATAL_FAILURE(ready_and_start(program, you, server));
+    }
+
+    // The player, in the lobby with the map picked, says it is ready; the operator starts; the
+    // client loads the map the server names and waits for the others, then plays.
+    static void ready_and_start(clientprogram& program, scripted_player& you, serverprocess& server) {
         you.click(button_centre(lobby_layout, "ready"));
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
         start_and_play(program, you, server);
@@ -402,9 +411,7 @@ TEST_F(network_game, the_next_game_of_a_session_gives_the_player_its_own_side) {
             server.type("join_ai");
             ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
         }
-        you.click(button_centre(lobby_layout, "ready"));
-        ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
-        ASSERT_NO_FATAL_FAILURE(start_and_play(program, you, server));
+        ASSERT_NO_FATAL_FAILURE(ready_and_start(program, you, server));
         ASSERT_TRUE(you.frames(10));
 
         const std::int32_t you_number = theGlobals.theLocalPlayer;
@@ -522,6 +529,100 @@ TEST_F(network_game, a_kicked_player_is_told_why_and_goes_back_to_the_menus) {
     ASSERT_TRUE(you.frames(5));
     you.click(button_centre(main_layout, "quit"));
     EXPECT_FALSE(you.frames(50)) << "the program did not quit";
+    program.shut_down();
+    server.type("quit");
+    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+}
+
+// Five peasants sent at once to the player's finished Barracks, with gold for all, are trained
+// one after the other: those waiting their turn show where the server has them, beside the
+// Barracks, and never on it, where its walls hide them; each one taken in is hidden at once;
+// all five come out as soldiers, the gold paid, in the time the training takes.
+TEST_F(network_game, peasants_sent_to_the_barracks_are_trained_in_turn_as_the_server_trains_them) {
+    ASSERT_NO_FATAL_FAILURE(start_both());
+    serverprocess& server = *m_server;
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
+    // The third mission with a Barracks below the first player's keep and five peasants.
+    missionplan plan = datagen::campaign_missions().at(2).plan;
+    const auto cell_middle = [](int cell) {
+        return static_cast<float>(cell * datagen::tile_side + datagen::tile_side / 2);
+    };
+    plan.units.push_back({0, BARRACKS, cell_middle(28), cell_middle(36)});
+    for (const int x : {29, 30})
+        plan.units.push_back({0, PEASANT, cell_middle(x), cell_middle(31)});
+    ASSERT_TRUE(generate_mission(plan, "missions/barracks-drill.crp"));
+
+    ASSERT_NO_FATAL_FAILURE(join(you, server));
+    server.type("map barracks-drill.crp");
+    ASSERT_NO_FATAL_FAILURE(ready_and_start(program, you, server));
+    ASSERT_TRUE(you.frames(10));
+    const player& you_in_game = *theGlobals.theMission->get_player(0);
+    const std::int32_t you_number = you_in_game.get_number();
+    const std::vector<unit*> peasants = units_of(you_number, [](const unit& u) { return u.get_type() == PEASANT; });
+    ASSERT_EQ(peasants.size(), 5u);
+    unit& barracks = *units_of(you_number, [](const unit& u) { return u.get_type() == BARRACKS; }).at(0);
+    const std::int32_t gold = you_in_game.get_gold();
+    const std::int32_t price = theGlobals.theMission->get_player(0)->get_unit_template(SOLDIER)->get_cost();
+    ASSERT_GE(gold, 5 * price);
+
+    // The view with the peasants at its top and the Barracks below them, steered by the
+    // minimap; the peasants boxed in, the Barracks right-clicked.
+    const float view_top = peasants.front()->get_y() - 80.0f;
+    float aim = view_top;
+    for (int tries = 0; tries < 3 && std::abs(theGlobals.theInterface->get_view_y() - view_top) > 40.0f; ++tries) {
+        aim -= static_cast<float>(theGlobals.theInterface->get_view_y()) - view_top;
+        you.click(minimap_point(barracks.get_x(), aim));
+        ASSERT_TRUE(you.frames(2));
+    }
+    const auto [low, high] = box_around(peasants);
+    you.drag(low, high);
+    ASSERT_TRUE(selected_only([](const unit& u) { return u.get_type() == PEASANT; }));
+    ASSERT_TRUE(on_screen(barracks).has_value());
+    you.click(*on_screen(barracks), SDL_BUTTON_RIGHT);
+
+    // A peasant shown on the Barracks' middle, under its walls, for more than a moment is one
+    // the client does not show as the server has it.
+    std::map<const unit*, std::chrono::steady_clock::time_point> on_barracks_since;
+    std::ostringstream hidden;
+    const auto watch = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        for (const unit* member : peasants) {
+            const bool shown_on = member->get_type() == PEASANT && member->get_state() != US_INSIDE &&
+                                  std::hypot(member->get_x() - barracks.get_x(), member->get_y() - barracks.get_y()) <
+                                      static_cast<float>(barracks.get_radius());
+            if (!shown_on) {
+                on_barracks_since.erase(member);
+                continue;
+            }
+            const auto since = on_barracks_since.try_emplace(member, now).first->second;
+            if (now - since > std::chrono::milliseconds(500) && hidden.str().empty())
+                hidden << "peasant " << member->get_id() << " shown on the Barracks at " << member->get_x() << ", "
+                       << member->get_y() << ", in state " << member->get_state() << "\n";
+        }
+    };
+    const auto trained = [&] {
+        return you_in_game.get_gold() == gold - 5 * price &&
+               std::ranges::all_of(peasants, [](const unit* member) {
+                   return member->get_type() == SOLDIER && member->get_state() != US_INSIDE && member->is_complete();
+               });
+    };
+    // Ten seconds of training each (the Barracks' pace), the walk there and a wide margin.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    you.frames_until(
+        [&] {
+            watch();
+            return trained() || std::chrono::steady_clock::now() > end;
+        },
+        std::numeric_limits<int>::max());
+    save_shot(program, "barracks_trained");
+    EXPECT_TRUE(hidden.str().empty()) << hidden.str();
+    EXPECT_TRUE(trained()) << "gold " << you_in_game.get_gold() << " of " << gold << "; the peasants' types: "
+                           << peasants[0]->get_type() << peasants[1]->get_type() << peasants[2]->get_type()
+                           << peasants[3]->get_type() << peasants[4]->get_type();
+
+    server.type("kill_game");
+    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
     program.shut_down();
     server.type("quit");
     EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();

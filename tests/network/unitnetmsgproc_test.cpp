@@ -137,9 +137,13 @@ TEST(unit_orders, every_order_from_the_server_becomes_the_units_only_order_at_on
              EXPECT_EQ(soldier.get_command_kind(), CMD_UPGRADE);
              // The new type itself, the owner's veteran: the barracks' lowest tech bit.
              EXPECT_EQ(soldier.get_command_target(), theGlobals.theMission->get_player(1)->get_unit_template(types::veteran));
-             EXPECT_EQ(soldier.get_progress(), 0);
              EXPECT_EQ(barracks.get_command_kind(), CMD_DO_UPGRADE);
              EXPECT_EQ(barracks.get_command_target(), &soldier);
+             // Its next update makes it the new type, hidden inside, with the upgrade to go.
+             soldier.update(0, false);
+             EXPECT_EQ(soldier.get_type(), types::veteran);
+             EXPECT_EQ(soldier.get_state(), US_INSIDE);
+             EXPECT_EQ(soldier.get_progress(), 0);
          }},
     };
     for (const auto& test : cases) {
