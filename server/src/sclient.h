@@ -53,6 +53,10 @@ public:
     // itself.
     bool silent_for(std::uint32_t now_ms, std::uint32_t limit_ms) const;
 
+    // A computer player of the server's own (join_ai), not a person.
+    void set_computer(bool computer) { m_computer = computer; }
+    bool is_computer() const { return m_computer.load(); }
+
     void set_ready(bool ready) { m_ready = ready; }
     bool is_ready() const { return m_ready.load(); }
     void set_player_index(std::int32_t index) { m_playerIndex = index; }
@@ -73,6 +77,7 @@ private:
     const std::uint32_t m_madeAt = made_now();
     std::atomic<bool> m_overdue{false};
     netsock m_socket{-1};
+    std::atomic<bool> m_computer{false};
     std::atomic<bool> m_ready{false};
     std::atomic<std::int32_t> m_playerIndex{-1};
 };
