@@ -360,6 +360,7 @@ void server::remove_client(nodeptr<sclient>& position) {
                 record.get_socket().send_netmessage(left);
         });
     }
+    leaving->print_unlogged_chat();
     console_print("Client '%s' disconnected.\n", leaving->get_shown_name().c_str());
     const bool person = !leaving->is_computer();
     m_clients.remove(position);
