@@ -490,8 +490,8 @@ TEST_F(network_game, a_player_who_cannot_load_the_mission_finds_the_server_back_
 
     testing::internal::CaptureStderr();
     server.type("start");
-    const bool back = frames_until_server_says(you, server, "The last player has left the game; back in the lobby.\n",
-                                               game_frame_limit);
+    // The client is back in its menus, where a frame waits 20 ms, long before the server is.
+    const bool back = frames_until_server_says(you, server, "The last player has left the game; back in the lobby.\n");
     const std::string told = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(back);
     EXPECT_NE(told.find("Failed to load mission file: missions/09-far-away.crp"), std::string::npos) << told;
