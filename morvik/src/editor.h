@@ -114,8 +114,8 @@ public:
 
     // The hill painter: finds the prefab tiles and stamp tables in the mission's tileset,
     // computes a cell's neighbour mask for a prefab, and stamps the mask's prefab, first
-    // turning any neighbour two levels away into a level-2 hill. The stamp takes the ground
-    // past the map's edge to lie on the clicked cell's level.
+    // turning any neighbour two levels away into a level-2 hill. Past the map's edge the
+    // ground lies on the level most of the map lay on when the mission was made or opened.
     void construct_iso();
     std::uint64_t iso_neighbours(int column, int row, int prefab) const;
     void stamp_iso(int column, int row, std::uint64_t mask);
@@ -160,13 +160,13 @@ private:
     void mouse_on_map(int x, int y, int button, bool moving);
     void mouse_on_cell_layer(int column, int row, int button, bool moving);
     void mouse_on_toolbar(int x, int y, bool moving);
-    // The ground past the map's edge during one stamp: on one level, but for the tiles the
-    // stamp has laid there, which count for its joins and are then dropped.
+    // The tiles one stamp has laid past the map's edge, which count for its joins and are
+    // then dropped.
     struct isoedge {
-        int level = 0;
         std::map<std::pair<int, int>, int> laid;  // by column and row
     };
-    // The level of a cell by its tile (iso.h), past the edge by edge.
+    // The level of a cell by its tile (iso.h); past the edge that of a tile laid there, else
+    // the edge level.
     int iso_level(int column, int row, const isoedge& edge) const;
     std::uint64_t iso_mask(int column, int row, int prefab, const isoedge& edge) const;
     // Lays one stamp's block and re-stamps the hills of the next level beside it.
@@ -186,6 +186,9 @@ private:
     void scroll_to(long long x, long long y);
     // A press always places; a drag only in a cell where it has not placed yet.
     bool starts_placement(int column, int row, bool moving);
+    // Whether a unit template belongs to the layer: to the units layer when it can move, to
+    // the buildings layer when it cannot.
+    static bool on_layer(const unit& kind, int layer);
     void place_unit(int templateIndex, int x, int y);
     void place_doodad(int x, int y);
     void pick_units(int x, int y, bool moving);
@@ -234,6 +237,7 @@ private:
     mission* m_mission = nullptr;
 
     isotiles m_iso;
+    int m_isoEdgeLevel = 0;  // the level of the ground past the map's edge, 0 none
     editorprompts m_prompts;
     // The editor shows every cell lit.
     fogofwar m_sight;

@@ -180,7 +180,7 @@ void editor::place_unit(int templateIndex, int x, int y) {
     if (m_currentPlayer < 0 || m_currentPlayer >= m_mission->get_player_count())
         return;
     const unit* kind = m_mission->get_player_direct(m_currentPlayer)->get_unit_template(templateIndex);
-    if (kind == nullptr)
+    if (kind == nullptr || !on_layer(*kind, m_layer))
         return;
     unit placed;
     placed = *kind;
@@ -192,6 +192,10 @@ void editor::place_unit(int templateIndex, int x, int y) {
     nodeptr<unit> front;
     theGlobals.theUnitList->get_first(front);
     theGlobals.theUnitList->add_copy(front, placed);
+}
+
+bool editor::on_layer(const unit& kind, int layer) {
+    return (kind.get_move_speed() > 0) == (layer == EDITORLAYER_UNITS);
 }
 
 void editor::place_doodad(int x, int y) {
@@ -300,15 +304,14 @@ void editor::choose_from_palette(int x, int y) {
     }
     case EDITORLAYER_UNITS:
     case EDITORLAYER_BUILDINGS: {
-        // The palette shows only the templates that can move (units) or cannot (buildings).
+        // The palette shows the layer's templates.
         const bool units = m_layer == EDITORLAYER_UNITS;
         if (m_currentPlayer < 0 || m_currentPlayer >= m_mission->get_player_count())
             break;
         const player& current = *m_mission->get_player_direct(m_currentPlayer);
         int shown = 0;
         for (int t = 0; t < current.get_unit_template_count(); ++t) {
-            if ((current.get_unit_template(t)->get_move_speed() > 0) != units ||
-                static_cast<std::size_t>(t) >= m_unitIcons.size())
+            if (!on_layer(*current.get_unit_template(t), m_layer) || static_cast<std::size_t>(t) >= m_unitIcons.size())
                 continue;
             if (hit(shown++, PALETTE_COLUMNS, EDITOR_ICON_SIDE, EDITOR_ICON_SIDE))
                 (units ? m_unitChoice : m_buildingChoice) = t;

@@ -9,6 +9,8 @@
 #include "world/datafiles.h"
 #include "world/map.h"
 #include "world/mission.h"
+#include "world/player.h"
+#include "world/unit.h"
 
 #include <filesystem>
 #include <memory>
@@ -143,6 +145,14 @@ void editor::start_editing() {
     m_clickedX = m_clickedY = m_hoverX = m_hoverY = -1;
     m_currentPlayer = 0;
     m_paletteRow = 0;
+    // The buildings layer starts on its palette's first cell.
+    m_buildingChoice = -1;
+    if (m_mission->get_player_count() > 0) {
+        const player& first = *m_mission->get_player_direct(0);
+        for (int t = first.get_unit_template_count() - 1; t >= 0; --t)
+            if (on_layer(*first.get_unit_template(t), EDITORLAYER_BUILDINGS))
+                m_buildingChoice = t;
+    }
     m_isoPrefabTiles.fill(-1);
     reset_minimap();
     const map& ground = m_mission->get_map();

@@ -190,7 +190,7 @@ void editor::draw_brush_panel() {
         int shown = 0;
         for (int t = 0; t < current->get_unit_template_count(); ++t) {
             const unit& kind = *current->get_unit_template(t);
-            if ((kind.get_move_speed() > 0) != units || static_cast<std::size_t>(t) >= m_unitIcons.size())
+            if (!on_layer(kind, m_layer) || static_cast<std::size_t>(t) >= m_unitIcons.size())
                 continue;
             int x = 0;
             int y = 0;

@@ -189,9 +189,24 @@ void apply_iso_rules(isoblock& block, unsigned neighbours, int upper, const isot
 void editor::construct_iso() {
     if (m_mission == nullptr)
         return;
-    m_iso.build(m_mission->get_map().get_tileset());
+    const map& ground = m_mission->get_map();
+    m_iso.build(ground.get_tileset());
     for (int p = 0; p < ISO_PREFAB_COUNT; ++p)
         m_isoPrefabTiles[static_cast<std::size_t>(p)] = m_iso.prefab(p);
+    // The ground past the edge is the map's own ground, taken once here: were it read from
+    // what the stamps leave, a second click at the edge would find other ground there than
+    // the first did, and lay what no click far from the edge lays.
+    std::array<int, ISO_LEVELS + 1> cells{};
+    for (int row = 0; row < ground.get_height(); ++row)
+        for (int column = 0; column < ground.get_width(); ++column)
+            ++cells[static_cast<std::size_t>(m_iso.level(ground.get_tile(column, row)))];
+    m_isoEdgeLevel = 0;
+    int most = 0;
+    for (int level = 1; level <= ISO_LEVELS; ++level)
+        if (cells[static_cast<std::size_t>(level)] > most) {
+            most = cells[static_cast<std::size_t>(level)];
+            m_isoEdgeLevel = level;
+        }
 }
 
 int editor::iso_level(int column, int row, const isoedge& edge) const {
@@ -199,13 +214,12 @@ int editor::iso_level(int column, int row, const isoedge& edge) const {
     // Asking the map past its edge would only log.
     if (column < 0 || row < 0 || column >= ground.get_width() || row >= ground.get_height()) {
         const auto laid = edge.laid.find({column, row});
-        return laid == edge.laid.end() ? edge.level : m_iso.level(laid->second);
+        return laid == edge.laid.end() ? m_isoEdgeLevel : m_iso.level(laid->second);
     }
     return m_iso.level(ground.get_tile(column, row));
 }
 
 std::uint64_t editor::iso_neighbours(int column, int row, int prefab) const {
-    // Cells past the edge lie on no level.
     return iso_mask(column, row, prefab, isoedge{});
 }
 
@@ -228,28 +242,26 @@ void editor::stamp_iso(int column, int row, std::uint64_t mask) {
     const int prefab = prefab_of(mask);
     if (prefab < 0)
         return;
-    // The map's edge is no cliff: past it the ground is taken to lie on the level the clicked
-    // cell lay on, and what the stamp lays there joins as it would anywhere else, so a stamp
-    // near the edge leaves inside the map what it leaves far from it. Nothing past the edge is
-    // kept. A click on the last columns can snap to a lattice cell just past the right edge:
-    // the clicked ground is then that of the last column.
-    const map& ground = m_mission->get_map();
+    // The map's edge is no cliff: past it lies the map's ground (construct_iso), and what the
+    // stamp lays there joins as it would anywhere else, so a stamp near the edge leaves inside
+    // the map what it leaves far from it. Nothing past the edge is kept.
     isoedge edge;
-    edge.level = iso_level(std::clamp(column, 0, ground.get_width() - 1),
-                           std::clamp(row, 0, ground.get_height() - 1), edge);
     // A neighbour two levels away would meet this block with no piece between: it becomes a
     // level-2 hill first, the ring under a level-3 hill or the lowered edge of a level-3
     // plateau beside flat ground. Level-2 hills are within one level of anything, so the
     // ring needs no ring of its own.
+    bool ringed = false;
     for (const isooffset& offset : ISO_NEIGHBOURS) {
         const int c = column + offset.columns;
         const int r = row + offset.rows;
         const int level = iso_level(c, r, edge);
-        if (level > 0 && std::abs(level - (prefab + 1)) > 1)
+        if (level > 0 && std::abs(level - (prefab + 1)) > 1) {
             lay_iso(c, r, iso_mask(c, r, 1, edge), edge);
+            ringed = true;
+        }
     }
-    // The neighbours are read again: the ring changes them.
-    lay_iso(column, row, iso_mask(column, row, prefab, edge), edge);
+    // The ring changes the neighbours the mask was read from.
+    lay_iso(column, row, ringed ? iso_mask(column, row, prefab, edge) : mask, edge);
 }
 
 void editor::lay_iso(int column, int row, std::uint64_t mask, isoedge& edge) {

@@ -120,13 +120,27 @@ int target_preference(const unit& candidate) {
     return candidate.is_building() ? 2 : 3;
 }
 
-// The side the computer players fight: the local player, or player 1 for a computer player
-// numbered 0. A computer player that is the local player itself (a game of computer players
-// only) fights the first other side still in the game.
+// In a network game the computer players fight the people: the first-numbered side that no
+// computer plays and that is still in the game, and the next once it falls. The server hands
+// out its mission's slots newest connection first, so the player in the first slot may well be
+// a computer player: fighting it, the others would leave the people alone. In a game on one
+// machine they fight the local player, or player 1 for a computer player numbered 0; a computer
+// player that is the local player itself (a game of computer players only) fights the first
+// other side still in the game.
 player* enemy_of(const player& own) {
     mission* world = theGlobals.theMission;
     if (world == nullptr)
         return nullptr;
+    if (theGlobals.theBuildMode == buildmode::server) {
+        player* enemy = nullptr;
+        for (std::int32_t i = 0; i < world->get_player_count(); ++i) {
+            player* other = world->get_player_direct(i);
+            if (other != &own && !other->is_computer_played() && !other->has_lost() &&
+                (enemy == nullptr || other->get_number() < enemy->get_number()))
+                enemy = other;
+        }
+        return enemy;
+    }
     player* enemy = world->get_player(own.get_number() == 0 ? 1 : 0);
     if (enemy != &own)
         return enemy;
@@ -291,9 +305,17 @@ void ai::make_worker() {
 bool ai::worker_waits_for(const unit& building) {
     for (unit& worker : m_workers.locked()) {
         const command* upgrade = order_in_queue(worker, CMD_UPGRADE);
-        if (upgrade != nullptr && static_cast<const targetcommand*>(upgrade)->target == &building)
+        if (upgrade != nullptr && static_cast<const targetcommand*>(upgrade)->target == &building &&
+            worker.waits_at_building())
             return true;
     }
+    return false;
+}
+
+bool ai::has_storehouse() {
+    for (unit& member : m_player->get_units().locked())
+        if (alive(member) && member.is_complete() && member.get_status().storehouse)
+            return true;
     return false;
 }
 
@@ -308,17 +330,18 @@ void ai::keep_workers_busy() {
         return;
     const map& ground = theGlobals.theMission->get_map();
     const tileset& tiles = ground.get_tileset();
+    const bool storehouse = has_storehouse();
     for (unit& worker : m_workers.locked()) {
         if (!worker.is_complete())
             continue;
         if (worker.get_status().harvests) {
-            // Without a food region there is nowhere worth harvesting, and without the main
-            // building nowhere to take the harvest: a harvester with a full basket would give
-            // up at once, to be ordered out again at the next step. A harvest order at a cell
-            // eaten bare is refused: it is given again once the food has grown back.
+            // Without a food region there is nowhere worth harvesting, and without a finished
+            // storehouse of its own nowhere to take the harvest: a harvester with a full basket
+            // would give up at once, to be ordered out again at the next step. A harvest order
+            // at a cell eaten bare is refused: it is given again once the food has grown back.
             const std::int32_t food_x = m_foodX * tiles.get_tile_width();
             const std::int32_t food_y = m_foodY * tiles.get_tile_height();
-            if (m_foodArea > 0 && m_mainBuilding != nullptr && needs_sending_to_food(worker, ground, food_x, food_y))
+            if (m_foodArea > 0 && storehouse && needs_sending_to_food(worker, ground, food_x, food_y))
                 worker.order_point(CMD_HARVEST, food_x, food_y, false);
         } else if (!carries_out(worker, CMD_UPGRADE) && m_mainBuilding != nullptr &&
                    can_pay(upgrade_price(*m_player, *m_mainBuilding))) {
@@ -426,10 +449,12 @@ void ai::train() {
 
 void ai::choose_target() {
     global_lock_guard guard;
-    if (m_target != nullptr && alive(*m_target))
+    player* enemy = enemy_of(*m_player);
+    // A target of a side that is no longer the enemy is given up: that side has fallen, or, at
+    // a network game's start, was found to be a computer player's once that one took it over.
+    if (m_target != nullptr && alive(*m_target) && enemy != nullptr && m_target->get_owner() == enemy->get_number())
         return;
     m_target = nullptr;
-    player* enemy = enemy_of(*m_player);
     if (enemy == nullptr)
         return;
     int best = 0;

@@ -79,9 +79,12 @@ private:
     // Whether the player has that much gold: ordered without it, the rules would refuse the
     // order when it comes to paying, and the step would give it again.
     bool can_pay(long long gold) const;
-    // Whether a worker is on its way to the building to be upgraded there, or waits there:
-    // recruiting would keep the building busy, and the worker waiting, for its whole length.
+    // Whether a worker waits at the building to be upgraded there: recruiting would keep the
+    // building busy, and the worker waiting, for its whole length. One still on its way holds
+    // nothing back: it may never arrive.
     bool worker_waits_for(const unit& building);
+    // Whether the player has a finished storehouse standing, for harvesters to take food to.
+    bool has_storehouse();
     // Whether the finished training building stands idle with nobody in training or on the way.
     bool trainer_waits_for_recruit();
     // Orders the unit to attack-move to the target's place.

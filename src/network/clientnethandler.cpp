@@ -98,6 +98,10 @@ const char* shown_name(const cclient& record) { return record.get_name() != null
 void connected(const netmsgs::connected& message) {
     if (!valid_net_number(message.net_number, "NM_CONNECTED"))
         return;
+    // A new connection is a new lobby: the last one's records, this machine's old connection
+    // among them, would otherwise take sides in the next game.
+    if (thingptrlist<cclient>* records = theGlobals.theNetPlayerAssocList)
+        records->clear();
     raise_net_event(NM_CONNECTED);
     theGlobals.theLocalPlayer = message.net_number;
 }
@@ -132,11 +136,10 @@ void player_joined(const netmsgs::player_joined& message) {
     if (records == nullptr || !valid_net_number(net_number, "NM_PLAYER_JOINED") ||
         !clean_text(name, "NM_PLAYER_JOINED"))
         return;
+    // No side until the start's NM_PLAYER_IS names one: a record the start leaves out plays none.
     cclient joiner;
     joiner.set_net_number(net_number);
     joiner.set_name(static_cast<std::uint32_t>(name.size()), reinterpret_cast<const std::uint8_t*>(name.data()));
-    // Until NM_PLAYER_IS says otherwise: the receiver plays slot 0, everyone else slot 1.
-    joiner.set_local_number(net_number == theGlobals.theLocalPlayer ? 0 : 1);
     nodeptr<cclient> front;
     records->get_first(front);
     if (records->add_copy(front, joiner))

@@ -144,6 +144,8 @@ public:
     // The computer player to tell about new and completed units and refusals (not owned; null
     // for none).
     void set_ai_thread(thread* computer_player) { m_aiThread = computer_player; }
+    // Whether a computer player plays this side, rather than a person.
+    bool is_computer_played() const { return m_aiThread != nullptr; }
 
     // The start point, world pixels kept within the current mission's map.
     void offset_start_x(std::int32_t dx);

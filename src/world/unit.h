@@ -79,6 +79,9 @@ public:
     // Ignored for a dead unit; below 1 the unit starts dying.
     void set_health(float value);
     bool is_complete() const;
+    // Whether the unit's order waits at its building, busy or unfinished, and the owner has
+    // been told why.
+    bool waits_at_building() const { return m_waitTold; }
     // A building's stage follows its progress; the moment it completes, a house adds its
     // capacity to its owner's and the owner is told.
     void set_progress(std::int32_t value);

@@ -377,6 +377,9 @@ void unitupdate::place_building() {
     end_command();
     if (building == nullptr)
         return;
+    // A new unit reaches the clients as a copy of its finished template: this makes it a site.
+    broadcast_unit_completion(*building);
+    broadcast_unit_health(*building);
     self.m_queue.insert_target_command(CMD_BUILD, building);
     self.m_queue.insert_point_command(CMD_MOVE, whole(building->x),
                                       whole(building->y) + building->get_height() * 3 / 4);

@@ -4,6 +4,7 @@
 #include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
+#include "foundation/thread.h"
 #include "world/map.h"
 #include "world/mission.h"
 #include "world/player.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -159,10 +161,11 @@ TEST(ai_workers, basic_units_become_workers_one_a_step_and_workers_are_kept_at_w
     EXPECT_FALSE(holds(computer.get_workers(), &second_peasant));
 }
 
-// A worker told to wait at a busy keep steps aside from a crowd there, and goes in once the keep
-// is free. Ordered anew, it would be told again that the keep is busy, every step; and a keep
-// that recruited meanwhile would stay busy.
-TEST(ai_workers, a_worker_waiting_at_the_keep_is_left_to_wait_and_the_keep_recruits_no_more_meanwhile) {
+// A worker on its way to the keep holds no recruiting back: it may never get there. One told to
+// wait at the busy keep, and stepping aside from a crowd there, is left to wait, and the keep
+// recruits no more until it has gone in. Ordered anew, it would be told again that the keep is
+// busy, every step; and a keep that recruited meanwhile would stay busy.
+TEST(ai_workers, only_a_worker_waiting_at_the_keep_holds_back_its_recruiting) {
     aiworld world(sample_plan(2));
     ai computer(1);
     computer.possess(&world.side(second));
@@ -171,11 +174,20 @@ TEST(ai_workers, a_worker_waiting_at_the_keep_is_left_to_wait_and_the_keep_recru
     arrive(world, computer, second, TYPE_PEASANT);  // the builder
     computer.decide();
     ASSERT_EQ(head_kind(peasant), CMD_UPGRADE);
-    EXPECT_EQ(head_kind(keep), CMD_STOP);
+    EXPECT_EQ(head_kind(keep), CMD_RECRUIT);
+
+    // At the keep while it recruits, the peasant is told to wait.
+    clear_orders(keep);
+    keep.set_state(US_WORKING);
+    peasant.place_at(keep.get_x() + static_cast<float>(keep.get_radius() + peasant.get_radius()), keep.get_y());
+    peasant.update(16, true);
+    ASSERT_TRUE(peasant.waits_at_building());
+    keep.set_state(US_STAND);
     const command* upgrade = nullptr;
     {
         global_lock_guard guard;
         upgrade = peasant.get_queue().get_head();
+        ASSERT_EQ(upgrade->kind, CMD_UPGRADE);
         ASSERT_TRUE(peasant.get_queue().insert_point_command(CMD_MOVE, 1700, 480));
     }
     for (int step = 0; step < 3; ++step)
@@ -187,7 +199,7 @@ TEST(ai_workers, a_worker_waiting_at_the_keep_is_left_to_wait_and_the_keep_recru
     }
     EXPECT_EQ(head_kind(keep), CMD_STOP);
 
-    // In, it is no longer on its way: the keep recruits again once it is free.
+    // In, it no longer waits: the keep recruits again once it is free.
     clear_orders(peasant);
     peasant.set_progress(0);
     computer.decide();
@@ -390,8 +402,8 @@ TEST(ai_recruiting, recruits_while_workers_are_short_or_recruits_plenty_and_food
 
 // Ordered what its side cannot pay, the rules would refuse it and the next step would order it
 // again. Workers short: the keep recruits (40 gold), a new peasant goes to become a worker at
-// the keep (60), and another puts up the training building (400). The keep recruits only while
-// no worker is on its way to it.
+// the keep (60), and another puts up the training building (400). A worker on its way to the
+// keep holds none of its recruiting back.
 TEST(ai_spending, each_order_that_costs_gold_waits_only_for_its_own_price) {
     struct {
         std::int32_t gold;
@@ -399,8 +411,8 @@ TEST(ai_spending, each_order_that_costs_gold_waits_only_for_its_own_price) {
     } const cases[] = {
         {39, CMD_STOP, CMD_STOP, CMD_STOP},
         {40, CMD_RECRUIT, CMD_STOP, CMD_STOP},
-        {60, CMD_STOP, CMD_UPGRADE, CMD_STOP},
-        {400, CMD_STOP, CMD_UPGRADE, CMD_CONSTRUCT},
+        {60, CMD_RECRUIT, CMD_UPGRADE, CMD_STOP},
+        {400, CMD_RECRUIT, CMD_UPGRADE, CMD_CONSTRUCT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gold);
@@ -518,6 +530,37 @@ TEST(ai_targets, every_computer_player_fights_the_local_player_and_the_local_pla
         computer.decide();
         EXPECT_EQ(computer.get_target(), world.first_of(enemy, TYPE_KEEP)) << "player index " << plays;
     }
+}
+
+// In a network game the server hands out the mission's slots newest connection first, so the
+// first slot may be a computer player's. Computer players fight the first-numbered person still
+// in the game there, and the next once that one falls. A side taken for a person's at the
+// start, before its computer player took it over, is left once it has been.
+TEST(ai_targets, in_a_network_game_computer_players_fight_the_first_numbered_person_still_standing) {
+    aiworld world(sample_plan(4));
+    theGlobals.theBuildMode = buildmode::server;
+    thread others;  // never started: told nothing
+    world.side(3).set_ai_thread(&others);
+    ai computer(1);
+    world.side(1).set_ai_thread(&others);
+    computer.possess(&world.side(1));
+    // Who plays what, step by step, and whose keep is aimed at then (-1: nobody's).
+    const std::pair<std::function<void()>, int> steps[] = {
+        {[] {}, 0},
+        {[&] { world.side(0).set_ai_thread(&others); }, 2},
+        {[&] { world.side(0).set_ai_thread(nullptr); }, 0},
+        {[&] { world.side(0).set_unplayed(); }, 2},
+        {[&] { world.side(2).set_unplayed(); }, -1},
+    };
+    for (const auto& [change, enemy] : steps) {
+        change();
+        computer.decide();
+        EXPECT_EQ(computer.get_target(), enemy >= 0 ? world.first_of(enemy, TYPE_KEEP) : nullptr)
+            << "aiming at player index " << enemy;
+    }
+    for (int i = 0; i < 4; ++i)
+        world.side(i).set_ai_thread(nullptr);
+    theGlobals.theBuildMode = buildmode::client;
 }
 
 TEST(ai_attack, the_army_goes_when_it_reaches_its_limit_and_attackers_go_back_once_idle) {

@@ -6,11 +6,13 @@
 
 #include "support/simworld.h"
 #include "aiworld.h"
+#include "foundation/globallock.h"
 #include "foundation/globals.h"
 #include "foundation/thingptrlist.h"
 #include "foundation/thread.h"
 #include "foundation/threadmsgids.h"
 #include "platform/clock.h"
+#include "world/command.h"
 #include "world/map.h"
 #include "world/player.h"
 #include "world/unit.h"
@@ -19,6 +21,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -125,17 +130,44 @@ private:
     simworld m_world;
 };
 
-// Both computer players on the test's thread, deciding every 40 ms of game time. What their
-// players would post to their threads is told to them before each decision, in the same order.
+// A computer player on the test's thread, told before each decision what its player would post
+// to its thread: TM_NEW_UNIT for every unit the player has gained, TM_UNIT_COMPLETED for every
+// one that has become complete.
+class toldcomputer {
+public:
+    toldcomputer(std::uint64_t seed, player& played) : m_computer(seed), m_played(played) {
+        for (unit* member : snapshot(played.get_units()))
+            m_known.insert(member);
+        m_computer.possess(&played);
+    }
+
+    void decide() {
+        for (unit* member : snapshot(m_played.get_units())) {
+            if (m_known.insert(member).second)
+                m_computer.file_new_unit(member);
+            if (!member->is_complete())
+                m_incomplete.insert(member);
+            else if (m_incomplete.erase(member) != 0)
+                m_computer.unit_completed(member);
+        }
+        m_computer.decide();
+    }
+
+    ai& computer() { return m_computer; }
+
+private:
+    ai m_computer;
+    player& m_played;
+    std::set<unit*> m_known;
+    std::set<unit*> m_incomplete;
+};
+
+// Both computer players on the test's thread, deciding every 40 ms of game time, in the same
+// order.
 class synchronousgame : public aigame {
 public:
-    explicit synchronousgame(std::uint64_t seed) : m_computers{ai(seed), ai(seed + 1)} {
-        for (int i = 0; i < 2; ++i) {
-            for (unit* member : snapshot(side(i).get_units()))
-                m_known[static_cast<std::size_t>(i)].insert(member);
-            m_computers[static_cast<std::size_t>(i)].possess(&side(i));
-        }
-    }
+    explicit synchronousgame(std::uint64_t seed)
+        : m_computers{toldcomputer(seed, side(0)), toldcomputer(seed + 1, side(1))} {}
 
     endstate play() {
         std::uint32_t since_decision = 0;
@@ -148,7 +180,6 @@ public:
                 continue;
             since_decision -= DECISION_MS;
             for (int i = 0; i < 2; ++i) {
-                tell(i);
                 m_computers[static_cast<std::size_t>(i)].decide();
                 note(i);
             }
@@ -159,22 +190,8 @@ public:
     const sideprogress& progress(int index) const { return m_progress[static_cast<std::size_t>(index)]; }
 
 private:
-    // TM_NEW_UNIT for every unit the player has gained, TM_UNIT_COMPLETED for every one that
-    // has become complete.
-    void tell(int index) {
-        ai& computer = m_computers[static_cast<std::size_t>(index)];
-        for (unit* member : snapshot(side(index).get_units())) {
-            if (m_known[static_cast<std::size_t>(index)].insert(member).second)
-                computer.file_new_unit(member);
-            if (!member->is_complete())
-                m_incomplete[static_cast<std::size_t>(index)].insert(member);
-            else if (m_incomplete[static_cast<std::size_t>(index)].erase(member) != 0)
-                computer.unit_completed(member);
-        }
-    }
-
     void note(int index) {
-        ai& computer = m_computers[static_cast<std::size_t>(index)];
+        ai& computer = m_computers[static_cast<std::size_t>(index)].computer();
         sideprogress& seen = m_progress[static_cast<std::size_t>(index)];
         // No side starts with a soldier: every one has come out of the barracks.
         for (unit* member : snapshot(side(index).get_units())) {
@@ -186,9 +203,7 @@ private:
         seen.attacked = seen.attacked || computer.get_attackers().count() > 0;
     }
 
-    std::array<ai, 2> m_computers;
-    std::array<std::set<unit*>, 2> m_known;
-    std::array<std::set<unit*>, 2> m_incomplete;
+    std::array<toldcomputer, 2> m_computers;
     std::array<sideprogress, 2> m_progress;
 };
 
@@ -249,6 +264,119 @@ TEST(ai_game, computer_players_on_their_own_threads_play_until_one_wins) {
         game.side(i).set_ai_thread(nullptr);
     }
     EXPECT_GE(game.winner(), 0) << "no winner within " << threaded_game_minutes << " minutes";
+}
+
+// One side against a bystander's keep on grass, with a small field below its own keep: a
+// computer player plays it for a game minute, deciding every 40 ms of game time.
+class oneside {
+public:
+    static constexpr int keep_column = 8;
+
+    oneside() : m_world(2) {
+        missionplan& plan = m_world.plan();
+        std::fill(plan.food.begin(), plan.food.end(), NO_FOOD);
+        std::replace(plan.tiles.begin(), plan.tiles.end(), static_cast<std::int32_t>(TILE_FIELD),
+                     static_cast<std::int32_t>(TILE_GRASS));
+        std::replace(plan.tiles.begin(), plan.tiles.end(), static_cast<std::int32_t>(TILE_WATER),
+                     static_cast<std::int32_t>(TILE_GRASS));
+        for (int y = 14; y < 17; ++y)
+            for (int x = keep_column - 1; x < keep_column + 1; ++x) {
+                plan.tiles[cell(x, y)] = TILE_FIELD;
+                plan.food[cell(x, y)] = 30;
+            }
+        plan.players[0].gold = 5000;
+        m_world.place(0, TYPE_KEEP, at(keep_column), at(8));
+        m_world.place(1, TYPE_KEEP, at(55), at(8));
+    }
+
+    missionplan& plan() { return m_world.plan(); }
+    std::size_t cell(int x, int y) { return static_cast<std::size_t>(y * m_world.plan().width + x); }
+    void place(std::int32_t type, int x, int y) { m_world.place(0, type, at(x), at(y)); }
+    bool start() {
+        if (!m_world.start())
+            return false;
+        add_test_types(m_world.side(0));
+        return true;
+    }
+    player& side() { return m_world.side(0); }
+    simworld& world() { return m_world; }
+
+    // A game minute; after each decision, what is given.
+    void play_minute(toldcomputer& computer, const std::function<void()>& after_decision) {
+        std::uint32_t since_decision = 0;
+        for (int frame = 0; frame < 60 * 1000 / static_cast<int>(simworld::frame_ms); ++frame) {
+            m_world.run_frames(1);
+            since_decision += simworld::frame_ms;
+            if (since_decision < DECISION_MS)
+                continue;
+            since_decision -= DECISION_MS;
+            computer.decide();
+            after_decision();
+        }
+    }
+
+private:
+    simworld m_world;
+};
+
+// A worker on its way to the keep to be made a harvester there holds no recruiting back: it may
+// never get there. Ringed by water, the peasant here never does; held back by it, the keep
+// recruited nobody for good.
+TEST(ai_rules, a_peasant_that_cannot_reach_the_keep_holds_back_no_recruits) {
+    oneside game;
+    constexpr int island_x = 30;
+    constexpr int island_y = 30;
+    for (int y = island_y - 3; y <= island_y + 3; ++y)
+        for (int x = island_x - 3; x <= island_x + 3; ++x)
+            if (std::max(std::abs(x - island_x), std::abs(y - island_y)) >= 2)
+                game.plan().tiles[game.cell(x, y)] = TILE_WATER;
+    game.place(TYPE_PEASANT, island_x, island_y);
+    ASSERT_TRUE(game.start());
+    unit* islander = game.world().find(0, TYPE_PEASANT);
+    ASSERT_NE(islander, nullptr);
+    const float start_x = islander->get_x();
+    const float start_y = islander->get_y();
+    toldcomputer computer(3, game.side());
+    std::set<unit*> units;
+    bool sent = false;
+    game.play_minute(computer, [&] {
+        sent = sent || islander->get_command_kind() == CMD_UPGRADE;
+        for (unit* member : snapshot(game.side().get_units()))
+            units.insert(member);
+    });
+    // It was sent, and is still on its island, a peasant.
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(islander->get_type(), TYPE_PEASANT);
+    EXPECT_LT(std::hypot(islander->get_x() - start_x, islander->get_y() - start_y), 2 * tile);
+    // The keep and the peasant, and the recruits.
+    EXPECT_GT(units.size(), 2u) << "the keep recruited nobody";
+}
+
+// A harvester takes its harvest to the nearest storehouse of its side, whichever it is: a side
+// whose first keep has fallen keeps harvesting for its second one.
+TEST(ai_rules, harvesters_are_sent_out_while_any_storehouse_of_the_side_stands) {
+    oneside game;
+    game.place(TYPE_KEEP, oneside::keep_column, 22);
+    game.place(TYPE_HARVESTER, oneside::keep_column + 3, 15);
+    game.place(TYPE_HARVESTER, oneside::keep_column + 3, 16);
+    ASSERT_TRUE(game.start());
+    toldcomputer computer(5, game.side());
+    unit* first_keep = computer.computer().get_main_building();
+    ASSERT_NE(first_keep, nullptr);
+    {
+        global_lock_guard guard;
+        first_keep->set_health(0.0f);
+    }
+    // What the side gains: food brought home, and the gold a full granary turns it into.
+    long long stored = 0;
+    std::int32_t food = game.side().get_food();
+    std::int32_t gold = game.side().get_gold();
+    game.play_minute(computer, [&] {
+        stored += std::max(0, game.side().get_food() - food) + std::max(0, game.side().get_gold() - gold);
+        food = game.side().get_food();
+        gold = game.side().get_gold();
+    });
+    EXPECT_GT(stored, 0) << "nothing harvested for the second keep";
 }
 
 } // namespace

@@ -121,6 +121,12 @@ TEST_F(iso_painting, a_hill_beside_another_joins_it) {
     EXPECT_EQ(ground().get_tile(10, 5), tile(19, 1));
     EXPECT_EQ(ground().get_tile(8, 4), tile(0, 2));
     EXPECT_EQ(ground().get_tile(12, 4), tile(0, 2));
+
+    // The stamp joins the neighbours its mask names, not the ground it would read itself.
+    flatten(1);
+    edit.stamp_iso(12, 4, mask);
+    EXPECT_EQ(ground().get_tile(10, 4), tile(29, 1));
+    EXPECT_EQ(ground().get_tile(10, 5), tile(19, 1));
 }
 
 TEST_F(iso_painting, flat_ground_removes_a_hill_and_restamps_the_hill_beside_it) {
@@ -225,7 +231,7 @@ protected:
     }
 };
 
-TEST_F(iso_clicks, a_click_near_any_edge_leaves_what_the_same_click_far_from_the_edges_leaves) {
+TEST_F(iso_clicks, clicks_near_any_edge_leave_what_the_same_clicks_far_from_the_edges_leave) {
     std::vector<std::pair<int, int>> near;
     for (const int column : {0, 1, 2, 3, 32, 60, 61, 62, 63})
         for (const int row : {0, 1, 2, 32, 33, 61, 62, 63})
@@ -236,29 +242,33 @@ TEST_F(iso_clicks, a_click_near_any_edge_leaves_what_the_same_click_far_from_the
         const int flat = tile(0, height);
         for (int prefab = 0; prefab < 3; ++prefab) {
             choose(prefab);
-            for (const auto& [column, row] : near) {
-                // The same spot of the lattice, far from every edge.
-                const int dc = (32 - column) / 4 * 4;
-                const int dr = (32 - row) / 2 * 2;
-                flatten(height);
-                click(column + dc, row + dr);
-                const std::vector<int> far = tiles();
-                flatten(height);
-                click(column, row);
-                const std::vector<int> there = tiles();
-                std::string differs;
-                for (int r = 0; r < 64; ++r)
-                    for (int c = 0; c < 64; ++c) {
-                        const int fc = c + dc;
-                        const int fr = r + dr;
-                        const bool reached = fc >= 0 && fr >= 0 && fc < 64 && fr < 64;
-                        const int expected = reached ? far[static_cast<std::size_t>(fr * 64 + fc)] : flat;
-                        if (there[static_cast<std::size_t>(r * 64 + c)] != expected)
-                            differs += " " + std::to_string(c) + "," + std::to_string(r);
-                    }
-                EXPECT_EQ(differs, "") << "height " << height << ", prefab " << prefab << " at " << column << ","
-                                       << row;
-            }
+            // A second click on the same cell reads the ground the first one laid.
+            for (const auto& [column, row] : near)
+                for (int clicks = 1; clicks <= 2; ++clicks) {
+                    // The same spot of the lattice, far from every edge.
+                    const int dc = (32 - column) / 4 * 4;
+                    const int dr = (32 - row) / 2 * 2;
+                    flatten(height);
+                    for (int k = 0; k < clicks; ++k)
+                        click(column + dc, row + dr);
+                    const std::vector<int> far = tiles();
+                    flatten(height);
+                    for (int k = 0; k < clicks; ++k)
+                        click(column, row);
+                    const std::vector<int> there = tiles();
+                    std::string differs;
+                    for (int r = 0; r < 64; ++r)
+                        for (int c = 0; c < 64; ++c) {
+                            const int fc = c + dc;
+                            const int fr = r + dr;
+                            const bool reached = fc >= 0 && fr >= 0 && fc < 64 && fr < 64;
+                            const int expected = reached ? far[static_cast<std::size_t>(fr * 64 + fc)] : flat;
+                            if (there[static_cast<std::size_t>(r * 64 + c)] != expected)
+                                differs += " " + std::to_string(c) + "," + std::to_string(r);
+                        }
+                    EXPECT_EQ(differs, "") << "height " << height << ", prefab " << prefab << " at " << column << ","
+                                           << row << ", " << clicks << " clicks";
+                }
         }
     }
 }
@@ -279,8 +289,10 @@ TEST_F(iso_painting, the_mask_names_each_neighbours_level_and_the_prefab) {
             level1 |= iso_level_bit(1, n);
     const std::uint64_t around = level1 | iso_level_bit(2, 0) | iso_level_bit(2, 4) | iso_level_bit(2, 5) |
                                  iso_level_bit(2, 7) | iso_level_bit(3, 6);
-    // In the corner only N1, N4, N6 and N10 lie on the map.
-    const std::uint64_t corner = iso_level_bit(1, 1) | iso_level_bit(1, 4) | iso_level_bit(1, 6) | iso_level_bit(1, 10);
+    // Past the edge lies the map's ground: in the corner every neighbour is on level 1.
+    std::uint64_t corner = 0;
+    for (int n = 0; n < ISO_NEIGHBOUR_COUNT; ++n)
+        corner |= iso_level_bit(1, n);
     struct maskcase {
         int column;
         int row;
@@ -300,6 +312,21 @@ TEST_F(iso_painting, the_mask_names_each_neighbours_level_and_the_prefab) {
     for (int prefab = 3; prefab < 6; ++prefab)
         stamp(20, 10, prefab);
     EXPECT_EQ(tiles(), before);
+
+    // The ground past the edge is that of most of the map as it was made or opened, whatever
+    // is laid on it since.
+    flatten(2);
+    std::uint64_t top = iso_prefab_bit(1);
+    std::uint64_t opened = iso_prefab_bit(1);
+    for (int n = 0; n < ISO_NEIGHBOUR_COUNT; ++n) {
+        const bool above = ISO_NEIGHBOURS[static_cast<std::size_t>(n)].rows < 0;
+        top |= iso_level_bit(above ? 1 : 2, n);
+        opened |= iso_level_bit(2, n);
+    }
+    EXPECT_EQ(edit.iso_neighbours(40, 0, 1), top);
+    ASSERT_TRUE(edit.save("missions/iso.crp"));
+    ASSERT_TRUE(edit.load("missions/iso.crp"));
+    EXPECT_EQ(edit.iso_neighbours(40, 0, 1), opened);
 }
 
 // The height level of a cell's tile, -1 for an index the tileset does not have.

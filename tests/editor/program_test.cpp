@@ -360,6 +360,45 @@ TEST_F(editor_program_missions, brush_units_doodads_and_iso_stamp_are_saved_and_
     EXPECT_EQ(snapshot(*theGlobals.theDoodadList)[0]->get_x(), 64);
 }
 
+// The icon of unit template i in a colour of its own.
+constexpr rgb icon_colour(int i) { return make_rgb(static_cast<std::uint8_t>(8 + 16 * i), 60, 120); }
+
+// The buildings layer starts on its palette's first cell, the first template that cannot
+// move: the tool bar shows its icon as the chosen one, and a click before any choice places
+// that building of the first player.
+TEST_F(editor_program_missions, the_buildings_layer_starts_on_the_first_building) {
+    for (int i = 0;; ++i) {
+        const std::optional<std::string> icon =
+            theGlobals.theSettings->get_string(EDITOR_SETTINGS_PATH, "toolbar", std::to_string(i).c_str());
+        if (!icon)
+            break;
+        write_picture(*icon, 32, icon_colour(i));
+    }
+    new_mission("built");
+    press('3');
+    click(7 * 32 + 5, 9 * 32 + 5);
+    EXPECT_EQ(run(), 0);
+
+    const player& first = *edit.get_mission()->get_player_direct(0);
+    int building = 0;
+    while (building < first.get_unit_template_count() && first.get_unit_template(building)->get_move_speed() > 0)
+        ++building;
+    ASSERT_GT(building, 0);  // the Soldier comes first
+    ASSERT_LT(building, first.get_unit_template_count());
+    const std::vector<unit*> units = snapshot(*theGlobals.theUnitList);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0]->get_type(), first.get_unit_template(building)->get_type());
+    EXPECT_EQ(units[0]->get_move_speed(), 0);
+    EXPECT_EQ(units[0]->get_owner(), 0);
+
+    // The frame the loop draws once the input is taken: the chosen icon above the palette,
+    // the same as the palette's first cell.
+    program.render();
+    const int chosen = VIEW_WIDTH - (ground().get_tileset().get_tile_width() / 2 + 64);
+    EXPECT_EQ(frame_pixel(chosen + 16, 130 + 16), icon_colour(building));
+    EXPECT_EQ(frame_pixel(cell_x(0), cell_y(0)), icon_colour(building));
+}
+
 TEST_F(editor_program_missions, open_lists_the_missions_and_opens_the_one_clicked) {
     for (const char* name : {"east", "west"}) {
         new_mission(name);

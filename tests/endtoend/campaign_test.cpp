@@ -86,37 +86,7 @@ TEST_F(bundled_campaign, first_mission_is_won_by_scripted_play_and_the_program_q
     unit& builder = *peasants.front();
     you.click(*on_screen(builder));
     ASSERT_TRUE(selected_only([](const unit& u) { return u.get_type() == PEASANT; }));
-    you.key(SDL_SCANCODE_B);
-    // The build buttons fill a 3 x 3 grid from the panel's corner, in build-slot order,
-    // with the types this builder may build.
-    int cell = 0;
-    std::optional<point> house_button;
-    for (int i = 0; i < 9; ++i) {
-        const int slot = you_in_game.get_build_slot(i);
-        if (you_in_game.get_unit_template(slot) == nullptr || ((builder.get_tech() >> slot) & 1) == 0)
-            continue;
-        if (slot == HOUSE)
-            house_button = point{screen_size("width") - (3 - cell % 3) * 36 + 16,
-                                 screen_size("height") - (3 - cell / 3) * 36 + 16};
-        ++cell;
-    }
-    ASSERT_TRUE(house_button.has_value());
-    you.click(*house_button);
-    std::optional<point> site;
-    for (int dy = -200; dy <= 200 && !site; dy += 24)
-        for (int dx = 80; dx <= 320 && !site; dx += 24) {
-            const int x = static_cast<int>(builder.get_x()) + dx;
-            const int y = static_cast<int>(builder.get_y()) + dy;
-            const platform::rect viewport = hud().get_viewport();
-            const int sx = x - static_cast<int>(hud().get_view_x());
-            const int sy = y - static_cast<int>(hud().get_view_y());
-            if (sx < viewport.left + 40 || sx > viewport.right - 40 || sy < viewport.top + 40 || sy > viewport.bottom - 40)
-                continue;
-            if (hud().can_place_building(x, y, 0))
-                site = point{x - static_cast<int>(hud().get_view_x()), y - static_cast<int>(hud().get_view_y())};
-        }
-    ASSERT_TRUE(site.has_value()) << "no free ground for a house near the builder";
-    you.click(*site);
+    ASSERT_TRUE(place_building(you, you_in_game, builder, HOUSE));
     ASSERT_TRUE(you.frames_until([&] { return !units_of(you_number, [](const unit& u) { return u.get_type() == HOUSE; }).empty(); }, 400));
 
     // The army (soldiers and archers) against the enemy while the house goes up: first whoever

@@ -118,6 +118,16 @@ protected:
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
     }
 
+    // The operator starts; the client loads the map the server names and waits for the
+    // others, then plays.
+    static void start_and_play(clientprogram& program, scripted_player& you, serverprocess& server) {
+        server.type("start");
+        ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
+        // The waiting state runs its frames without a pause: a busy server takes many of them.
+        ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
+            << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+    }
+
     // From the login screen to a running game against one computer player. The last to join
     // plays the mission's first player: the player does when the computer player joins first.
     void join_and_start(clientprogram& program, scripted_player& you, serverprocess& server,
@@ -138,14 +148,7 @@ protected:
         }
         you.click(button_centre(lobby_layout, "ready"));
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
-
-        // The operator starts; the client loads the map the server names and waits for the
-        // others, then plays.
-        server.type("start");
-        ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
-        // The waiting state runs its frames without a pause: a busy server takes many of them.
-        ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
-            << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+        start_and_play(program, you, server);
     }
 
     // The server running and the client started.
@@ -159,6 +162,15 @@ protected:
     void start_game(bool computer_first = false) {
         ASSERT_NO_FATAL_FAILURE(start_both());
         join_and_start(m_program, *m_you, *m_server, computer_first);
+    }
+
+    // The operator ends the game; the client shuts down and the server quits cleanly.
+    void end_both() {
+        m_server->type("kill_game");
+        EXPECT_TRUE(m_server->wait_for("game thread down.\n", 20000)) << m_server->unmatched();
+        m_program.shut_down();
+        m_server->type("quit");
+        EXPECT_EQ(m_server->wait_exit(20000), 0) << m_server->output() << m_server->errors();
     }
 
     fs::path m_previous;
@@ -245,7 +257,6 @@ TEST_F(network_game, client_joins_plays_against_the_server_and_both_programs_end
 TEST_F(network_game, harvesters_show_the_servers_work_baskets_and_stops) {
     // The mission's first player, who has two harvesters.
     ASSERT_NO_FATAL_FAILURE(start_game(true));
-    serverprocess& server = *m_server;
     clientprogram& program = m_program;
     scripted_player& you = *m_you;
     ASSERT_TRUE(you.frames(10));
@@ -339,11 +350,7 @@ TEST_F(network_game, harvesters_show_the_servers_work_baskets_and_stops) {
     frames_until_within([] { return false; }, 3);
     EXPECT_EQ(first.get_carried_food(), kept);
 
-    server.type("kill_game");
-    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
-    program.shut_down();
-    server.type("quit");
-    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+    end_both();
 }
 
 // The server speaks to the players waiting in the lobby: a start it refuses and the operator's
@@ -374,18 +381,125 @@ TEST_F(network_game, the_lobby_shows_what_the_server_says_and_the_next_game_does
 
     // A map with room for all: the game starts, without the lobby's lines.
     server.type("map 03-four-corners.crp");
-    server.type("start");
-    ASSERT_TRUE(frames_until_server_says(you, server, "Server and clients ready, starting game..."));
-    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_IN_GAME; }, game_frame_limit))
-        << "the client is in state " << program.get_state() << "; the server printed:\n" << server.unmatched();
+    ASSERT_NO_FATAL_FAILURE(start_and_play(program, you, server));
     ASSERT_TRUE(you.frames(10));
     EXPECT_TRUE(chat_lines().empty()) << chat_lines().front();
 
+    end_both();
+}
+
+// Two games in one session of the client, each joined from the multiplayer screen: in the
+// second, as in the first, the player's units are its own. Its peasant, clicked, shows a green
+// ring, and walks where its Move button and a click on the ground send it.
+TEST_F(network_game, the_next_game_of_a_session_gives_the_player_its_own_side) {
+    ASSERT_NO_FATAL_FAILURE(start_both());
+    serverprocess& server = *m_server;
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
+    ASSERT_NO_FATAL_FAILURE(join(you, server));
+    server.type("map 03-four-corners.crp");
+    const auto play = [&](const std::string& shot) {
+        for (int i = 0; i < 3; ++i) {
+            server.type("join_ai");
+            ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
+        }
+        you.click(button_centre(lobby_layout, "ready"));
+        ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
+        ASSERT_NO_FATAL_FAILURE(start_and_play(program, you, server));
+        ASSERT_TRUE(you.frames(10));
+
+        const std::int32_t you_number = theGlobals.theLocalPlayer;
+        std::vector<unit*> peasants = units_of(you_number, [](const unit& u) { return u.get_type() == PEASANT; });
+        ASSERT_FALSE(peasants.empty()) << "no peasant of net number " << you_number;
+        unit& peasant = *peasants.front();
+        ASSERT_TRUE(on_screen(peasant).has_value());
+        you.click(*on_screen(peasant));
+        ASSERT_TRUE(you.frames(2));
+        const ringpixels ring = ring_pixels(program, peasant);
+        EXPECT_GT(ring.own, 0) << "no green ring";
+        EXPECT_EQ(ring.foreign, 0) << "a red ring: the player's own peasant shown as an enemy's";
+        save_shot(program, shot);
+
+        const std::optional<point> ground = ground_near(peasant);
+        ASSERT_TRUE(ground.has_value());
+        const float start_x = peasant.get_x();
+        const float start_y = peasant.get_y();
+        you.click(command_button("movebutton"));
+        you.click(*ground);
+        EXPECT_TRUE(you.frames_until(
+            [&] { return has_command(peasant, CMD_MOVE) || peasant.get_x() != start_x || peasant.get_y() != start_y; },
+            game_frame_limit))
+            << "the peasant did not walk where it was sent";
+    };
+    ASSERT_NO_FATAL_FAILURE(play("session_first_game"));
+
+    // The player ends the game from the in-game menu, and the operator ends it on the server,
+    // unless the server has ended it already when its last player left.
+    you.key(SDL_SCANCODE_F10);
+    you.frames(3);
+    you.click(button_centre(ingame_layout, "endgame"));
+    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_MENU; }, game_frame_limit));
     server.type("kill_game");
-    EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
-    program.shut_down();
-    server.type("quit");
-    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+    ASSERT_TRUE(you.frames_until(
+        [&] {
+            const std::string said = server.unmatched();
+            return said.find("game thread down.\n") != std::string::npos ||
+                   said.find("Game is not currently running.\n") != std::string::npos;
+        },
+        game_frame_limit))
+        << server.unmatched();
+
+    // Back into the lobby through the multiplayer screen, which keeps what was typed there.
+    you.click(button_centre(main_layout, "multiplayer"));
+    you.frames(3);
+    you.click(button_centre(multiplayer_layout, "join"));
+    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
+    ASSERT_NO_FATAL_FAILURE(play("session_second_game"));
+
+    end_both();
+}
+
+// A building the player places shows as a site, with the construction picture, from the
+// first frames it is there: not as the finished building until its first build step.
+TEST_F(network_game, a_placed_building_shows_as_a_site_from_the_start) {
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
+    ASSERT_TRUE(you.frames(10));
+    const player& you_in_game = *theGlobals.theMission->get_player(0);
+    const std::int32_t you_number = you_in_game.get_number();
+    const auto is_house = [](const unit& u) { return u.get_type() == HOUSE; };
+    ASSERT_TRUE(units_of(you_number, is_house).empty());
+    std::vector<unit*> peasants = units_of(you_number, [](const unit& u) { return u.get_type() == PEASANT; });
+    ASSERT_FALSE(peasants.empty());
+    ASSERT_TRUE(on_screen(*peasants.front()).has_value());
+    you.click(*on_screen(*peasants.front()));
+    ASSERT_TRUE(place_building(you, you_in_game, *peasants.front(), HOUSE));
+    ASSERT_TRUE(you.frames_until([&] { return !units_of(you_number, is_house).empty(); }, game_frame_limit))
+        << "no house came";
+
+    // Two seconds of frames from its coming; a frame may have been drawn between the unit's
+    // message and its progress when they came in apart.
+    unit& site = *units_of(you_number, is_house).front();
+    const auto shown_finished = [&] {
+        return &site.get_animation() != &site.get_animation(unitanimation::construction) ||
+               site.get_progress_percent() >= 100;
+    };
+    int frames = 0;
+    int finished_frames = shown_finished() ? 1 : 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    you.frames_until(
+        [&] {
+            ++frames;
+            finished_frames += shown_finished() ? 1 : 0;
+            return std::chrono::steady_clock::now() > end;
+        },
+        std::numeric_limits<int>::max());
+    save_shot(program, "network_site");
+    EXPECT_LE(finished_frames, 1) << "the site showed finished in " << finished_frames << " of " << frames + 1
+                                  << " frames";
+
+    end_both();
 }
 
 TEST_F(network_game, a_kicked_player_is_told_why_and_goes_back_to_the_menus) {

@@ -2,6 +2,7 @@
 
 #include "clientprogram.h"
 #include "graphics/bitmap.h"
+#include "graphics/circlepoints.h"
 #include "platform/text.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -13,6 +14,7 @@
 #include "world/command.h"
 #include "world/map.h"
 #include "world/mission.h"
+#include "world/player.h"
 #include "world/unit.h"
 
 #include <gtest/gtest.h>
@@ -272,4 +274,56 @@ bool shows_chat_text(clientprogram& program, const std::string& text) {
         }
     }
     return covered > 0;
+}
+
+ringpixels ring_pixels(clientprogram& program, const unit& member) {
+    const gameinterface& hud = *theGlobals.theInterface;
+    // Where the interface draws the ring: the unit's place in whole pixels, less the view's.
+    const int x = static_cast<int>(member.get_x()) - static_cast<int>(hud.get_view_x());
+    const int y = static_cast<int>(member.get_y()) - static_cast<int>(hud.get_view_y());
+    bitmap& frame = program.get_back_buffer();
+    ringpixels seen;
+    for_each_flat_circle_point(member.get_size(), [&](long long dx, long long dy) {
+        const rgb shown = frame.get_pixel(x + static_cast<int>(dx), y + static_cast<int>(dy));
+        if (shown == make_rgb(0, 255, 0))
+            ++seen.own;
+        else if (shown == make_rgb(255, 0, 0))
+            ++seen.foreign;
+    });
+    return seen;
+}
+
+testing::AssertionResult place_building(scripted_player& you, const player& owner, const unit& builder,
+                                        std::int32_t type) {
+    gameinterface& hud = *theGlobals.theInterface;
+    you.key(SDL_SCANCODE_B);
+    // The build buttons fill the panel's 3 x 3 grid in build-slot order, with the types this
+    // builder may build.
+    int cell = 0;
+    std::optional<point> button;
+    for (int i = 0; i < 9 && !button; ++i) {
+        const int slot = owner.get_build_slot(i);
+        if (owner.get_unit_template(slot) == nullptr || ((builder.get_tech() >> slot) & 1) == 0)
+            continue;
+        if (slot == type)
+            button = command_cell(cell % 3, cell / 3);
+        ++cell;
+    }
+    if (!button)
+        return testing::AssertionFailure() << "the builder has no button for type " << type;
+    you.click(*button);
+    const platform::rect viewport = hud.get_viewport();
+    for (int dy = -200; dy <= 200; dy += 24)
+        for (int dx = 80; dx <= 320; dx += 24) {
+            const int x = static_cast<int>(builder.get_x()) + dx;
+            const int y = static_cast<int>(builder.get_y()) + dy;
+            const int sx = x - static_cast<int>(hud.get_view_x());
+            const int sy = y - static_cast<int>(hud.get_view_y());
+            if (sx < viewport.left + 40 || sx > viewport.right - 40 || sy < viewport.top + 40 ||
+                sy > viewport.bottom - 40 || !hud.can_place_building(x, y, 0))
+                continue;
+            you.click({sx, sy});
+            return testing::AssertionSuccess();
+        }
+    return testing::AssertionFailure() << "no free ground for type " << type << " near the builder";
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class clientprogram;
+class player;
 class unit;
 
 // Where a unit shows in the view, when it does: a point of its picture that no other unit's
@@ -51,3 +52,15 @@ bool shows_chat_text(clientprogram& program, const std::string& text);
 void save_shot(clientprogram& program, const std::string& name);
 // The minimap pixel over a world point: the minimap sits in the panel's bottom-left corner.
 point minimap_point(float world_x, float world_y);
+// The pixels of the selection ring that the last frame shows under the unit, by colour: green
+// for the player's own units, red for everyone else's.
+struct ringpixels {
+    int own = 0;
+    int foreign = 0;
+};
+ringpixels ring_pixels(clientprogram& program, const unit& member);
+// With the builder selected: the building type picked from its build buttons and placed on
+// free ground in view beside it. Fails when the builder has no button for the type or there
+// is no room.
+testing::AssertionResult place_building(scripted_player& you, const player& owner, const unit& builder,
+                                        std::int32_t type);

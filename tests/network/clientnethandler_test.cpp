@@ -99,7 +99,7 @@ TEST_F(client_session, joining_the_lobby_and_starting_a_game) {
     EXPECT_EQ(server.read(6), text_message(NM_MY_NAME, "mira"));
     ASSERT_NE(record_of(1), nullptr);
     EXPECT_STREQ(record_of(1)->get_name(), "ann");
-    EXPECT_EQ(record_of(1)->get_local_number(), 1);
+    EXPECT_EQ(record_of(1)->get_local_number(), -1) << "no side before the start names one";
 
     // The newcomer's own joining, a ping and a chat line in one segment.
     server.write(join({net_text_message(NM_PLAYER_JOINED, 3, "mira"), {NM_PING, 0x0A, 0x0B, 0x0C},
@@ -108,7 +108,7 @@ TEST_F(client_session, joining_the_lobby_and_starting_a_game) {
     EXPECT_EQ(server.read(4), (bytes{NM_PONG, 0x0A, 0x0B, 0x0C}));
     EXPECT_EQ(chat_lines(), std::vector<std::string>{"Server: welcome"});
     EXPECT_EQ(record_order(), (std::vector<int>{3, 1})) << "newest first";
-    EXPECT_EQ(record_of(3)->get_local_number(), 0) << "the receiver's own record";
+    EXPECT_EQ(record_of(3)->get_local_number(), -1) << "the receiver's own record";
 
     // The start: slots, the mission, then the go once everyone has loaded.
     server.write(join({{NM_PLAYER_IS, 3, 0}, {NM_PLAYER_IS, 1, 1}, text_message(NM_MAP_FILENAME, "missions/duel.crp")}));
@@ -126,6 +126,13 @@ TEST_F(client_session, joining_the_lobby_and_starting_a_game) {
     ASSERT_TRUE(take(1));
     EXPECT_EQ(record_order(), std::vector<int>{3});
     EXPECT_TRUE(log.contains("client_netmsg_proc - NM_PLAYER_DISCONNECTED - 'ann' disconnected, net number 1\n"));
+
+    // A new connection is a new lobby: the old one's own record goes, and nobody has a side.
+    server.write(join({{NM_CONNECTED, 5}, net_text_message(NM_PLAYER_JOINED, 5, "mira")}));
+    ASSERT_TRUE(take(2));
+    EXPECT_EQ(theGlobals.theLocalPlayer, 5);
+    EXPECT_EQ(record_order(), std::vector<int>{5});
+    EXPECT_EQ(record_of(5)->get_local_number(), -1);
 }
 
 TEST_F(client_session, a_late_joiner_and_a_kicked_player_hear_of_it) {
@@ -161,18 +168,21 @@ TEST_F(client_messages, records_follow_the_lobby) {
     receive(net_text_message(NM_PLAYER_JOINED, 2, "twin"));
     receive(net_text_message(NM_PLAYER_JOINED, 2, "twin"));
     EXPECT_EQ(record_count(), 2);
-    EXPECT_EQ(record_of(2)->get_local_number(), 0);
+    EXPECT_EQ(record_of(2)->get_local_number(), -1);
     EXPECT_TRUE(log.contains("client_netmsg_proc - NM_PLAYER_JOINED - 'twin' joined, net number 2\n"));
-    receive({NM_PLAYER_IS, 2, 255});
+    receive({NM_PLAYER_IS, 2, 1});
     EXPECT_EQ(record_count(), 2);
     EXPECT_EQ(record_order(), (std::vector<int>{2, 2}));
     // Only the newer one, at the front, was changed, and only it goes.
     nodeptr<cclient> front;
     theGlobals.theNetPlayerAssocList->get_first(front);
-    EXPECT_EQ(theGlobals.theNetPlayerAssocList->get(front)->get_local_number(), -1);
+    EXPECT_EQ(theGlobals.theNetPlayerAssocList->get(front)->get_local_number(), 1);
+    receive({NM_PLAYER_IS, 2, 255});
+    EXPECT_EQ(theGlobals.theNetPlayerAssocList->get(front)->get_local_number(), -1) << "255: no side";
+    receive({NM_PLAYER_IS, 2, 1});
     receive({NM_PLAYER_DISCONNECTED, 2});
     EXPECT_EQ(record_count(), 1);
-    EXPECT_EQ(record_of(2)->get_local_number(), 0);
+    EXPECT_EQ(record_of(2)->get_local_number(), -1);
 
     receive({NM_PLAYER_DISCONNECTED, 9});
     receive({NM_PLAYER_IS, 9, 0});

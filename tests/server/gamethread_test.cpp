@@ -17,6 +17,7 @@
 #include "netcomputerplayer.h"
 #include "netmsg/netmsg.h"
 #include "netmsg/netmsgbuilders.h"
+#include "netmsg/netmsgformat.h"
 #include "netmsg/netmsgids.h"
 #include "platform/surface.h"
 #include "platform/sync.h"
@@ -45,6 +46,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +58,8 @@ constexpr int goal_x = 700;
 constexpr int goal_y = 700;
 // The type that the keep turns into harvesters.
 constexpr std::int32_t peasant_type = 4;
+// A soldier, of the sort a computer player trains.
+constexpr std::int32_t soldier_type = 0;
 
 struct unitplace {
     std::uint16_t id = 0;
@@ -329,6 +333,76 @@ TEST_F(game, a_computer_player_short_of_gold_leaves_the_watching_players_in_peac
     const auto count = [&](std::uint8_t id) { return heard.contains(id) ? heard.at(id) : 0; };
     EXPECT_LT(count(NM_USTOP), 30);
     EXPECT_EQ(count(NM_CHAT), 0);
+}
+
+// The server gives the mission's slots newest connection first, so computer players added after
+// a person has joined (as after every kill_game) hold the first slots. They fight the person all
+// the same: each side gains an army of heroes, as its keep would give it, eating more than its
+// food grows, so that it goes at once. The person's client hears heroes of both sides attack
+// its units, and its units hurt.
+TEST_F(game, computer_players_added_after_a_person_fight_that_person) {
+    // Long steps of the game: the armies cross the map in a few seconds of the wall clock.
+    theGlobals.theSimulation->get_clock().set_fixed_step(150);
+    ASSERT_NO_FATAL_FAILURE(watch_computer_players(2));
+    std::map<std::uint16_t, std::int32_t> watched;  // the watcher's units' health, by id
+    std::map<std::uint16_t, std::int32_t> heroes;  // their sides, by id
+    {
+        global_lock_guard guard;
+        // The watcher joined first: the computer players hold the first two slots.
+        player* watcher = theGlobals.theMission->get_player(1);
+        ASSERT_NE(watcher, nullptr);
+        ASSERT_EQ(watcher->get_array_index(), 2);
+        for (const unit& member : watcher->get_units().locked())
+            watched[static_cast<std::uint16_t>(member.get_id())] = member.get_health();
+        ASSERT_FALSE(watched.empty());
+        for (const std::int32_t side : {1, 2, 3}) {
+            // Nobody goes hungry: only blows take health.
+            player* fed = theGlobals.theMission->get_player(side);
+            ASSERT_NE(fed, nullptr);
+            fed->change_food_capacity(1000000);
+            fed->set_food(1000000);
+        }
+        for (const std::int32_t side : {2, 3}) {
+            player& computer = *theGlobals.theMission->get_player(side);
+            for (int i = 0; i < 12; ++i) {
+                unit hero;
+                hero = *computer.get_unit_template(soldier_type);
+                hero.set_owner(side);
+                hero.set_hero(true);
+                hero.set_food_intake(1000);
+                hero.place_at(static_cast<float>(computer.get_start_x() + 30 * (i % 4)),
+                              static_cast<float>(computer.get_start_y() + 30 * (i / 4)));
+                const unit* spawned = theGlobals.theUnitList->get(spawn_unit(hero, true));
+                ASSERT_NE(spawned, nullptr);
+                heroes[static_cast<std::uint16_t>(spawned->get_id())] = side;
+            }
+        }
+    }
+    std::set<std::int32_t> attackers;  // the sides heard attacking the watcher's units
+    bool hurt = false;
+    // Sent at once, they cross the map in half a minute of the game, which runs at about seven
+    // times the wall clock's pace; they fight each other too where they meet.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while ((!hurt || attackers.size() < 2) && std::chrono::steady_clock::now() < end) {
+        const wire_bytes message = readers[0]->next(net, 100);
+        if (has_id(message, NM_UATTACK_UNIT)) {
+            const auto attack = netmsgs::decode<netmsgs::uattack_unit>(message.data() + 1, message.size() - 1);
+            ASSERT_TRUE(attack.has_value());
+            if (heroes.contains(attack->unit.id) && watched.contains(attack->other))
+                attackers.insert(heroes[attack->unit.id]);
+        }
+        if (has_id(message, NM_UHEALTH)) {
+            const auto health = netmsgs::decode<netmsgs::uhealth>(message.data() + 1, message.size() - 1);
+            ASSERT_TRUE(health.has_value());
+            const auto own = watched.find(health->unit.id);
+            if (own != watched.end()) {
+                hurt = hurt || health->health < own->second;
+                own->second = health->health;
+            }
+        }
+    }
+    EXPECT_EQ(attackers, (std::set<std::int32_t>{2, 3})) << "not every computer player attacked the watcher";
+    EXPECT_TRUE(hurt) << "the watcher's units were never hurt";
 }
 
 // Until the game thread stops, it tells the computer players of their sides' new units: a
