@@ -151,6 +151,15 @@ protected:
         start_and_play(program, you, server);
     }
 
+    // From the main menu back into the server's lobby, through the multiplayer screen, which
+    // keeps what was typed there.
+    static void join_again(scripted_player& you, serverprocess& server) {
+        you.click(button_centre(main_layout, "multiplayer"));
+        you.frames(3);
+        you.click(button_centre(multiplayer_layout, "join"));
+        ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
+    }
+
     // The server running and the client started.
     void start_both() {
         m_server.emplace(bundled_game().string(), serverprocess::display::dummy);
@@ -449,11 +458,7 @@ TEST_F(network_game, the_next_game_of_a_session_gives_the_player_its_own_side) {
         game_frame_limit))
         << server.unmatched();
 
-    // Back into the lobby through the multiplayer screen, which keeps what was typed there.
-    you.click(button_centre(main_layout, "multiplayer"));
-    you.frames(3);
-    you.click(button_centre(multiplayer_layout, "join"));
-    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
+    ASSERT_NO_FATAL_FAILURE(join_again(you, server));
     ASSERT_NO_FATAL_FAILURE(play("session_second_game"));
 
     end_both();
@@ -551,10 +556,7 @@ TEST_F(network_game, a_game_the_operator_ends_tells_the_player_the_way_back_to_t
     you.click(button_centre(ingame_layout, "endgame"));
     ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_MENU; }, game_frame_limit));
     you.frames(3);
-    you.click(button_centre(main_layout, "multiplayer"));
-    you.frames(3);
-    you.click(button_centre(multiplayer_layout, "join"));
-    EXPECT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
+    ASSERT_NO_FATAL_FAILURE(join_again(you, server));
     you.frames(3);
     you.click(button_centre(lobby_layout, "ready"));
     EXPECT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
@@ -615,10 +617,7 @@ TEST_F(network_game, a_player_who_cannot_load_the_mission_finds_the_server_back_
     server.type("join_ai");
     EXPECT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
     you.frames(3);
-    you.click(button_centre(main_layout, "multiplayer"));
-    you.frames(3);
-    you.click(button_centre(multiplayer_layout, "join"));
-    EXPECT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
+    ASSERT_NO_FATAL_FAILURE(join_again(you, server));
     server.type("status");
     EXPECT_TRUE(server.wait_for("\nPlayer:\tTester\t")) << server.unmatched();
     EXPECT_EQ(server.output().find("The game is already in progress."), std::string::npos) << server.output();
