@@ -24,6 +24,9 @@ namespace {
 
 const char* const game_not_running = "Game is not currently running.\n";
 const char* const invalid_parameter = "\nInvalid parameter specified.";
+// Told to the players of a game the operator ends; End Game leads a player to the main menu.
+const char* const operator_ended_game = "The operator has ended the game.";
+const char* const way_back_to_lobby = "To return to the lobby: F10, End Game, then Multiplayer and Join.";
 
 // Line ends never reach the handlers; the check stays for parameters that carry one anyway.
 bool is_empty(const std::string& parameter) {
@@ -309,6 +312,9 @@ void kill_game(console& out, const std::string&) {
         return;
     }
     game->kill();
+    // Nothing else tells the players: their game would stand still without a word.
+    game->say_to_all(operator_ended_game);
+    game->say_to_all(way_back_to_lobby);
 }
 
 void join_ai(console& out, const std::string&) {

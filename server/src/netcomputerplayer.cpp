@@ -158,5 +158,9 @@ void netcomputerplayer::read_messages(threadmsgqueue& queue) {
         else if (message.get_id() == NM_GET_NAME)
             m_connection.name = make_ai_player_name();
         ai_client_netmsg_proc(message, m_socket, m_connection);
+        // Before it names itself, and so before any game it plays: the server keeps no game
+        // for computer players alone.
+        if (message.get_id() == NM_CONNECTED && theGlobals.theServer != nullptr)
+            theGlobals.theServer->mark_computer_player(static_cast<std::uint8_t>(m_connection.net_number));
     }
 }

@@ -59,6 +59,30 @@ bool sclient::silent_for(std::uint32_t now_ms, std::uint32_t limit_ms) const {
     return waited > 0 && static_cast<std::uint32_t>(waited) > limit_ms && !has_name();
 }
 
+bool sclient::may_log_chat(std::uint32_t now_ms) {
+    const std::uint32_t earned = (now_ms - m_chatCreditAt) / chat_log_interval_ms;
+    if (m_chatCredit + static_cast<std::int64_t>(earned) >= chat_log_burst) {
+        m_chatCredit = chat_log_burst;
+        m_chatCreditAt = now_ms;
+    } else {
+        m_chatCredit += static_cast<std::int32_t>(earned);
+        m_chatCreditAt += earned * chat_log_interval_ms;
+    }
+    if (m_chatCredit == 0) {
+        ++m_unloggedChat;
+        return false;
+    }
+    --m_chatCredit;
+    return true;
+}
+
+void sclient::print_unlogged_chat() {
+    if (m_unloggedChat == 0)
+        return;
+    console_print("Player '%s' chatted too fast: %u lines were not logged.\n", get_shown_name().c_str(), m_unloggedChat);
+    m_unloggedChat = 0;
+}
+
 std::uint32_t sclient::made_now() { return platform::time_ms(); }
 
 void sclient::send_ping() { send_ping(platform::time_ms()); }

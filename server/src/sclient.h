@@ -18,6 +18,11 @@ public:
     static constexpr std::uint32_t default_ping_interval = 1000;
     // The kick's reason for a connection closed for not naming itself.
     static constexpr const char* no_name_in_time = "No name was given in time.";
+    // A person types a line in seconds: ten at once cover a quick exchange, and one every two
+    // seconds after is more than anyone keeps up. A flood then adds about 130 bytes a second
+    // to the logs instead of all it sends.
+    static constexpr std::int32_t chat_log_burst = 10;
+    static constexpr std::uint32_t chat_log_interval_ms = 2000;
 
     sclient() = default;
     virtual ~sclient() = default;
@@ -53,6 +58,16 @@ public:
     // itself.
     bool silent_for(std::uint32_t now_ms, std::uint32_t limit_ms) const;
 
+    // Whether a chat line said at now_ms goes to the console and the logs: a burst of
+    // chat_log_burst lines, then one more for every chat_log_interval_ms gone by. The lines
+    // that may not are counted. Host thread only, as chat is handled there.
+    bool may_log_chat(std::uint32_t now_ms);
+    // Prints how many chat lines were not logged since the last such line, if any were.
+    void print_unlogged_chat();
+    // A computer player of the server's own (join_ai), not a person.
+    void set_computer(bool computer) { m_computer = computer; }
+    bool is_computer() const { return m_computer.load(); }
+
     void set_ready(bool ready) { m_ready = ready; }
     bool is_ready() const { return m_ready.load(); }
     void set_player_index(std::int32_t index) { m_playerIndex = index; }
@@ -73,6 +88,10 @@ private:
     const std::uint32_t m_madeAt = made_now();
     std::atomic<bool> m_overdue{false};
     netsock m_socket{-1};
+    std::int32_t m_chatCredit = chat_log_burst;
+    std::uint32_t m_chatCreditAt = m_madeAt;
+    std::uint32_t m_unloggedChat = 0;
+    std::atomic<bool> m_computer{false};
     std::atomic<bool> m_ready{false};
     std::atomic<std::int32_t> m_playerIndex{-1};
 };

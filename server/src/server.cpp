@@ -146,7 +146,8 @@ void server::number_players() {
 bool server::start_if_loaded() {
     global_lock_guard global;
     std::lock_guard guard(m_lock);
-    if (!all_ready() || !m_waiting || m_gameState != SERVERSTATE_LOADING)
+    // An empty list is all ready: the game would be started for nobody.
+    if (m_clients.count() == 0 || !all_ready() || !m_waiting || m_gameState != SERVERSTATE_LOADING)
         return false;
     // Cleared so that a late NM_READY cannot start the game a second time.
     m_waiting = false;
@@ -222,6 +223,25 @@ void server::end_failed_game(std::uint32_t game_number) {
     for_each_client([](sclient& record) { record.set_ready(false); });
     say_to_all(could_not_start);
     console_print("The game could not start; back in the lobby.\n");
+}
+
+void server::end_deserted_game(std::uint32_t game_number) {
+    if (game_number != m_gameNumber.load() || m_gameState == SERVERSTATE_LOBBY || !m_gameRunning)
+        return;
+    kill();
+    console_print("The last player has left the game; back in the lobby.\n");
+}
+
+bool server::has_person() {
+    bool found = false;
+    for_each_client([&](sclient& record) { found = found || !record.is_computer(); });
+    return found;
+}
+
+void server::mark_computer_player(std::uint8_t net_number) {
+    global_lock_guard global;
+    if (sclient* record = get_client_by_id(net_number))
+        record->set_computer(true);
 }
 
 // Until the game thread stops, a refusal or a new unit of a computer player's side is posted
@@ -340,8 +360,18 @@ void server::remove_client(nodeptr<sclient>& position) {
                 record.get_socket().send_netmessage(left);
         });
     }
+    leaving->print_unlogged_chat();
     console_print("Client '%s' disconnected.\n", leaving->get_shown_name().c_str());
+    const bool person = !leaving->is_computer();
     m_clients.remove(position);
+    // A game its last person has left, or everyone, would hold the server until the operator
+    // killed it. It is ended on the host thread once the locks are let go: the game thread
+    // must be able to take them to stop.
+    if (m_gameState != SERVERSTATE_LOBBY && ((person && !has_person()) || m_clients.count() == 0)) {
+        if (platform::window* host = m_hostWindow.load())
+            host->post(MSG_GAME_DESERTED, m_gameNumber.load());
+        return;
+    }
     // The one who left may have been the last that was not ready.
     if (m_gameState == SERVERSTATE_LOBBY)
         start_if_ready();

@@ -82,6 +82,12 @@ public:
     // tells the players it could not start. Their ready marks are cleared: each says it is
     // ready again for the next start.
     void end_failed_game(std::uint32_t game_number);
+    // On the host thread: ends the game of that number, if it is still on, as kill_game does;
+    // its last player has left it.
+    void end_deserted_game(std::uint32_t game_number);
+    // The connection of that net number is a computer player's (join_ai); called by the
+    // computer player once it knows its number.
+    void mark_computer_player(std::uint8_t net_number);
     void send_to_all(const netmsg& message);
     // A chat line from the server to every connection, cut at the 255 characters a chat
     // message holds.
@@ -92,7 +98,8 @@ public:
     // closed for it; null when there is none.
     sclient* add_client(int handle);
     // Announces the record's leaving (when it had a name) and deletes it, which closes its
-    // connection; then re-runs the start checks the record may have held up.
+    // connection; then re-runs the start checks the record may have held up. A game whose
+    // last person (not a computer player) or last connection of all leaves is ended.
     void remove_client(nodeptr<sclient>& position);
     // Closes and forgets the connection of that serial (host thread); nothing when it has
     // gone already.
@@ -113,6 +120,8 @@ private:
     bool next_free_net_number(std::int32_t& number);
     bool evict_silent_connection(std::int32_t& freed);
     bool has_mission_room(int clients);
+    // Whether a connection is not a computer player's.
+    bool has_person();
     void refuse_start(const std::string& why);
     void number_players();
     void stop_ai_threads();

@@ -91,6 +91,15 @@ void not_ready(request& got) {
 
 void surrender(request&) { write_log("server_netmsg_proc - NM_SURRENDER: Not implemented yet.\n"); }
 
+// Whether the sender's chat line goes to the console and the logs: a player's flood would
+// fill the disk. The lines left out are told, as a count, before the next that goes.
+bool chat_is_logged(request& got) {
+    if (got.sender == nullptr || !got.sender->may_log_chat(platform::time_ms()))
+        return false;
+    got.sender->print_unlogged_chat();
+    return true;
+}
+
 void chat_all(request& got) {
     const std::optional<netmsgs::chat_all> said = netmsgs::decode<netmsgs::chat_all>(got.message);
     if (!said)
@@ -102,10 +111,13 @@ void chat_all(request& got) {
     netmsg relayed;
     netmsg_chat(&relayed, got.sender->get_net_number(), static_cast<std::uint8_t>(line.size()), line.c_str());
     got.host.send_to_all(relayed);
-    console_print("%s: %s\n", got.sender_name().c_str(), printable(said->words).c_str());
+    if (chat_is_logged(got))
+        console_print("%s: %s\n", got.sender_name().c_str(), printable(said->words).c_str());
 }
 
 void chat_ally(request& got) {
+    if (!chat_is_logged(got))
+        return;
     write_log("server_netmsg_proc - NM_CHAT_ALLY: Not implemented yet.\n");
     if (const std::optional<netmsgs::chat_ally> said = netmsgs::decode<netmsgs::chat_ally>(got.message))
         console_print("%s > ALLY: %s\n", got.sender_name().c_str(), printable(said->words).c_str());
@@ -115,17 +127,20 @@ void chat_user(request& got) {
     const std::optional<netmsgs::chat_user> said = netmsgs::decode<netmsgs::chat_user>(got.message);
     if (!said)
         return;
+    const bool logged = chat_is_logged(got);
     sclient* receiver = got.host.get_client_by_id(said->number);
     if (receiver == nullptr) {
-        write_log("server_netmsg_proc - NM_CHAT_USER: Couldn't find client number %i.\n", said->number);
+        if (logged)
+            write_log("server_netmsg_proc - NM_CHAT_USER: Couldn't find client number %i.\n", said->number);
         return;
     }
     netmsg relayed;
     netmsg_chat(&relayed, got.sender->get_net_number(), static_cast<std::uint8_t>(said->words.size()),
                 said->words.c_str());
     receiver->get_socket().send_netmessage(relayed);
-    console_print("%s > %s: %s\n", got.sender_name().c_str(), receiver->get_shown_name().c_str(),
-                  printable(said->words).c_str());
+    if (logged)
+        console_print("%s > %s: %s\n", got.sender_name().c_str(), receiver->get_shown_name().c_str(),
+                      printable(said->words).c_str());
 }
 
 // The operator hears of the leaving once, when the connection closes.

@@ -17,6 +17,10 @@ std::intptr_t host_window_procedure(platform::window& window, const platform::wi
         if (theGlobals.theServer != nullptr)
             theGlobals.theServer->end_failed_game(static_cast<std::uint32_t>(message.wparam));
         return 0;
+    case MSG_GAME_DESERTED:
+        if (theGlobals.theServer != nullptr)
+            theGlobals.theServer->end_deserted_game(static_cast<std::uint32_t>(message.wparam));
+        return 0;
     case MSG_DROP_CLIENT:
         if (theGlobals.theServer != nullptr)
             theGlobals.theServer->drop_client(message.wparam);

@@ -22,4 +22,8 @@ inline constexpr std::uint32_t MSG_DROP_CLIENT = platform::MSG_USER + 3;
 // is back in its lobby. The game thread cannot stop itself.
 inline constexpr std::uint32_t MSG_GAME_FAILED = platform::MSG_USER + 4;
 
+// wparam = the number of a game whose last player has left: the game ends, and the server
+// is back in its lobby.
+inline constexpr std::uint32_t MSG_GAME_DESERTED = platform::MSG_USER + 5;
+
 std::intptr_t host_window_procedure(platform::window& window, const platform::window_message& message);

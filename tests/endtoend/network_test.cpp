@@ -18,6 +18,7 @@
 #include "menus/playersettings.h"
 #include "scriptedplayer.h"
 #include "support/serverprocess.h"
+#include "support/temp_dir.h"
 #include "viewpoints.h"
 #include "world/command.h"
 #include "world/mission.h"
@@ -157,6 +158,15 @@ protected:
         you.click(button_centre(lobby_layout, "ready"));
         ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
         start_and_play(program, you, server);
+    }
+
+    // From the main menu back into the server's lobby, through the multiplayer screen, which
+    // keeps what was typed there.
+    static void join_again(scripted_player& you, serverprocess& server) {
+        you.click(button_centre(main_layout, "multiplayer"));
+        you.frames(3);
+        you.click(button_centre(multiplayer_layout, "join"));
+        ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
     }
 
     // The server running and the client started.
@@ -455,11 +465,7 @@ TEST_F(network_game, the_next_game_of_a_session_gives_the_player_its_own_side) {
         game_frame_limit))
         << server.unmatched();
 
-    // Back into the lobby through the multiplayer screen, which keeps what was typed there.
-    you.click(button_centre(main_layout, "multiplayer"));
-    you.frames(3);
-    you.click(button_centre(multiplayer_layout, "join"));
-    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' connected.\n"));
+    ASSERT_NO_FATAL_FAILURE(join_again(you, server));
     ASSERT_NO_FATAL_FAILURE(play("session_second_game"));
 
     end_both();
@@ -621,8 +627,98 @@ TEST_F(network_game, peasants_sent_to_the_barracks_are_trained_in_turn_as_the_se
                            << peasants[0]->get_type() << peasants[1]->get_type() << peasants[2]->get_type()
                            << peasants[3]->get_type() << peasants[4]->get_type();
 
+    end_both();
+}
+
+// The operator ends the game under the player: the game tells the player so, and the way it
+// gives leads back to the server's lobby, where Ready reaches the server again.
+TEST_F(network_game, a_game_the_operator_ends_tells_the_player_the_way_back_to_the_lobby) {
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    serverprocess& server = *m_server;
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
+    ASSERT_TRUE(you.frames(10));
+
     server.type("kill_game");
     EXPECT_TRUE(server.wait_for("game thread down.\n", 20000)) << server.unmatched();
+    const std::string ended = "Server: The operator has ended the game.";
+    const std::string way = "Server: To return to the lobby: F10, End Game, then Multiplayer and Join.";
+    EXPECT_TRUE(you.frames_until([&] { return shows_chat_text(program, ended) && shows_chat_text(program, way); },
+                                 game_frame_limit))
+        << ::testing::PrintToString(chat_lines());
+    save_shot(program, "operator_ended_game");
+
+    you.key(SDL_SCANCODE_F10);
+    you.frames(3);
+    you.click(button_centre(ingame_layout, "endgame"));
+    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_MENU; }, game_frame_limit));
+    you.frames(3);
+    ASSERT_NO_FATAL_FAILURE(join_again(you, server));
+    you.frames(3);
+    you.click(button_centre(lobby_layout, "ready"));
+    EXPECT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
+
+    program.shut_down();
+    server.type("quit");
+    EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();
+}
+
+// The server's game folder holds a mission the player's does not: the bundled game through
+// links, with one more mission.
+void make_server_folder(const fs::path& folder, const std::string& extra_mission) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(bundled_game())) {
+        const std::string name = entry.path().filename().string();
+        if (name == "missions" || name == "server") {
+            // Folders of their own: the server writes its logs under server/.
+            fs::create_directories(folder / name);
+        } else if (entry.is_directory()) {
+            fs::create_directory_symlink(entry.path(), folder / name);
+        }
+    }
+    fs::copy(bundled_game() / "server" / "settings", folder / "server" / "settings", fs::copy_options::recursive);
+    for (const fs::directory_entry& mission : fs::directory_iterator(bundled_game() / "missions"))
+        fs::create_symlink(mission.path(), folder / "missions" / mission.path().filename());
+    fs::copy_file(bundled_game() / "missions" / "01-first-harvest.crp", folder / "missions" / extra_mission);
+}
+
+// The player's game lacks the mission the server starts: it cannot load it and leaves, and
+// the server, left with its computer player alone, ends the game and takes the player back in
+// its lobby.
+TEST_F(network_game, a_player_who_cannot_load_the_mission_finds_the_server_back_in_its_lobby) {
+    temp_dir folder;
+    make_server_folder(folder.path(), "09-far-away.crp");
+    m_server.emplace(folder.path().string(), serverprocess::display::dummy);
+    ASSERT_TRUE(both_up(*m_server, m_program));
+    m_you = std::make_unique<scripted_player>(m_program);
+    serverprocess& server = *m_server;
+    clientprogram& program = m_program;
+    scripted_player& you = *m_you;
+    ASSERT_NO_FATAL_FAILURE(join(you, server));
+    server.type("map 09-far-away.crp");
+    ASSERT_TRUE(server.wait_for("Current set map: missions/09-far-away.crp")) << server.unmatched();
+    server.type("join_ai");
+    ASSERT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
+    you.click(button_centre(lobby_layout, "ready"));
+    ASSERT_TRUE(frames_until_server_says(you, server, "Player 'Tester' ready.\n"));
+
+    testing::internal::CaptureStderr();
+    server.type("start");
+    // The client is back in its menus, where a frame waits 20 ms, long before the server is.
+    const bool back = frames_until_server_says(you, server, "The last player has left the game; back in the lobby.\n");
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(back);
+    EXPECT_NE(told.find("Failed to load mission file: missions/09-far-away.crp"), std::string::npos) << told;
+    ASSERT_TRUE(you.frames_until([&] { return program.get_state() == GAMESTATE_MENU; }, game_frame_limit));
+
+    // The lobby takes a computer player and the player again.
+    server.type("join_ai");
+    EXPECT_TRUE(frames_until_server_says(you, server, "' connected.\n"));
+    you.frames(3);
+    ASSERT_NO_FATAL_FAILURE(join_again(you, server));
+    server.type("status");
+    EXPECT_TRUE(server.wait_for("\nPlayer:\tTester\t")) << server.unmatched();
+    EXPECT_EQ(server.output().find("The game is already in progress."), std::string::npos) << server.output();
+
     program.shut_down();
     server.type("quit");
     EXPECT_EQ(server.wait_exit(20000), 0) << server.output() << server.errors();

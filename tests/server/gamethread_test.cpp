@@ -154,6 +154,17 @@ protected:
         all_loaded();
     }
 
+    // The game loaded by the server for one player that is ready already: it begins as soon
+    // as the server has loaded.
+    void load_for_a_ready_player() {
+        first = net.join_named("watcher");
+        first->send({NM_READY});
+        ASSERT_TRUE(net.pump_until([&] { return ready_count() == 1; }));
+        host().set_map(TRIO_MISSION);
+        host().set_game_state(SERVERSTATE_LOADING);
+        ASSERT_TRUE(host().start_game());
+    }
+
     // A game of that many computer players, begun, watched by a robot (net number 1) that
     // reads its messages; the game window is hidden. Every computer player has taken its side
     // by then: each says it is ready only after.
@@ -506,10 +517,7 @@ TEST_F(game, without_a_display_the_game_runs_in_a_hidden_window) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const std::string previous = driver != nullptr ? driver : "";
     setenv("SDL_VIDEODRIVER", "no such display", 1);
-    // A start without connections: the game begins as soon as the server has loaded.
-    host().set_map(TRIO_MISSION);
-    host().set_game_state(SERVERSTATE_LOADING);
-    ASSERT_TRUE(host().start_game());
+    ASSERT_NO_FATAL_FAILURE(load_for_a_ready_player());
     EXPECT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }, 30000));
     setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
     ASSERT_NE(host().get_game_window(), nullptr);
@@ -538,10 +546,7 @@ TEST_F(game, on_a_screen_the_game_window_shows_the_game) {
     // Only a display that someone could see has the game thread draw its frames.
     virtualscreen screen;
     ASSERT_TRUE(screen.is_running()) << "the test needs Xvfb (scripts/deps.sh installs it)";
-    // A start without connections: the game begins as soon as the server has loaded.
-    host().set_map(TRIO_MISSION);
-    host().set_game_state(SERVERSTATE_LOADING);
-    ASSERT_TRUE(host().start_game());
+    ASSERT_NO_FATAL_FAILURE(load_for_a_ready_player());
     ASSERT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }, 30000));
     platform::window* shown = host().get_game_window();
     ASSERT_NE(shown, nullptr);
@@ -575,10 +580,7 @@ TEST_F(game, once_loaded_every_computer_player_is_told_to_take_over_its_player) 
         std::lock_guard guard(possessions_lock);
         possessions.clear();
     }
-    // A start without connections: the game begins as soon as the server has loaded.
-    host().set_map(TRIO_MISSION);
-    host().set_game_state(SERVERSTATE_LOADING);
-    ASSERT_TRUE(host().start_game());
+    ASSERT_NO_FATAL_FAILURE(load_for_a_ready_player());
     EXPECT_TRUE(net.pump_until([&] { return host().get_game_state() == SERVERSTATE_IN_GAME; }, 30000));
     const auto noted = [] {
         std::lock_guard guard(possessions_lock);

@@ -356,6 +356,32 @@ TEST(sclient_ping, the_round_trip_is_taken_modulo_the_24_bit_stamp) {
     }
 }
 
+// A player's chat reaches the logs in a burst, then at the refill's pace; a pause refills the
+// whole burst, and never more.
+TEST(sclient_chat_log, a_burst_then_one_line_per_interval_and_a_pause_refills_the_burst) {
+    sclient record;
+    const std::uint32_t start = platform::time_ms();
+    constexpr std::uint32_t interval = sclient::chat_log_interval_ms;
+    const struct {
+        std::uint32_t after_ms;
+        int lines;
+        int logged;
+    } steps[] = {
+        {0, 15, sclient::chat_log_burst},
+        {interval - 1, 1, 0},
+        {interval, 2, 1},
+        {3 * interval, 3, 2},
+        {3 * interval + 60000, 40, sclient::chat_log_burst},
+        {3 * interval + 60000 + 3 * interval, 5, 3},
+    };
+    for (const auto& step : steps) {
+        int logged = 0;
+        for (int line = 0; line < step.lines; ++line)
+            logged += record.may_log_chat(start + step.after_ms) ? 1 : 0;
+        EXPECT_EQ(logged, step.logged) << "after " << step.after_ms << " ms";
+    }
+}
+
 TEST_F(lobby, pings_go_out_in_turn_and_pongs_with_high_stamp_bytes_measure_the_round_trip) {
     auto alice = net.join_named("alice");
     sclient* record = net.host().get_client("alice");

@@ -769,5 +769,84 @@ TEST_F(server_program, a_mission_that_fails_to_load_sends_the_server_back_to_its
     EXPECT_EQ(server->wait_exit(10000), 0);
 }
 
+// The last player leaves a game the server is loading or playing: the server ends it and is
+// back in its lobby, for a computer player and a newcomer alike; a game is never started for
+// nobody. Each case begins from the lobby the one before left.
+TEST_F(server_program, a_game_its_last_player_leaves_ends_and_the_server_is_back_in_its_lobby) {
+    link_game_data(game.path());
+    start(serverprocess::display::dummy);
+    expect_answer("map trio.crp", "\nCurrent set map: missions/trio.crp\n");
+    struct leaving {
+        const char* name;
+        bool with_computer;
+        bool after_loading;
+    } cases[] = {
+        {"alone_loading", false, false},
+        {"beside_a_computer_loading", true, false},
+        {"beside_a_computer_playing", true, true},
+    };
+    for (const leaving& left : cases) {
+        SCOPED_TRACE(left.name);
+        auto player = join(left.name);
+        if (left.with_computer) {
+            // Taken in: the server is in its lobby.
+            server->type("join_ai");
+            ASSERT_EQ(named_players(2).size(), 2u);
+        }
+        player->send({NM_READY});
+        server->type("start");
+        ASSERT_TRUE(server->wait_for("Server and clients ready, starting game..."));
+        ASSERT_FALSE(next_with_id(*player, NM_MAP_FILENAME).empty());
+        if (left.after_loading) {
+            player->send({NM_READY});
+            ASSERT_FALSE(next_with_id(*player, NM_START_GAME, 60000).empty()) << server->output();
+        }
+        player->close();
+        EXPECT_TRUE(server->wait_for("Client '" + std::string(left.name) + "' disconnected.\n"));
+        ASSERT_TRUE(server->wait_for("The last player has left the game; back in the lobby.\n", 30000))
+            << server->unmatched();
+    }
+    // A newcomer is welcomed, not told of a game in progress.
+    robot newcomer(port);
+    EXPECT_EQ(next_without_pings(newcomer).at(0), NM_CONNECTED);
+    server->type("quit");
+    EXPECT_EQ(server->wait_exit(20000), 0) << server->errors();
+    const std::string printed = server->output();
+    EXPECT_EQ(printed.find("The game is already in progress."), std::string::npos) << printed;
+}
+
+// One player floods the chat: every line reaches the other player, while the console and the
+// main log take a typist's pace of them and one line counting the rest.
+TEST_F(server_program, a_chat_flood_reaches_the_players_but_not_the_disk) {
+    start();
+    auto flooder = join("flooder");
+    auto reader = join("reader");
+    constexpr int flood = 1000;
+    const std::string said(240, 'x');
+    const std::size_t log_before = read_text(game.file("server/mainlog.txt")).size();
+    for (int line = 0; line < flood; ++line)
+        flooder->send(text_message(NM_CHAT_ALL, said));
+    const wire_bytes relayed = numbered_text(NM_CHAT, 1, ("flooder: " + said).substr(0, 255));
+    int heard = 0;
+    while (heard < flood && next_with_id(*reader, NM_CHAT) == relayed)
+        ++heard;
+    EXPECT_EQ(heard, flood);
+    flooder->close();
+    const std::regex counted("Player 'flooder' chatted too fast: ([0-9]+) lines were not logged.\n");
+    ASSERT_TRUE(server->wait_for("Client 'flooder' disconnected.\n"));
+    std::smatch told;
+    const std::string printed = server->output();
+    ASSERT_TRUE(std::regex_search(printed, told, counted)) << printed.substr(0, 4000);
+    server->type("quit");
+    ASSERT_EQ(server->wait_exit(), 0);
+
+    const std::string log = read_text(game.file("server/mainlog.txt"));
+    const std::size_t logged = count_of(log, "flooder: " + said);
+    EXPECT_EQ(count_of(printed, "flooder: " + said), logged);
+    EXPECT_EQ(logged + std::stoul(told[1]), static_cast<std::size_t>(flood));
+    // The burst and what the flood's seconds refill; 1,000 lines wrote some 260 KB.
+    EXPECT_LE(logged, 20u);
+    EXPECT_LT(log.size() - log_before, 8u * 1024u) << log.substr(log_before, 4000);
+}
 
 } // namespace
