@@ -189,6 +189,7 @@ void server::post_to_game(std::uint32_t id) {
 }
 
 void server::kill() {
+    std::lock_guard ending(m_endLock);
     m_waiting = false;
     m_gameState = SERVERSTATE_LOBBY;
     if (platform::window* window = m_gameWindow.load())
@@ -217,6 +218,7 @@ void server::report_failed_load() {
 }
 
 void server::end_failed_game(std::uint32_t game_number) {
+    std::lock_guard ending(m_endLock);
     if (game_number != m_gameNumber.load() || m_gameState != SERVERSTATE_LOADING || !m_gameRunning)
         return;
     kill();
@@ -226,6 +228,7 @@ void server::end_failed_game(std::uint32_t game_number) {
 }
 
 void server::end_deserted_game(std::uint32_t game_number) {
+    std::lock_guard ending(m_endLock);
     if (game_number != m_gameNumber.load() || m_gameState == SERVERSTATE_LOBBY || !m_gameRunning)
         return;
     kill();

@@ -133,6 +133,9 @@ private:
     // then the client list's. A walk's step off a record removed meanwhile deletes it, and its
     // socket leaves the socket list under the global lock: so walks hold that lock first.
     mutable platform::recursive_lock m_lock;
+    // A game is ended on the console thread (kill_game) and on the host thread (a failed
+    // load, a deserted game): one end at a time, each seeing what the other left.
+    platform::recursive_lock m_endLock;
     std::string m_map;
     std::atomic<platform::window*> m_hostWindow{nullptr};
     std::atomic<platform::window*> m_gameWindow{nullptr};
