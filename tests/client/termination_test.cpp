@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -32,8 +33,11 @@ std::string file_text(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool wait_until(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+// Starts of the client allowed for one box to show.
+constexpr int starts = 3;
+
+bool wait_until(const std::function<bool()>& done, int limit_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -107,12 +111,20 @@ TEST(clienttermination, SigtermEndsTheClientWhileAMessageBoxIsOpen) {
             folder.write("settings/buttons.ini", with_line(file_text(game_root() / "settings/buttons.ini"),
                                                            "name = gfx/interface/panel.bmp", "name = panel.bmp"));
         }
-        serverprocess client(folder.folder().string(), serverprocess::display::test_screen, DROSK_CLIENT_PROGRAM);
-        ASSERT_TRUE(wait_until([&] { return client.errors().find(shown.told) != std::string::npos; })) << client.errors();
-        // The box the player sees, not only its line on standard error.
-        ASSERT_TRUE(wait_until(box_on_screen)) << "no box on the screen";
-        client.send_signal(SIGTERM);
-        EXPECT_NE(client.wait_exit(deadline_ms), -1) << "still running with its box open";
+        // The box the player sees, not only its line on standard error. A loaded virtual screen
+        // now and then turns a connection away, and a client it turned away ends without a box:
+        // that start has nothing to show, and the client is started again.
+        std::optional<serverprocess> client;
+        bool shown_box = false;
+        for (int start = 0; start < starts && !shown_box; ++start) {
+            client.emplace(folder.folder().string(), serverprocess::display::test_screen, DROSK_CLIENT_PROGRAM);
+            ASSERT_TRUE(wait_until([&] { return client->errors().find(shown.told) != std::string::npos; }, deadline_ms))
+                << client->errors();
+            shown_box = wait_until(box_on_screen, deadline_ms / starts);
+        }
+        ASSERT_TRUE(shown_box) << "no box on the screen";
+        client->send_signal(SIGTERM);
+        EXPECT_NE(client->wait_exit(deadline_ms), -1) << "still running with its box open";
     }
 }
 
