@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -45,7 +47,11 @@ int run_benchmarks(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::size_t run = benchmark::RunSpecifiedBenchmarks(&reporter);
+    // A filter that matches nothing measures nothing: not a result to take for one.
+    if (run == 0)
+        std::fprintf(stderr, "Nothing was measured: no benchmark matches the filter \"%s\".\n",
+                     benchmark::GetBenchmarkFilter().c_str());
     benchmark::Shutdown();
-    return reporter.failed() ? 1 : 0;
+    return run == 0 || reporter.failed() ? 1 : 0;
 }

@@ -1,8 +1,22 @@
 # Runs a benchmark program (cmake -P, with -D PROGRAM, ARGUMENT (optional), RESULT (optional,
 # 1 when not given: a run that cannot measure), LINE (optional) and TEMP, the program's
-# temporary folder): it must end with RESULT, not a crash, say LINE, and leave nothing in TEMP.
+# temporary folder) and UNCHANGED (optional, a folder it must not touch): it must end with
+# RESULT, not a crash, say LINE, leave nothing in TEMP and UNCHANGED as it was.
 if(NOT DEFINED RESULT)
   set(RESULT 1)
+endif()
+# Every file of the folder with its modification time.
+function(folder_state folder out)
+  file(GLOB_RECURSE files LIST_DIRECTORIES true ${folder}/*)
+  set(state "")
+  foreach(entry IN LISTS files)
+    file(TIMESTAMP ${entry} time "%Y-%m-%dT%H:%M:%S")
+    list(APPEND state "${entry} ${time}")
+  endforeach()
+  set(${out} "${state}" PARENT_SCOPE)
+endfunction()
+if(DEFINED UNCHANGED)
+  folder_state(${UNCHANGED} before)
 endif()
 file(REMOVE_RECURSE ${TEMP})
 file(MAKE_DIRECTORY ${TEMP})
@@ -22,4 +36,12 @@ endif()
 file(GLOB left ${TEMP}/*)
 if(left)
   message(FATAL_ERROR "${PROGRAM} left behind: ${left}")
+endif()
+if(DEFINED UNCHANGED)
+  folder_state(${UNCHANGED} after)
+  if(NOT before STREQUAL after)
+    set(changed ${after})
+    list(REMOVE_ITEM changed ${before})
+    message(FATAL_ERROR "${PROGRAM} changed ${UNCHANGED}: ${changed}")
+  endif()
 endif()

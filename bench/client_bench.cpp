@@ -2,7 +2,8 @@
 // in-game pass with a crowd in view, headless (run with SDL_VIDEODRIVER=dummy
 // SDL_AUDIODRIVER=dummy). Run from the game's root folder
 // after the gamedata target has written the pictures and sounds: the benchmark makes a
-// folder of its own that links to them, with the small generated world and a mission over it.
+// folder of its own that links to them, with the small generated world and a mission over it,
+// and changes nothing in the game's folder.
 
 #include "clientprogram.h"
 #include "foundation/globals.h"
@@ -67,8 +68,15 @@ bool make_folder(const fs::path& root, const fs::path& folder) {
     }
     fs::create_directories(folder / "client");
     fs::create_directories(folder / "missions");
-    for (const char* linked : {"gfx", "sfx", "music"})
+    for (const char* linked : {"sfx", "music"})
         fs::create_directory_symlink(root / linked, folder / linked);
+    // The generated world's tile picture is written into gfx: the folder's own, its other
+    // pictures linked one by one, so that the game's folder is left as it was.
+    const fs::path tiles = std::string(GENERATED_TILESET) + ".bmp";
+    fs::create_directories(folder / "gfx");
+    for (const fs::directory_entry& picture : fs::directory_iterator(root / "gfx"))
+        if (picture.path().filename() != tiles)
+            fs::create_symlink(picture.path(), folder / "gfx" / picture.path().filename());
     const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     fs::copy(root / "settings", folder / "settings", options);
     fs::copy(root / "client" / "settings", folder / "client" / "settings", options);

@@ -424,6 +424,16 @@ void compare(benchmark::State& state, const map_source& source, double nearest, 
     const std::vector<request> requests =
         draw_requests(*grid, nearest, farthest, static_cast<std::uint32_t>(std::hash<std::string>{}(source.name)) ^
                                                     static_cast<std::uint32_t>(nearest));
+    // Rows of figures over no request would read as a measurement.
+    if (requests.empty()) {
+        const std::string apart = farthest < 1e9 ? std::to_string(static_cast<int>(nearest)) + " to " +
+                                                       std::to_string(static_cast<int>(farthest))
+                                                 : "at least " + std::to_string(static_cast<int>(nearest));
+        state.SkipWithError(("the map " + source.name + " has no two cells of one free region " + apart +
+                             " cells apart to plan between")
+                                .c_str());
+        return;
+    }
 
     std::vector<double> gameUs, astarUs, gameCells, astarCells, ratios, waypoints;
     double falseNoPath = 0;

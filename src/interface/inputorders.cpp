@@ -87,7 +87,8 @@ void gameinterface::on_action(action_record click) {
 
 // Upgrades between the clicked unit and the selection come first; a mobile unit is
 // followed; a building is built, entered for an upgrade or followed, by each selected
-// unit as it can. A unit already sent to upgrade is not ordered again.
+// unit as it can. A unit already sent to upgrade is not ordered again, and a builder helps
+// raise an unfinished upgrader rather than wait at it to be upgraded.
 void gameinterface::order_on_unit(unit& clicked, bool queued) {
     const unitstatus target = clicked.get_status();
     const unitsnapshot selected = snapshot_selection();
@@ -96,9 +97,11 @@ void gameinterface::order_on_unit(unit& clicked, bool queued) {
     if (target.upgrader && !upgrade_ordered) {
         for (unit* s : selected)
             if (s->get_status().upgradable) {
+                upgrade_ordered = true;
+                if (s->get_status().builds && !clicked.is_complete())
+                    continue;
                 order_unit_target(*s, CMD_UPGRADE, &clicked, queued);
                 sent_to_upgrade.push_back(s);
-                upgrade_ordered = true;
             }
     }
     // The clicked unit, when selected, keeps its orders: a unit never follows itself.

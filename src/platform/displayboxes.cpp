@@ -74,13 +74,17 @@ struct boxatoms {
     xcb_atom_t delete_window;
     xcb_atom_t window_type;
     xcb_atom_t dialog;
+    xcb_atom_t name;
+    xcb_atom_t utf8_string;
 };
 
 bool is_box(const xconnection& display, const boxatoms& atoms, xcb_window_t window, const shownbox& box) {
     const std::uint32_t owner = first_word(display.property(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW));
     if (box.owner != 0)
         return owner == box.owner;
-    return owner == 0 && display.property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == box.caption &&
+    // The caption as given, in UTF-8: the older WM_NAME is written in the locale's own encoding
+    // (STRING, or UTF-8 under a desktop's UTF-8 locale).
+    return owner == 0 && display.property(window, atoms.name, atoms.utf8_string) == box.caption &&
            first_word(display.property(window, atoms.window_type, XCB_ATOM_ATOM)) == atoms.dialog;
 }
 
@@ -121,7 +125,8 @@ bool ask_boxes_to_close(const std::vector<shownbox>& boxes) {
     if (!display.is_open())
         return false;
     const boxatoms atoms{display.atom("WM_PROTOCOLS"), display.atom("WM_DELETE_WINDOW"),
-                         display.atom("_NET_WM_WINDOW_TYPE"), display.atom("_NET_WM_WINDOW_TYPE_DIALOG")};
+                         display.atom("_NET_WM_WINDOW_TYPE"), display.atom("_NET_WM_WINDOW_TYPE_DIALOG"),
+                         display.atom("_NET_WM_NAME"), display.atom("UTF8_STRING")};
     for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(display.get())); screen.rem > 0;
          xcb_screen_next(&screen))
         close_boxes_under(display, atoms, screen.data->root, frame_depth, boxes);

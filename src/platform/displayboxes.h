@@ -2,7 +2,7 @@
 // The program's message boxes as the X display shows them, reached from outside the thread
 // that waits on them. A box that belongs to a window is that window's transient
 // (WM_TRANSIENT_FOR); a box that belongs to none is a dialog window named with its caption
-// and owned by no window.
+// (_NET_WM_NAME) and owned by no window.
 
 #include <cstdint>
 #include <string>

@@ -1,16 +1,25 @@
 // The client program asked to end by SIGTERM while a message box waits for the player: it
-// closes the box and ends, whether the box came before its window opened or over it.
+// closes the box and ends, whether the box came before its window opened or over it, under a
+// desktop's UTF-8 locale.
 
 #include "gamefolder.h"
+#include "support/scoped_env.h"
 #include "support/serverprocess.h"
 #include "support/virtualscreen.h"
 
 #include <gtest/gtest.h>
+// After the test framework: the X headers it brings define names the framework uses.
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,9 +33,12 @@ std::string file_text(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool wait_for_error(serverprocess& client, const std::string& fragment) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-    while (client.errors().find(fragment) == std::string::npos) {
+// Starts of the client allowed for one box to show.
+constexpr int starts = 3;
+
+bool wait_until(const std::function<bool()>& done, int limit_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -34,9 +46,54 @@ bool wait_for_error(serverprocess& client, const std::string& fragment) {
     return true;
 }
 
+template <class T>
+using reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t atom(xcb_connection_t* display, const char* name) {
+    const reply<xcb_intern_atom_reply_t> answer(
+        xcb_intern_atom_reply(display, xcb_intern_atom(display, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                              nullptr),
+        &std::free);
+    return answer != nullptr ? answer->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// Whether a message box is on the screen: a mapped dialog window among the display's
+// top-level windows (the test's screen runs no window manager).
+bool box_on_screen() {
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> display(xcb_connect(nullptr, nullptr),
+                                                                               &xcb_disconnect);
+    if (xcb_connection_has_error(display.get()) != 0)
+        return false;
+    const xcb_atom_t type = atom(display.get(), "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dialog = atom(display.get(), "_NET_WM_WINDOW_TYPE_DIALOG");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(display.get())).data->root;
+    const reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(display.get(), xcb_query_tree(display.get(), root), nullptr),
+                                             &std::free);
+    if (tree == nullptr)
+        return false;
+    const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const reply<xcb_get_property_reply_t> kind(
+            xcb_get_property_reply(display.get(), xcb_get_property(display.get(), 0, windows[i], type, XCB_ATOM_ATOM, 0, 1),
+                                   nullptr),
+            &std::free);
+        const reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(display.get(), xcb_get_window_attributes(display.get(), windows[i]), nullptr),
+            &std::free);
+        xcb_atom_t first = XCB_ATOM_NONE;
+        if (kind != nullptr && xcb_get_property_value_length(kind.get()) >= static_cast<int>(sizeof first))
+            std::memcpy(&first, xcb_get_property_value(kind.get()), sizeof first);
+        if (first == dialog && attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            return true;
+    }
+    return false;
+}
+
 TEST(clienttermination, SigtermEndsTheClientWhileAMessageBoxIsOpen) {
     virtualscreen screen;
     ASSERT_TRUE(screen.is_running()) << "the test needs Xvfb (scripts/deps.sh installs it)";
+    // A desktop's usual locale, under which the box's name is a UTF-8 text.
+    const scoped_env locale("LC_ALL", "C.UTF-8");
     struct boxcase {
         const char* name;
         const char* told;  // the box's text, which the client also writes to standard error
@@ -54,10 +111,20 @@ TEST(clienttermination, SigtermEndsTheClientWhileAMessageBoxIsOpen) {
             folder.write("settings/buttons.ini", with_line(file_text(game_root() / "settings/buttons.ini"),
                                                            "name = gfx/interface/panel.bmp", "name = panel.bmp"));
         }
-        serverprocess client(folder.folder().string(), serverprocess::display::test_screen, DROSK_CLIENT_PROGRAM);
-        ASSERT_TRUE(wait_for_error(client, shown.told)) << client.errors();
-        client.send_signal(SIGTERM);
-        EXPECT_NE(client.wait_exit(deadline_ms), -1) << "still running with its box open";
+        // The box the player sees, not only its line on standard error. A loaded virtual screen
+        // now and then turns a connection away, and a client it turned away ends without a box:
+        // that start has nothing to show, and the client is started again.
+        std::optional<serverprocess> client;
+        bool shown_box = false;
+        for (int start = 0; start < starts && !shown_box; ++start) {
+            client.emplace(folder.folder().string(), serverprocess::display::test_screen, DROSK_CLIENT_PROGRAM);
+            ASSERT_TRUE(wait_until([&] { return client->errors().find(shown.told) != std::string::npos; }, deadline_ms))
+                << client->errors();
+            shown_box = wait_until(box_on_screen, deadline_ms / starts);
+        }
+        ASSERT_TRUE(shown_box) << "no box on the screen";
+        client->send_signal(SIGTERM);
+        EXPECT_NE(client->wait_exit(deadline_ms), -1) << "still running with its box open";
     }
 }
 

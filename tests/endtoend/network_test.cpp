@@ -371,6 +371,55 @@ TEST_F(network_game, harvesters_show_the_servers_work_baskets_and_stops) {
     end_both();
 }
 
+// A second peasant right-clicked onto a Barracks site as soon as it shows is sent to help build
+// it, not to wait there for an upgrade: the server has it walk to the site and work.
+TEST_F(network_game, a_peasant_right_clicked_onto_a_new_barracks_site_goes_to_help_build_it) {
+    ASSERT_NO_FATAL_FAILURE(start_game(true));
+    scripted_player& you = *m_you;
+    ASSERT_TRUE(you.frames(10));
+    const std::int32_t you_number = theGlobals.theMission->get_player(0)->get_number();
+    const auto is_peasant = [](const unit& u) { return u.get_type() == PEASANT; };
+    const std::vector<unit*> peasants = units_of(you_number, is_peasant);
+    ASSERT_GE(peasants.size(), 2u);
+    unit& builder = *peasants.front();
+    you.click(minimap_point(builder.get_x(), builder.get_y()));
+    you.frames(2);
+    ASSERT_TRUE(on_screen(builder).has_value());
+    you.click(*on_screen(builder));
+    ASSERT_TRUE(place_building(you, *theGlobals.theMission->get_player(0), builder, BARRACKS));
+    unit* site = nullptr;
+    ASSERT_TRUE(you.frames_until(
+        [&] {
+            const std::vector<unit*> barracks = units_of(you_number, [](const unit& u) { return u.get_type() == BARRACKS; });
+            site = barracks.empty() ? nullptr : barracks.front();
+            return site != nullptr;
+        },
+        game_frame_limit))
+        << "the Barracks was not begun";
+    ASSERT_FALSE(site->is_complete());
+
+    unit* helper = nullptr;
+    for (unit* peasant : peasants)
+        if (peasant != &builder && on_screen(*peasant))
+            helper = peasant;
+    ASSERT_NE(helper, nullptr) << "no second peasant in view";
+    you.click(*on_screen(*helper));
+    ASSERT_TRUE(on_screen(*site).has_value());
+    you.click(*on_screen(*site), SDL_BUTTON_RIGHT);
+    // The server walks it to the site, where it stays at work, with nothing said of an upgrade.
+    const auto at_site = [&] {
+        return std::hypot(helper->get_x() - site->get_x(), helper->get_y() - site->get_y()) <=
+               static_cast<float>(site->get_radius() + helper->get_radius());
+    };
+    EXPECT_TRUE(you.frames_until(at_site, game_frame_limit)) << "the peasant did not go to the site";
+    EXPECT_FALSE(site->is_complete());
+    EXPECT_EQ(helper->get_type(), PEASANT);
+    EXPECT_FALSE(has_command(*helper, CMD_UPGRADE));
+    EXPECT_EQ(std::ranges::count(chat_lines(), "The Barracks is not finished."), 0);
+
+    end_both();
+}
+
 // The server speaks to the players waiting in the lobby: a start it refuses and the operator's
 // words show there as they come, and are not shown again over the game that starts next.
 TEST_F(network_game, the_lobby_shows_what_the_server_says_and_the_next_game_does_not) {

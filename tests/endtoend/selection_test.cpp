@@ -1,7 +1,7 @@
 // The selection as a player handles it in the bundled first mission, through the client's
 // window: Shift+click, control groups, units dying while selected, the hero keys, a
-// building's Upgrade button, a chat line typed alone, and a full-screen display that shows
-// the picture scaled.
+// building's Upgrade button, a second peasant sent to help raise a Barracks, a chat line typed
+// alone, and a full-screen display that shows the picture scaled.
 //
 // With DROSK_SHOTS naming a folder, the window's pixels with 2, 4 and 8 units selected are
 // saved there as panel_<n>.bmp.
@@ -25,6 +25,7 @@
 #include "world/player.h"
 #include "world/simulation.h"
 #include "world/unit.h"
+#include "world/unitdata.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,61 @@ TEST_F(bundled_selection, the_keeps_upgrade_button_sends_the_clicked_peasant_in)
     you->frames(2);
     ASSERT_TRUE(has_command(*peasant, CMD_UPGRADE)) << "the peasant was not sent to the keep";
     EXPECT_EQ(peasant->get_command_target(), &keep);
+}
+
+// A second peasant right-clicked onto a Barracks going up helps build it: it swings at the
+// site until the Barracks stands, and stays a peasant, rather than wait there to be upgraded.
+TEST_F(bundled_selection, a_peasant_right_clicked_onto_an_unfinished_barracks_helps_build_it) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto is_peasant = [](const unit& u) { return u.get_type() == PEASANT; };
+    const auto is_barracks = [](const unit& u) { return u.get_type() == BARRACKS; };
+    const std::vector<unit*> peasants = units_of(you_number, is_peasant);
+    ASSERT_GE(peasants.size(), 2u);
+    unit& builder = *peasants.front();
+    you->click(minimap_point(builder.get_x(), builder.get_y()));
+    you->frames(2);
+    const std::vector<unit*> standing = units_of(you_number, is_barracks);
+    ASSERT_TRUE(on_screen(builder).has_value());
+    you->click(*on_screen(builder));
+    ASSERT_EQ(selection(), (std::set<unit*>{&builder}));
+    ASSERT_TRUE(place_building(*you, *theGlobals.theMission->get_player(0), builder, BARRACKS));
+    unit* site = nullptr;
+    ASSERT_TRUE(you->frames_until(
+        [&] {
+            for (unit* barracks : units_of(you_number, is_barracks))
+                if (std::ranges::find(standing, barracks) == standing.end())
+                    site = barracks;
+            return site != nullptr;
+        },
+        400))
+        << "the Barracks was not begun";
+    unit* helper = nullptr;
+    for (unit* peasant : peasants)
+        if (peasant != &builder && on_screen(*peasant))
+            helper = peasant;
+    ASSERT_NE(helper, nullptr) << "no second peasant in view";
+    you->click(*on_screen(*helper));
+    ASSERT_EQ(selection(), (std::set<unit*>{helper}));
+    ASSERT_FALSE(site->is_complete());
+    ASSERT_TRUE(on_screen(*site).has_value());
+    you->click(*on_screen(*site), SDL_BUTTON_RIGHT);
+    you->frames(2);
+    EXPECT_TRUE(has_command(*helper, CMD_BUILD)) << "command " << helper->get_command_kind();
+    EXPECT_FALSE(has_command(*helper, CMD_UPGRADE));
+
+    bool swung = false;
+    ASSERT_TRUE(you->frames_until(
+        [&] {
+            swung = swung || (helper->get_state() == US_ATTACK && helper->get_command_target() == site);
+            return site->is_complete();
+        },
+        4000))
+        << "the Barracks was not finished";
+    EXPECT_TRUE(swung) << "the second peasant did not work on the site";
+    you->frames(200);
+    EXPECT_EQ(std::ranges::count(units_of(you_number, is_peasant), helper), 1) << "the second peasant is a peasant no more";
+    for (const std::string& line : chat_lines())
+        EXPECT_NE(line, "The Barracks is not finished.");
 }
 
 // Full screen shows the 800 x 600 picture scaled onto the display; the pointer lands on the

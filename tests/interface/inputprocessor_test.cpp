@@ -420,6 +420,29 @@ TEST_F(inputprocessor_test, a_right_click_orders_by_what_lies_under_the_point) {
     click_at(610, 260, keys::mouse_right);
     EXPECT_EQ(orders_of(recruit), (std::vector<order>{{CMD_UPGRADE, 0, 0, &academy}}));
 
+    // A builder that could be upgraded at an unfinished upgrader helps raise it instead, also
+    // when orders queue; a unit that cannot build waits there for its upgrade.
+    unit& peasant = place(1, 650, 100, CAP_BUILD | CAP_UPGRADABLE);
+    unit& barracks = place(1, 400, 250, CAP_UPGRADER, 0);
+    barracks.set_progress(10);
+    barracks.set_animation(unitanimation::construction, barracks.get_animation(unitanimation::standing));
+    recruit.get_queue().clear();
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued" : "not queued");
+        peasant.get_queue().clear();
+        recruit.get_queue().clear();
+        env.select({&peasant, &recruit});
+        point_at(410, 260);
+        if (queued)
+            key(keys::q, true);
+        tap(keys::mouse_right);
+        if (queued)
+            key(keys::q, false);
+        frame();
+        EXPECT_EQ(orders_of(peasant), (std::vector<order>{{CMD_BUILD, 0, 0, &barracks}}));
+        EXPECT_EQ(orders_of(recruit), (std::vector<order>{{CMD_UPGRADE, 0, 0, &barracks}}));
+    }
+
     // Only the player's own units take orders.
     env.select({&enemy});
     enemy.get_queue().clear();

@@ -1,5 +1,6 @@
 #include "platform/video.h"
 #include "platform/window.h"
+#include "support/scoped_env.h"
 #include "support/sdl_events.h"
 
 #include <SDL.h>
@@ -22,31 +23,6 @@ namespace {
 
 using platform::window;
 using platform::window_message;
-
-// Sets an environment variable for the life of the object.
-class scoped_env {
-public:
-    scoped_env(const char* name, const char* value) : m_name(name) {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        setenv(name, value, 1);
-    }
-    ~scoped_env() {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    scoped_env(const scoped_env&) = delete;
-    scoped_env& operator=(const scoped_env&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had = false;
-    std::string m_old;
-};
 
 // Everything queued now, pumping the system's events first.
 std::vector<window_message> take_all(window& target) {
