@@ -33,8 +33,8 @@ std::string file_text(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Starts of the client allowed for one box to show.
-constexpr int starts = 3;
+// Starts of the client allowed for one box to show: each that fails ends at once.
+constexpr int starts = 10;
 
 bool wait_until(const std::function<bool()>& done, int limit_ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
@@ -113,16 +113,19 @@ TEST(clienttermination, SigtermEndsTheClientWhileAMessageBoxIsOpen) {
         }
         // The box the player sees, not only its line on standard error. A loaded virtual screen
         // now and then turns a connection away, and a client it turned away ends without a box:
-        // that start has nothing to show, and the client is started again.
+        // that start has nothing to show, and the client is started again. A client that runs
+        // on with no box is a fault.
         std::optional<serverprocess> client;
         bool shown_box = false;
         for (int start = 0; start < starts && !shown_box; ++start) {
             client.emplace(folder.folder().string(), serverprocess::display::test_screen, DROSK_CLIENT_PROGRAM);
             ASSERT_TRUE(wait_until([&] { return client->errors().find(shown.told) != std::string::npos; }, deadline_ms))
                 << client->errors();
-            shown_box = wait_until(box_on_screen, deadline_ms / starts);
+            ASSERT_TRUE(wait_until([&] { return !client->running() || box_on_screen(); }, deadline_ms))
+                << "the client runs on with no box on the screen";
+            shown_box = client->running();
         }
-        ASSERT_TRUE(shown_box) << "no box on the screen";
+        ASSERT_TRUE(shown_box) << "no start of the client showed its box: " << client->errors();
         client->send_signal(SIGTERM);
         EXPECT_NE(client->wait_exit(deadline_ms), -1) << "still running with its box open";
     }

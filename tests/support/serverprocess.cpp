@@ -182,18 +182,26 @@ std::string serverprocess::errors() {
     return m_errors;
 }
 
+bool serverprocess::running() {
+    if (m_pid <= 0)
+        return false;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
+        return true;
+    m_pid = -1;
+    m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    while (read_some(0) && (m_outputFd >= 0 || m_errorFd >= 0)) {
+    }
+    return false;
+}
+
 int serverprocess::wait_exit(int timeout_ms) {
     if (m_pid <= 0)
-        return -1;
+        return m_exitCode;
     const auto deadline = steady::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            while (read_some(0) && (m_outputFd >= 0 || m_errorFd >= 0)) {
-            }
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
+        if (!running())
+            return m_exitCode;
         if (remaining_ms(deadline) == 0) {
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, nullptr, 0);

@@ -49,6 +49,9 @@ public:
     std::string errors();
     // The exit code once the child ends within the time; -1 when it does not (it is killed).
     int wait_exit(int timeout_ms = 5000);
+    // Whether the child is still running, without waiting; once it has ended, wait_exit gives
+    // its code at once.
+    bool running();
 
 private:
     // Reads what the child has written, waiting up to the time for something; false at the
@@ -56,6 +59,7 @@ private:
     bool read_some(int timeout_ms);
 
     int m_pid = -1;
+    int m_exitCode = -1;
     int m_input = -1;
     int m_outputFd = -1;
     int m_errorFd = -1;
